@@ -1,0 +1,63 @@
+// Headless runner: builds a scene from a template and runs it for a number of
+// fixed-step frames with a seeded random source, then prints a summary. Until
+// the game scene exists it runs the runtime's demo scene.
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+
+#include "app/demo_components.h"
+#include "host/log.h"
+#include "host/resources.h"
+#include "host/storage.h"
+#include "host/world.h"
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Juicebelt headless runner"};
+    std::string scene = "Scenes/Demo";
+    int frames = 600;
+    double fps = 60;
+    std::uint64_t seed = 1;
+    std::string assets, dataDir;
+    cli.add_option("--scene", scene, "template of the scene to run");
+    cli.add_option("--frames", frames, "frames to run")->check(CLI::Range(0, 10000000));
+    cli.add_option("--fps", fps, "fixed frames per second")->check(CLI::Range(1.0, 1000.0));
+    cli.add_option("--seed", seed, "random seed");
+    cli.add_option("--assets", assets, "asset root (default: the build's assets/ or $JUICEBELT_ASSETS)");
+    cli.add_option("--data-dir", dataDir, "persistent data directory");
+    CLI11_PARSE(cli, argc, argv);
+
+    if (!assets.empty()) host::Resources::SetRoot(assets);
+    if (!dataDir.empty()) host::data_dir::SetOverride(std::filesystem::path(dataDir));
+    app::RegisterDemoComponents();
+
+    host::CaptureSink counter;
+    host::ConsoleSink console;
+    host::log::AddSink(&console);
+    host::log::AddSink(&counter);
+
+    host::World world;
+    world.Rng().Seed(seed);
+    auto tpl = host::Resources::LoadTemplate(scene);
+    if (!tpl) {
+        host::log::Error("no scene template \"" + scene + "\" under " + host::Resources::Root().string());
+        return 1;
+    }
+    try {
+        world.LoadScene(*tpl);
+    } catch (const std::exception& e) {
+        host::log::Error(e.what());
+        return 1;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    std::size_t peakObjects = world.ObjectCount();
+    for (int i = 0; i < frames; ++i) {
+        world.Step(1.0 / fps);
+        if (world.ObjectCount() > peakObjects) peakObjects = world.ObjectCount();
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("scene %s: %d frames, %.2f s of game time, %.3f s wall\n", scene.c_str(), frames, world.Time(), wall);
+    std::printf("objects: %zu now, %zu at most; routines running: %zu; timers: %zu\n", world.ObjectCount(),
+                peakObjects, world.RunningRoutineCount(), world.ActiveTimerCount());
+    std::printf("log: %zu lines, %zu errors\n", counter.lines.size(), counter.Texts(host::LogLevel::Error).size());
+    return counter.Texts(host::LogLevel::Error).empty() ? 0 : 2;
+}

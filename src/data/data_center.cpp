@@ -1,0 +1,209 @@
+// The data center: resolves the saved state against the tables into typed
+// fields, and writes progress through FileOperate::XmlUpdate. Values are
+// parsed with the framework's value forms; sums and products wrap around in
+// 32 bits as the game's arithmetic is defined.
+#include "data/data_center.h"
+
+#include "data/file_operate.h"
+#include "framework/event_center.h"
+#include "framework/value_forms.h"
+#include "host/error.h"
+#include "host/log.h"
+#include "host/prefs.h"
+#include "host/storage.h"
+
+namespace data {
+
+namespace {
+
+template <typename R>
+const R& Row(const OrderedDict<R>* dict, const std::string& key, const char* what) {
+    const R* r = dict->Find(key);
+    if (r == nullptr) throw host::GameError(std::string(what) + " has no row with key " + fw::Quoted(key));
+    return *r;
+}
+
+std::string PlayerFile() { return host::data_dir::Path().string() + "/PlayerInfo.xml"; }
+
+}  // namespace
+
+DataCenter::DataCenter() { InstanceDic(); }
+
+DataCenter& DataCenter::Instance() {
+    DataCenter* dc = instance_.get();
+    if (dc == nullptr) {
+        throw host::GameError("DataCenter.Instance is not set: no data center has completed its first refresh");
+    }
+    return *dc;
+}
+
+DataCenter* DataCenter::InstanceOrNull() { return instance_.get(); }
+
+void DataCenter::ResetForTests() { instance_.reset(); }
+
+void DataCenter::OnCreate() {
+    RefreshAllData();  // an error leaves Instance unset
+    instance_ = host::Ref<DataCenter>(this);
+}
+
+void DataCenter::OnDestroy() {
+    if (instance_.get() == this) instance_.reset();
+}
+
+void DataCenter::InstanceDic() {
+    plaDic = &PlayerInfoDic::playerInfoDic;
+    godDic = &GoodsInfoDic::goodsInfoDic;
+    sceDic = &ScenesInfoDic::scenesInfoDic;
+    conDic = &ConveyorInfoDic::conveyorInfoDic;
+    objDic = &ObjectInfoDic::objectInfoInfoDic;
+    cupDic = &CupInfoDic::cupInfoDic;
+    geaDic = &GearInfoDic::gearInfoDic;
+    actDic = &AccountInfoDic::accountInfoDic;
+}
+
+void DataCenter::RefreshAllData() {
+    InstanceDic();
+    const std::string path = host::data_dir::Path().string();
+    FileOperate::GetPlayerInfo(path + "/PlayerInfo.xml", "PlayerInfo");
+    FileOperate::GetGoodsInfo(path + "/GoodsInfo.xml", "GoodsInfo");
+    FileOperate::GetConveyorInfo();
+    FileOperate::GetScenesInfo();
+    FileOperate::GetObjectInfo();
+    FileOperate::GetCupInfo();
+    FileOperate::GetGearInfo();
+    FileOperate::GetAccountsInfo();
+    SetPlayerData();
+    SetSceneData(SceneId);
+    SetConveyorData(ConId);
+    SetHammerData(HamId);
+    SetAccountData(ObjGrpID, ObjGrpUpgNum);
+    fw::EventCenter::Broadcast(fw::EventCode::RefreshAllData);
+}
+
+void DataCenter::SetPlayerData() {
+    const PlayerInfo& p = Row(plaDic, "1", "The player save (PlayerInfo.xml)");
+    Gold = fw::ParseInt(p.PlayerGold);
+    SceneId = p.PlayerLevel;
+    HamId = p.PlayerMachineID;
+    ObjGrpID = p.PlayerObjectGroupID;
+    ObjGrpUpgNum = p.PlayerUpgradeNum;
+    if (host::prefs::GetInt("ShowId", 0) == 0) host::prefs::SetInt("ShowId", 1);
+    ShowId = host::prefs::GetInt("ShowId", 0);
+}
+
+void DataCenter::SetSceneData(const std::string& curSceId) {
+    const ScenesInfo& r = Row(sceDic, curSceId, "The level table (SceneInfo)");
+    ConId = r.ConveyorID;
+    CupIds = fw::SplitCommas(r.CupIDs);
+    BackColor = r.BackgroundColor;
+    ObjectPut = fw::SplitCommas(r.ObjectPut);
+    GapPut = fw::SplitCommas(r.GapPut);
+    CreateInterval = fw::ParseFloatList(r.CreateInterval);
+    CupWaterColor = fw::ParseIntList(r.CupWaterColor);
+    ObjectPutSum = fw::ParseInt(r.ObjectPutSum);
+    FixedBonus = fw::ParseInt(r.FixedBonus);
+}
+
+void DataCenter::SetConveyorData(const std::string& curConId) {
+    const ConveyorInfo& r = Row(conDic, curConId, "The conveyor table (ConveyorInfo)");
+    ConName = r.ConveyorName;
+    ConSpeed = fw::ParseFloat(r.ConveyorSpeed);
+    ConStyle = r.ConveyorStyle;
+}
+
+void DataCenter::SetHammerData(const std::string& curHamId) {
+    const GoodsInfo& r = Row(godDic, curHamId, "The goods save (GoodsInfo.xml)");
+    HamName = r.GoodsName;
+    const std::vector<std::int32_t> values = fw::ParseIntList(r.GoodsValue);
+    HamValue.assign(values.begin(), values.end());
+    HamPrice = fw::ParseInt(r.GoodsPrice);
+    HamClock = fw::ParseBool(r.GoodsClock);
+}
+
+void DataCenter::SetAccountData(const std::string& curObjGrpId, const std::string& objGrpUpgNum) {
+    const std::int32_t n = fw::ParseInt(objGrpUpgNum);
+    const AccountInfo& r = Row(actDic, curObjGrpId, "The object-group table (AccountInfo)");
+    UnClockExpend = fw::ParseInt(r.UnClockExpend);
+    UpgradeExpend = fw::WrapMul(fw::ParseInt(r.UpgradeExpend), n);
+    UnClockEarning = fw::ParseInt(r.UnClockEarning);
+    UpgradeEarning = fw::WrapMul(fw::ParseInt(r.UpgradeEarning), n);
+    MaxUpgrade = fw::ParseInt(r.MaxUpgrade);
+}
+
+void DataCenter::SetCupData(const std::string& curCupId) {
+    const CupInfo& r = Row(cupDic, curCupId, "The cup table (CupInfo)");
+    CupId = r.CupID;
+    CupModType = r.CupModelType;
+    CupMaxCapt = fw::ParseInt(r.CupMaxCapacity);
+    CupPassCapt = fw::ParseInt(r.CupPassCapacity);
+}
+
+void DataCenter::SetObjectData(const std::string& curObjId) {
+    const ObjectInfo& r = Row(objDic, curObjId, "The object table (ObjectInfo)");
+    ObjId = r.ObjectID;
+    ObjName = r.ObjectName;
+    ObjFlowColor = fw::ParseIntList(r.ObjectFlowColor);
+    ObjectOutPut = fw::ParseInt(r.ObjectOutPut);
+    ObjectInterval = fw::ParseFloat(r.ObjectInterval);
+}
+
+void DataCenter::SetGearData(const std::string& curGeaId) {
+    const GearInfo& r = Row(geaDic, curGeaId, "The gear table (GearInfo)");
+    GeaID = r.GearID;
+    GeaValue = fw::ParseFloatList(r.GearValue);
+    GearChangeTime = fw::ParseFloatList(r.GearChangeTime);
+}
+
+std::string DataCenter::GetObjectIdByName(const std::string& name) const {
+    std::string found;
+    for (const auto& [key, row] : *objDic) {
+        if (row.ObjectName == name) found = key;
+    }
+    return found;
+}
+
+std::string DataCenter::GetAccountDataById(const std::string& curObjGrpId) const {
+    const AccountInfo& r = Row(actDic, curObjGrpId, "The object-group table (AccountInfo)");
+    return r.UnClockExpend + "," + r.UnClockEarning + "," + r.MaxUpgrade;
+}
+
+void DataCenter::WritePlayerElement(const std::string& element, const std::string& value) {
+    FileOperate::XmlUpdate(PlayerFile(), "PlayerInfo", "1", element, value);
+}
+
+void DataCenter::PlayerInfoLevelUpdate() {
+    const std::int32_t level = fw::ParseInt(SceneId);
+    if (static_cast<std::int64_t>(level) >= static_cast<std::int64_t>(sceDic->size())) {
+        host::log::Info("关卡已经全部解锁");
+        return;
+    }
+    const std::int32_t next = fw::WrapAdd(level, 1);
+    if (fw::WrapSub(next, fw::ParseInt(ObjGrpID)) == 1) {
+        // The level being left has the number of the current object group:
+        // the player moves on to the group ten above it.
+        ObjGrpID = std::to_string(fw::WrapAdd(level, 10));
+        PlayerInfoObjectGroupIDUpdate(ObjGrpID);
+        PlayerInfoUpgradeNumUpdate("1");
+    }
+    PlayerInfoLevelUpdate(std::to_string(next));
+}
+
+void DataCenter::PlayerInfoLevelUpdate(const std::string& str) { WritePlayerElement("PlayerLevel", str); }
+
+void DataCenter::PlayerInfoGoldAddUpdate(std::int32_t getGold) {
+    WritePlayerElement("PlayerGold", std::to_string(fw::WrapAdd(Gold, getGold)));
+}
+
+void DataCenter::PlayerInfoGoldSubUpdate(std::int32_t expendGold) {
+    WritePlayerElement("PlayerGold", std::to_string(fw::WrapSub(Gold, expendGold)));
+}
+
+void DataCenter::PlayerInfoObjectGroupIDUpdate(const std::string& newObjGroupId) {
+    WritePlayerElement("PlayerObjectGroupID", newObjGroupId);
+}
+
+void DataCenter::PlayerInfoUpgradeNumUpdate(const std::string& newUpNum) {
+    WritePlayerElement("PlayerUpgradeNum", newUpNum);
+}
+
+}  // namespace data

@@ -1,0 +1,132 @@
+// The data center: the one component where the game's parts read their
+// numbers (public fields) and write progress (the Player*Update operations,
+// which change only "PlayerInfo.xml"; the fields follow at the next refresh).
+// Rule for callers: DataCenter::Instance() raises host::GameError until the
+// first refresh of a created data center has succeeded; nothing may read it
+// while that refresh broadcasts RefreshAllData.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+#include "host/component.h"
+#include "host/handle.h"
+
+namespace data {
+
+class DataCenter : public host::Component {
+public:
+    DataCenter();
+
+    // The published data center; raises GameError while none is published
+    // (before the first refresh, after a failed one, once it is destroyed).
+    static DataCenter& Instance();
+    // The same, or null instead of the error.
+    static DataCenter* InstanceOrNull();
+    static void ResetForTests();
+
+    // Player values (record "1" of "PlayerInfo.xml"; ShowId from the settings).
+    std::int32_t Gold = 0;
+    std::string SceneId;
+    std::string HamId;
+    std::string ObjGrpID;
+    std::string ObjGrpUpgNum;
+    std::int32_t ShowId = 0;
+
+    // Object-group values at the current upgrade number.
+    std::int32_t UnClockExpend = 0;
+    std::int32_t UpgradeExpend = 0;
+    std::int32_t UnClockEarning = 0;
+    std::int32_t UpgradeEarning = 0;
+    std::int32_t MaxUpgrade = 0;
+
+    // Level values.
+    std::string ConId;
+    std::vector<std::string> CupIds;
+    std::string BackColor;
+    std::vector<std::string> ObjectPut;
+    std::vector<std::string> GapPut;
+    std::vector<float> CreateInterval;
+    std::vector<std::int32_t> CupWaterColor;
+    std::int32_t ObjectPutSum = 0;
+    std::int32_t FixedBonus = 0;
+
+    // Hammer values.
+    std::string HamName;
+    std::vector<float> HamValue;
+    std::int32_t HamPrice = 0;
+    bool HamClock = false;
+
+    // Conveyor values.
+    std::string ConName;
+    float ConSpeed = 0;
+    std::string ConStyle;
+
+    // The last cup resolved by SetCupData.
+    std::string CupId;
+    std::string CupModType;
+    std::int32_t CupMaxCapt = 0;
+    std::int32_t CupPassCapt = 0;
+
+    // The last object resolved by SetObjectData.
+    std::string ObjId;
+    std::string ObjName;
+    std::vector<std::int32_t> ObjFlowColor;
+    std::int32_t ObjectOutPut = 0;
+    float ObjectInterval = 0;
+
+    // The last gear resolved by SetGearData.
+    std::string GeaID;
+    std::vector<float> GeaValue;
+    std::vector<float> GearChangeTime;
+
+    // Reloads both saves and all tables, resolves the player, level,
+    // conveyor, hammer and object-group values, then broadcasts
+    // RefreshAllData. Stops at the first error (fields set so far keep their
+    // new values).
+    void RefreshAllData();
+
+    void SetCupData(const std::string& curCupId);
+    void SetObjectData(const std::string& curObjId);
+    void SetGearData(const std::string& curGeaId);
+    // Key of the last object row named `name`, or "".
+    std::string GetObjectIdByName(const std::string& name) const;
+    // "UnClockExpend,UnClockEarning,MaxUpgrade" of the group, as in the table.
+    std::string GetAccountDataById(const std::string& curObjGrpId) const;
+
+    // Progress updates: each rewrites one element of record "1".
+    void PlayerInfoLevelUpdate();  // a level was won
+    void PlayerInfoLevelUpdate(const std::string& str);
+    void PlayerInfoGoldAddUpdate(std::int32_t getGold);
+    void PlayerInfoGoldSubUpdate(std::int32_t expendGold);
+    void PlayerInfoObjectGroupIDUpdate(const std::string& newObjGroupId);
+    void PlayerInfoUpgradeNumUpdate(const std::string& newUpNum);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    void InstanceDic();
+    void SetPlayerData();
+    void SetSceneData(const std::string& curSceId);
+    void SetConveyorData(const std::string& curConId);
+    void SetHammerData(const std::string& curHamId);
+    void SetAccountData(const std::string& curObjGrpId, const std::string& objGrpUpgNum);
+    void WritePlayerElement(const std::string& element, const std::string& value);
+
+    const OrderedDict<PlayerInfo>* plaDic = nullptr;
+    const OrderedDict<GoodsInfo>* godDic = nullptr;
+    const OrderedDict<ScenesInfo>* sceDic = nullptr;
+    const OrderedDict<ConveyorInfo>* conDic = nullptr;
+    const OrderedDict<ObjectInfo>* objDic = nullptr;
+    const OrderedDict<CupInfo>* cupDic = nullptr;
+    const OrderedDict<GearInfo>* geaDic = nullptr;
+    const OrderedDict<AccountInfo>* actDic = nullptr;
+
+    static inline host::Ref<DataCenter> instance_;
+};
+
+}  // namespace data

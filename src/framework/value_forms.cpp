@@ -1,0 +1,212 @@
+// Value-form parsing and float text in the C locale. The syntax is checked
+// here, character by character; strtof/strtod only convert a text already
+// known to be a plain decimal, with the point swapped for the process
+// locale's decimal point so their result never depends on that locale.
+#include "framework/value_forms.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace fw {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view TrimBlanks(std::string_view t) {
+    while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
+    return t;
+}
+
+// The decimal point of the process locale ("." in the C locale).
+std::string_view LocalePoint() {
+    const std::lconv* lc = std::localeconv();
+    if (lc == nullptr || lc->decimal_point == nullptr || lc->decimal_point[0] == '\0') return ".";
+    return lc->decimal_point;
+}
+
+// Copies `t` (a checked plain decimal) with '.' replaced by the locale's point
+// into `out`, NUL-terminated, and returns the start of the copy.
+const char* ToLocaleText(std::string_view t, std::string& out) {
+    const std::string_view point = LocalePoint();
+    out.clear();
+    for (char c : t) {
+        if (c == '.') {
+            out.append(point.data(), point.size());
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out.c_str();
+}
+
+// Checks the decimal syntax of a trimmed text.
+bool IsPlainDecimal(std::string_view t) {
+    std::size_t i = 0;
+    const std::size_t n = t.size();
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t intDigits = 0, fracDigits = 0;
+    while (i < n && IsDigit(t[i])) ++i, ++intDigits;
+    if (i < n && t[i] == '.') {
+        ++i;
+        while (i < n && IsDigit(t[i])) ++i, ++fracDigits;
+    }
+    if (intDigits + fracDigits == 0) return false;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+        std::size_t expDigits = 0;
+        while (i < n && IsDigit(t[i])) ++i, ++expDigits;
+        if (expDigits == 0) return false;
+    }
+    return i == n;
+}
+
+// Locale-independent "%.*g" of a double.
+std::string FormatG(double value, int precision) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", precision, value);
+    std::string out(buf);
+    const std::string_view point = LocalePoint();
+    if (point != ".") {
+        const std::size_t at = out.find(point);
+        if (at != std::string::npos) out.replace(at, point.size(), ".");
+    }
+    return out;
+}
+
+std::string NonFiniteText(double value) {
+    if (std::isnan(value)) return "nan";
+    return value < 0 ? "-inf" : "inf";
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back('"');
+    out.append(text.data(), text.size());
+    out.push_back('"');
+    return out;
+}
+
+std::int32_t ParseInt(std::string_view text) {
+    const std::string_view t = TrimBlanks(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    if (i == t.size()) throw FormatError("not a decimal integer: " + Quoted(text));
+    // Magnitude, capped just above the largest that fits so long texts cannot overflow.
+    constexpr std::uint64_t kCap = 1ull << 32;
+    std::uint64_t magnitude = 0;
+    for (; i < t.size(); ++i) {
+        if (!IsDigit(t[i])) throw FormatError("not a decimal integer: " + Quoted(text));
+        if (magnitude < kCap) magnitude = magnitude * 10 + static_cast<std::uint64_t>(t[i] - '0');
+    }
+    const std::uint64_t limit = negative ? (1ull << 31) : (1ull << 31) - 1;
+    if (magnitude > limit) throw OverflowError("decimal integer out of the 32-bit range: " + Quoted(text));
+    const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return static_cast<std::int32_t>(value);
+}
+
+float ParseFloat(std::string_view text) {
+    const std::string_view t = TrimBlanks(text);
+    if (!IsPlainDecimal(t)) throw FormatError("not a decimal number: " + Quoted(text));
+    thread_local std::string scratch;
+    const char* begin = ToLocaleText(t, scratch);
+    char* end = nullptr;
+    const float value = std::strtof(begin, &end);
+    if (end != begin + scratch.size()) throw FormatError("not a decimal number: " + Quoted(text));
+    if (std::isinf(value)) throw OverflowError("decimal number out of the 32-bit float range: " + Quoted(text));
+    return value;
+}
+
+bool ParseBool(std::string_view text) {
+    const std::string_view t = TrimBlanks(text);
+    auto equalsNoCase = [&](std::string_view word) {
+        if (t.size() != word.size()) return false;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            char c = t[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != word[i]) return false;
+        }
+        return true;
+    };
+    if (equalsNoCase("true")) return true;
+    if (equalsNoCase("false")) return false;
+    throw FormatError("not a boolean: " + Quoted(text));
+}
+
+std::vector<std::string> SplitCommas(std::string_view text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos) {
+            out.emplace_back(text.substr(start));
+            return out;
+        }
+        out.emplace_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+std::vector<std::int32_t> ParseIntList(std::string_view text) {
+    std::vector<std::int32_t> out;
+    for (const std::string& entry : SplitCommas(text)) out.push_back(ParseInt(entry));
+    return out;
+}
+
+std::vector<float> ParseFloatList(std::string_view text) {
+    std::vector<float> out;
+    for (const std::string& entry : SplitCommas(text)) out.push_back(ParseFloat(entry));
+    return out;
+}
+
+Colour ParseColour(std::string_view text) {
+    const std::vector<std::string> parts = SplitCommas(text);
+    if (parts.size() != 4) throw FormatError("not a colour of four integers: " + Quoted(text));
+    float channel[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::int32_t v = 0;
+        try {
+            v = ParseInt(parts[i]);
+        } catch (const OverflowError&) {
+            v = -1;  // reported below, with the whole colour quoted
+        } catch (const FormatError&) {
+            throw FormatError("not a colour of four integers: " + Quoted(text));
+        }
+        if (v < 0 || v > 255) throw OverflowError("colour channel outside 0 to 255: " + Quoted(text));
+        channel[i] = static_cast<float>(v) / 255.f;
+    }
+    return {channel[0], channel[1], channel[2], channel[3]};
+}
+
+std::string FloatToText(float value) {
+    if (!std::isfinite(value)) return NonFiniteText(value);
+    for (int precision = 1; precision < 9; ++precision) {
+        std::string text = FormatG(value, precision);
+        std::string scratch;
+        if (std::strtof(ToLocaleText(text, scratch), nullptr) == value) return text;
+    }
+    return FormatG(value, 9);
+}
+
+std::string DoubleToText(double value) {
+    if (!std::isfinite(value)) return NonFiniteText(value);
+    for (int precision = 1; precision < 17; ++precision) {
+        std::string text = FormatG(value, precision);
+        std::string scratch;
+        if (std::strtod(ToLocaleText(text, scratch), nullptr) == value) return text;
+    }
+    return FormatG(value, 17);
+}
+
+}  // namespace fw

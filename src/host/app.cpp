@@ -1,0 +1,32 @@
+// Application facts with their defaults; the front end overrides them.
+#include "host/app.h"
+
+namespace host::app {
+
+namespace {
+struct Facts {
+    std::string version = "1.0.0";
+    std::string model = "desktop";
+    std::string platform = kPlatformDesktop;
+    bool multiTouch = true;
+    bool audioPaused = false;
+};
+Facts& State() {
+    static Facts facts;
+    return facts;
+}
+}  // namespace
+
+const std::string& Version() { return State().version; }
+const std::string& DeviceModel() { return State().model; }
+const std::string& Platform() { return State().platform; }
+void SetVersion(std::string v) { State().version = std::move(v); }
+void SetDeviceModel(std::string m) { State().model = std::move(m); }
+void SetPlatform(std::string p) { State().platform = std::move(p); }
+bool MultiTouchEnabled() { return State().multiTouch; }
+void SetMultiTouchEnabled(bool on) { State().multiTouch = on; }
+bool AudioPaused() { return State().audioPaused; }
+void SetAudioPaused(bool paused) { State().audioPaused = paused; }
+void Reset() { State() = Facts{}; }
+
+}  // namespace host::app

@@ -1,0 +1,51 @@
+// The component catalogue: names to factories and exact types.
+#include "host/catalogue.h"
+
+#include <vector>
+
+#include "host/camera.h"
+#include "host/collider.h"
+
+namespace host {
+
+namespace {
+std::vector<std::unique_ptr<Catalogue::Entry>>& Entries() {
+    static std::vector<std::unique_ptr<Catalogue::Entry>> entries;
+    return entries;
+}
+}  // namespace
+
+void Catalogue::Add(std::string_view name, Factory make, std::type_index type) {
+    for (auto& e : Entries()) {
+        if (e->name == name) {
+            e->make = make;
+            e->type = type;
+            return;
+        }
+    }
+    Entries().push_back(std::make_unique<Entry>(Entry{std::string(name), make, type}));
+}
+
+const Catalogue::Entry* Catalogue::Find(std::string_view name) {
+    for (auto& e : Entries()) {
+        if (e->name == name) return e.get();
+    }
+    return nullptr;
+}
+
+const Catalogue::Entry* Catalogue::FindType(std::type_index type) {
+    for (auto& e : Entries()) {
+        if (e->type == type) return e.get();
+    }
+    return nullptr;
+}
+
+void RegisterHostComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Catalogue::Register<BoxCollider>("BoxCollider");
+    Catalogue::Register<Camera>("Camera");
+}
+
+}  // namespace host

@@ -1,0 +1,73 @@
+// Generation-checked weak handles. Every scene object and every component
+// takes a slot in one process-wide table; a handle answers "absent" once its
+// target is destroyed, even when the slot is reused. Main thread only.
+//
+// NOTE: keep a Ref<T> (or ObjectRef), never a raw pointer, across frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/error.h"
+
+namespace host {
+
+struct SlotId {
+    std::uint32_t slot = 0;  // 0 is never used: a default SlotId is absent
+    std::uint32_t gen = 0;
+    friend constexpr bool operator==(SlotId a, SlotId b) { return a.slot == b.slot && a.gen == b.gen; }
+};
+
+class SlotTable {
+public:
+    static SlotId Add(void* target);
+    static void Remove(SlotId id);
+    static void* Get(SlotId id) {
+        auto& e = Entries();
+        if (id.slot == 0 || id.slot >= e.size()) return nullptr;
+        const Entry& x = e[id.slot];
+        return x.gen == id.gen ? x.target : nullptr;
+    }
+    static bool Alive(SlotId id) { return Get(id) != nullptr; }
+    static std::size_t LiveCount();
+
+private:
+    struct Entry {
+        void* target = nullptr;
+        std::uint32_t gen = 1;
+    };
+    static std::vector<Entry>& Entries();
+    static std::vector<std::uint32_t>& FreeList();
+};
+
+// A weak reference to a T that lives in the slot table (SceneObject or a
+// component type). get() is null once the target is gone; -> on a gone target
+// raises GameError instead of touching freed memory.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    // T must be complete where this is used: it reads target->Id().
+    Ref(T* target) : ptr_(target), id_(target != nullptr ? target->Id() : SlotId{}) {}
+
+    T* get() const { return SlotTable::Alive(id_) ? ptr_ : nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+    T* operator->() const { return &Checked(); }
+    T& operator*() const { return Checked(); }
+    T& Checked() const {
+        T* p = get();
+        if (p == nullptr) throw GameError("reference to a destroyed object used");
+        return *p;
+    }
+    SlotId id() const { return id_; }
+    void reset() { *this = Ref(); }
+    friend bool operator==(const Ref& a, const Ref& b) { return a.id_ == b.id_; }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+
+private:
+    T* ptr_ = nullptr;
+    SlotId id_;
+};
+
+}  // namespace host

@@ -1,0 +1,175 @@
+// Resource lookup under the asset root, with caches for text and templates.
+#include "host/resources.h"
+
+#include <cstdlib>
+#include <map>
+#include <system_error>
+
+#include "host/error.h"
+#include "host/log.h"
+#include "host/storage.h"
+
+#ifndef JB_DEFAULT_ASSET_ROOT
+#define JB_DEFAULT_ASSET_ROOT "assets"
+#endif
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Cache {
+    bool rootSet = false;
+    fs::path root;
+    fs::path canonicalRoot;
+    std::map<std::string, std::optional<std::string>, std::less<>> texts;
+    std::map<std::string, std::shared_ptr<Template>, std::less<>> templates;
+};
+Cache& State() {
+    static Cache c;
+    return c;
+}
+
+void EnsureRoot() {
+    Cache& c = State();
+    if (c.rootSet) return;
+    const char* env = std::getenv("JUICEBELT_ASSETS");
+    c.root = (env != nullptr && *env != '\0') ? fs::path(env) : fs::path(JB_DEFAULT_ASSET_ROOT);
+    std::error_code ec;
+    c.canonicalRoot = fs::weakly_canonical(c.root, ec);
+    if (ec) c.canonicalRoot = c.root;
+    c.rootSet = true;
+}
+
+bool InsideRoot(const fs::path& file) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(file, ec);
+    if (ec) return false;
+    const fs::path& root = State().canonicalRoot;
+    auto r = root.begin();
+    auto f = real.begin();
+    for (; r != root.end(); ++r, ++f) {
+        if (r->empty()) continue;  // trailing separator
+        if (f == real.end() || *f != *r) return false;
+    }
+    return true;
+}
+}  // namespace
+
+const fs::path& Resources::Root() {
+    EnsureRoot();
+    return State().root;
+}
+
+void Resources::SetRoot(fs::path root) {
+    Cache& c = State();
+    c.root = std::move(root);
+    std::error_code ec;
+    c.canonicalRoot = fs::weakly_canonical(c.root, ec);
+    if (ec) c.canonicalRoot = c.root;
+    c.rootSet = true;
+    ClearCache();
+}
+
+void Resources::ResetRoot() {
+    State().rootSet = false;
+    ClearCache();
+}
+
+void Resources::ClearCache() {
+    State().texts.clear();
+    State().templates.clear();
+}
+
+bool Resources::IsValidPath(std::string_view p) {
+    if (p.empty() || p.front() == '/' || p.back() == '/') return false;
+    for (char ch : p) {
+        if (ch == '\0' || ch == '\\' || ch == ':') return false;
+    }
+    std::string_view rest = p;
+    while (true) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    return true;
+}
+
+std::optional<fs::path> Resources::Resolve(std::string_view resourcePath, std::string_view extension) {
+    EnsureRoot();
+    if (!IsValidPath(resourcePath)) {
+        log::Error("resource path refused: \"" + std::string(resourcePath) + "\"");
+        return std::nullopt;
+    }
+    fs::path file = State().root / fs::path(std::string(resourcePath) + std::string(extension));
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    if (!InsideRoot(file)) {
+        log::Error("resource path refused: \"" + std::string(resourcePath) + "\" leads outside the asset root");
+        return std::nullopt;
+    }
+    return file;
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view resourcePath) {
+    Cache& c = State();
+    if (auto it = c.texts.find(resourcePath); it != c.texts.end()) return it->second;
+    std::optional<std::string> text;
+    bool refused = !IsValidPath(resourcePath);
+    if (refused) {
+        log::Error("resource path refused: \"" + std::string(resourcePath) + "\"");
+    } else {
+        for (const char* ext : {".json", ".xml", ".txt"}) {
+            if (auto file = Resolve(resourcePath, ext)) {
+                text = ReadFile(*file);
+                break;
+            }
+        }
+    }
+    c.texts.emplace(std::string(resourcePath), text);
+    return text;
+}
+
+std::shared_ptr<Template> Resources::LoadTemplate(std::string_view resourcePath) {
+    Cache& c = State();
+    if (auto it = c.templates.find(resourcePath); it != c.templates.end()) return it->second;
+    std::shared_ptr<Template> tpl;
+    if (auto file = Resolve(resourcePath, ".tpl.json")) {
+        if (auto text = ReadFile(*file)) {
+            try {
+                tpl = std::make_shared<Template>(ParseTemplate(*text, resourcePath));
+            } catch (const GameError& e) {
+                log::Error(e.what());
+            }
+        } else {
+            log::Error("template \"" + std::string(resourcePath) + "\": cannot be read");
+        }
+    }
+    c.templates.emplace(std::string(resourcePath), tpl);
+    return tpl;
+}
+
+std::optional<fs::path> Resources::TexturePath(std::string_view resourcePath) {
+    return Resolve(resourcePath, ".png");
+}
+
+AssetKind Resources::KindOf(std::string_view resourcePath) {
+    if (!IsValidPath(resourcePath)) return AssetKind::None;
+    if (Resolve(resourcePath, ".tpl.json")) return AssetKind::Template;
+    if (Resolve(resourcePath, ".png")) return AssetKind::Texture;
+    for (const char* ext : {".json", ".xml", ".txt"}) {
+        if (Resolve(resourcePath, ext)) return AssetKind::Text;
+    }
+    return AssetKind::None;
+}
+
+Resources::AsyncLoad Resources::LoadTemplateAsync(std::string_view resourcePath) {
+    AsyncLoad load;
+    load.asset_ = LoadTemplate(resourcePath);
+    load.done_ = true;
+    return load;
+}
+
+}  // namespace host

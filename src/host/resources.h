@@ -1,0 +1,64 @@
+// Resources by path under one asset root. A resource path is relative, uses
+// "/" and has no extension ("SceneInfo", "UI/Canvas", "Prefabs/Objects/apple").
+// Lookup (also in assets/README.md):
+//   template  -> <root>/<path>.tpl.json
+//   text      -> <root>/<path>.json, else .xml, else .txt (first that exists)
+//   texture   -> <root>/<path>.png
+// Each resource is read from storage once and cached, misses too. A missing
+// resource is an empty result and logs nothing; a path that is absolute,
+// contains "." or ".." segments, or resolves (through a symlink too) outside
+// the root is refused with an error line. A template file that does not parse
+// gives an empty result and one error line naming the path and the fault.
+// Main thread only.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/template.h"
+
+namespace host {
+
+enum class AssetKind { None, Template, Text, Texture };
+
+class Resources {
+public:
+    // The root: SetRoot's, else $JUICEBELT_ASSETS, else the build's default.
+    static const std::filesystem::path& Root();
+    static void SetRoot(std::filesystem::path root);  // clears the caches
+    static void ResetRoot();                          // back to the default; clears the caches
+    static void ClearCache();
+
+    static std::optional<std::string> LoadText(std::string_view resourcePath);
+    static std::shared_ptr<Template> LoadTemplate(std::string_view resourcePath);
+    // The texture's file, when there is one (pixels are read by the drawing layer).
+    static std::optional<std::filesystem::path> TexturePath(std::string_view resourcePath);
+    // What a generic load of the path would give, in the order template,
+    // texture, text.
+    static AssetKind KindOf(std::string_view resourcePath);
+
+    // The file for `resourcePath` + `extension` if it exists inside the root;
+    // refused paths log an error line and give none.
+    static std::optional<std::filesystem::path> Resolve(std::string_view resourcePath,
+                                                        std::string_view extension);
+    static bool IsValidPath(std::string_view resourcePath);
+
+    // An asynchronous template load. Loads complete at once here; callers
+    // still test IsDone() so a real background loader can slot in.
+    class AsyncLoad {
+    public:
+        bool IsDone() const { return done_; }
+        const std::shared_ptr<Template>& Asset() const { return asset_; }
+
+    private:
+        friend class Resources;
+        bool done_ = false;
+        std::shared_ptr<Template> asset_;
+    };
+    static AsyncLoad LoadTemplateAsync(std::string_view resourcePath);
+};
+
+}  // namespace host

@@ -1,0 +1,238 @@
+// Template files to TemplateNode trees, and the typed settings reader used by
+// Component::Configure.
+#include "host/template.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "host/error.h"
+#include "host/scene.h"
+
+namespace host {
+
+namespace {
+[[noreturn]] void Bad(const std::string& where, const std::string& what) {
+    throw GameError(where.empty() ? what : where + ": " + what);
+}
+
+Vec3 ReadVec3(const Value& v, const std::string& where, const char* key) {
+    if (!v.IsArray() || v.Items().size() != 3) Bad(where, std::string("\"") + key + "\" must be an array of 3 numbers");
+    float f[3];
+    for (int i = 0; i < 3; ++i) {
+        const Value& x = v.Items()[static_cast<std::size_t>(i)];
+        if (!x.IsNumber()) Bad(where, std::string("\"") + key + "\" must be an array of 3 numbers");
+        f[i] = static_cast<float>(x.AsNumber());
+    }
+    return {f[0], f[1], f[2]};
+}
+
+TemplateNode ReadNode(const Value& v, const std::string& where, int depth) {
+    if (depth > 64) Bad(where, "nesting deeper than 64");
+    if (!v.IsObject()) Bad(where, "a node must be an object");
+    TemplateNode n;
+    const Value* name = v.Find("name");
+    if (name == nullptr || !name->IsString()) Bad(where, "a node needs a \"name\" string");
+    n.name = name->AsString();
+    const std::string here = where.empty() ? n.name : where + "/" + n.name;
+    for (const auto& [key, val] : v.Members()) {
+        if (key == "name") continue;
+        if (key == "tag") {
+            if (!val.IsString()) Bad(here, "\"tag\" must be a string");
+            n.tag = val.AsString();
+        } else if (key == "active") {
+            if (!val.IsBool()) Bad(here, "\"active\" must be true or false");
+            n.active = val.AsBool();
+        } else if (key == "position") {
+            n.position = ReadVec3(val, here, "position");
+        } else if (key == "rotation") {
+            n.rotation = Quat::Euler(ReadVec3(val, here, "rotation"));
+        } else if (key == "scale") {
+            n.scale = ReadVec3(val, here, "scale");
+        } else if (key == "components") {
+            if (!val.IsArray()) Bad(here, "\"components\" must be an array");
+            for (const Value& c : val.Items()) {
+                if (!c.IsObject()) Bad(here, "a component must be an object");
+                ComponentSpec spec;
+                spec.settings = Value::MakeObject({});
+                for (const auto& [ck, cv] : c.Members()) {
+                    if (ck == "type") {
+                        if (!cv.IsString() || cv.AsString().empty()) Bad(here, "a component's \"type\" must be a name");
+                        spec.type = cv.AsString();
+                    } else if (ck == "enabled") {
+                        if (!cv.IsBool()) Bad(here, "a component's \"enabled\" must be true or false");
+                        spec.enabled = cv.AsBool();
+                    } else if (ck == "settings") {
+                        if (!cv.IsObject()) Bad(here, "a component's \"settings\" must be an object");
+                        spec.settings = cv;
+                    } else {
+                        Bad(here, "unknown component member \"" + ck + "\"");
+                    }
+                }
+                if (spec.type.empty()) Bad(here, "a component needs a \"type\"");
+                n.components.push_back(std::move(spec));
+            }
+        } else if (key == "children") {
+            if (!val.IsArray()) Bad(here, "\"children\" must be an array");
+            for (const Value& c : val.Items()) n.children.push_back(ReadNode(c, here, depth + 1));
+        } else {
+            Bad(here, "unknown member \"" + key + "\"");
+        }
+    }
+    return n;
+}
+}  // namespace
+
+Template ParseTemplate(std::string_view json, std::string_view path) {
+    Template t;
+    t.path.assign(path.data(), path.size());
+    try {
+        t.root = ReadNode(ParseJsonValue(json), "", 0);
+    } catch (const GameError& e) {
+        throw GameError("template \"" + t.path + "\": " + e.what());
+    }
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+
+Settings::Settings(const Value& members, SceneObject* instanceRoot) : members_(members), root_(instanceRoot) {}
+
+const Value* Settings::Get(std::string_view key) const {
+    const Value* v = members_.IsObject() ? members_.Find(key) : nullptr;
+    if (v != nullptr && std::find(read_.begin(), read_.end(), key) == read_.end()) read_.emplace_back(key);
+    return v;
+}
+
+void Settings::Fail(std::string_view key, std::string_view what) const {
+    throw GameError("setting \"" + std::string(key) + "\" " + std::string(what));
+}
+
+bool Settings::Has(std::string_view key) const { return members_.IsObject() && members_.Find(key) != nullptr; }
+
+const Value* Settings::Raw(std::string_view key) const { return Get(key); }
+
+float Settings::Float(std::string_view key, float fallback) const {
+    const Value* v = Get(key);
+    if (v == nullptr) return fallback;
+    if (!v->IsNumber()) Fail(key, "must be a number");
+    const double d = v->AsNumber();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) Fail(key, "is out of range");
+    return static_cast<float>(d);
+}
+
+int Settings::Int(std::string_view key, int fallback) const {
+    const Value* v = Get(key);
+    if (v == nullptr) return fallback;
+    if (!v->IsNumber()) Fail(key, "must be an integer");
+    const double d = v->AsNumber();
+    if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) Fail(key, "must be a 32-bit integer");
+    return static_cast<int>(d);
+}
+
+bool Settings::Bool(std::string_view key, bool fallback) const {
+    const Value* v = Get(key);
+    if (v == nullptr) return fallback;
+    if (!v->IsBool()) Fail(key, "must be true or false");
+    return v->AsBool();
+}
+
+std::string Settings::String(std::string_view key, std::string fallback) const {
+    const Value* v = Get(key);
+    if (v == nullptr) return fallback;
+    if (!v->IsString()) Fail(key, "must be a string");
+    return v->AsString();
+}
+
+std::vector<float> Settings::Floats(std::string_view key) const {
+    const Value* v = Get(key);
+    std::vector<float> out;
+    if (v == nullptr) return out;
+    if (!v->IsArray()) Fail(key, "must be an array of numbers");
+    for (const Value& x : v->Items()) {
+        if (!x.IsNumber()) Fail(key, "must be an array of numbers");
+        out.push_back(static_cast<float>(x.AsNumber()));
+    }
+    return out;
+}
+
+std::vector<std::string> Settings::Strings(std::string_view key) const {
+    const Value* v = Get(key);
+    std::vector<std::string> out;
+    if (v == nullptr) return out;
+    if (!v->IsArray()) Fail(key, "must be an array of strings");
+    for (const Value& x : v->Items()) {
+        if (!x.IsString()) Fail(key, "must be an array of strings");
+        out.push_back(x.AsString());
+    }
+    return out;
+}
+
+Vec2 Settings::Vector2(std::string_view key, Vec2 fallback) const {
+    const Value* v = Get(key);
+    if (v == nullptr) return fallback;
+    if (!v->IsArray() || v->Items().size() != 2 || !v->Items()[0].IsNumber() || !v->Items()[1].IsNumber()) {
+        Fail(key, "must be an array of 2 numbers");
+    }
+    return {static_cast<float>(v->Items()[0].AsNumber()), static_cast<float>(v->Items()[1].AsNumber())};
+}
+
+Vec3 Settings::Vector3(std::string_view key, Vec3 fallback) const {
+    const Value* v = Get(key);
+    if (v == nullptr) return fallback;
+    bool ok = v->IsArray() && v->Items().size() == 3;
+    for (std::size_t i = 0; ok && i < 3; ++i) ok = v->Items()[i].IsNumber();
+    if (!ok) Fail(key, "must be an array of 3 numbers");
+    return {static_cast<float>(v->Items()[0].AsNumber()), static_cast<float>(v->Items()[1].AsNumber()),
+            static_cast<float>(v->Items()[2].AsNumber())};
+}
+
+SceneObject* Settings::ResolvePath(std::string_view key, const std::string& path) const {
+    if (root_ == nullptr) Fail(key, "refers to an object outside an instance");
+    if (path.empty() || path == ".") return root_;
+    SceneObject* o = root_->FindChild(path);
+    if (o == nullptr) Fail(key, "refers to \"" + path + "\", which the template does not have");
+    return o;
+}
+
+SceneObject* Settings::Object(std::string_view key) const {
+    const Value* v = Get(key);
+    if (v == nullptr || v->IsNull()) return nullptr;
+    const Value* p = v->IsObject() ? v->Find("$object") : nullptr;
+    if (p == nullptr || !p->IsString() || v->Members().size() != 1) Fail(key, "must be {\"$object\": path}");
+    return ResolvePath(key, p->AsString());
+}
+
+Component* Settings::ComponentRef(std::string_view key) const {
+    const Value* v = Get(key);
+    if (v == nullptr || v->IsNull()) return nullptr;
+    if (!v->IsObject()) Fail(key, "must be {\"$component\": path, \"type\": name}");
+    const Value* p = v->Find("$component");
+    const Value* t = v->Find("type");
+    if (p == nullptr || !p->IsString() || t == nullptr || !t->IsString() || v->Members().size() != 2) {
+        Fail(key, "must be {\"$component\": path, \"type\": name}");
+    }
+    SceneObject* o = ResolvePath(key, p->AsString());
+    Component* c = o->GetComponentByName(t->AsString());
+    if (c == nullptr) Fail(key, "refers to a " + t->AsString() + " that \"" + p->AsString() + "\" does not have");
+    return c;
+}
+
+std::string Settings::Resource(std::string_view key) const {
+    const Value* v = Get(key);
+    if (v == nullptr || v->IsNull()) return {};
+    if (v->IsString()) return v->AsString();
+    const Value* p = v->IsObject() ? v->Find("$resource") : nullptr;
+    if (p == nullptr || !p->IsString() || v->Members().size() != 1) Fail(key, "must be {\"$resource\": path}");
+    return p->AsString();
+}
+
+void Settings::CheckAllRead() const {
+    if (!members_.IsObject()) return;
+    for (const auto& [k, v] : members_.Members()) {
+        (void)v;
+        if (std::find(read_.begin(), read_.end(), k) == read_.end()) Fail(k, "is not a setting of this component");
+    }
+}
+
+}  // namespace host

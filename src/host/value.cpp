@@ -1,0 +1,142 @@
+// JSON text to Value through nlohmann-json's SAX interface, which hands over
+// each number's text as written and lets objects keep file order.
+#include "host/value.h"
+
+#include <nlohmann/json.hpp>
+
+#include "host/error.h"
+
+namespace host {
+
+Value Value::MakeBool(bool b) {
+    Value v;
+    v.type_ = Type::Bool;
+    v.bool_ = b;
+    return v;
+}
+Value Value::MakeNumber(double d, std::string text) {
+    Value v;
+    v.type_ = Type::Number;
+    v.number_ = d;
+    v.text_ = std::move(text);
+    return v;
+}
+Value Value::MakeString(std::string s) {
+    Value v;
+    v.type_ = Type::String;
+    v.text_ = std::move(s);
+    return v;
+}
+Value Value::MakeArray(std::vector<Value> items) {
+    Value v;
+    v.type_ = Type::Array;
+    v.items_ = std::move(items);
+    return v;
+}
+Value Value::MakeObject(std::vector<std::pair<std::string, Value>> members) {
+    Value v;
+    v.type_ = Type::Object;
+    v.members_ = std::move(members);
+    return v;
+}
+
+const Value* Value::Find(std::string_view key) const {
+    for (const auto& [k, v] : members_) {
+        if (k == key) return &v;
+    }
+    return nullptr;
+}
+Value* Value::Find(std::string_view key) {
+    for (auto& [k, v] : members_) {
+        if (k == key) return &v;
+    }
+    return nullptr;
+}
+
+const char* Value::TypeName(Type t) {
+    switch (t) {
+        case Type::Null: return "null";
+        case Type::Bool: return "a boolean";
+        case Type::Number: return "a number";
+        case Type::String: return "a string";
+        case Type::Array: return "an array";
+        case Type::Object: return "an object";
+    }
+    return "?";
+}
+
+namespace {
+class Builder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    Value result;
+
+    bool null() override { return Put(Value()); }
+    bool boolean(bool b) override { return Put(Value::MakeBool(b)); }
+    bool number_integer(number_integer_t v) override {
+        return Put(Value::MakeNumber(static_cast<double>(v), std::to_string(v)));
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        return Put(Value::MakeNumber(static_cast<double>(v), std::to_string(v)));
+    }
+    bool number_float(number_float_t v, const string_t& text) override { return Put(Value::MakeNumber(v, text)); }
+    bool string(string_t& s) override { return Put(Value::MakeString(s)); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override {
+        stack_.push_back(Value::MakeObject({}));
+        keys_.emplace_back();
+        return true;
+    }
+    bool key(string_t& k) override {
+        keys_.back() = k;
+        return true;
+    }
+    bool end_object() override {
+        Value v = std::move(stack_.back());
+        stack_.pop_back();
+        keys_.pop_back();
+        return Put(std::move(v));
+    }
+    bool start_array(std::size_t) override {
+        stack_.push_back(Value::MakeArray({}));
+        keys_.emplace_back();
+        return true;
+    }
+    bool end_array() override { return end_object(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+        error = "not valid JSON at byte " + std::to_string(position) + ": " + ex.what();
+        return false;
+    }
+    std::string error;
+
+private:
+    bool Put(Value v) {
+        if (stack_.empty()) {
+            result = std::move(v);
+            return true;
+        }
+        Value& top = stack_.back();
+        if (top.IsArray()) {
+            top.Items().push_back(std::move(v));
+        } else {
+            // A duplicate key keeps its first place and takes the last value.
+            if (Value* have = top.Find(keys_.back())) {
+                *have = std::move(v);
+            } else {
+                top.Members().emplace_back(keys_.back(), std::move(v));
+            }
+        }
+        return true;
+    }
+    std::vector<Value> stack_;
+    std::vector<std::string> keys_;
+};
+}  // namespace
+
+Value ParseJsonValue(std::string_view text) {
+    Builder b;
+    const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b);
+    if (!ok) throw GameError(b.error.empty() ? std::string("not valid JSON") : b.error);
+    return std::move(b.result);
+}
+
+}  // namespace host

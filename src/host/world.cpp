@@ -1,0 +1,668 @@
+// The frame loop, object ownership and destruction, hook dispatch with error
+// containment, routines, timers, messages, pointer routing and time keeping.
+#include "host/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "host/catalogue.h"
+#include "host/collider.h"
+#include "host/log.h"
+#include "host/resources.h"
+
+namespace host {
+
+namespace {
+World*& CurrentWorld() {
+    static World* w = nullptr;
+    return w;
+}
+
+struct MessageQueue {
+    struct Item {
+        std::string object, operation, text;
+    };
+    std::mutex mutex;
+    std::vector<Item> items;
+};
+MessageQueue& Queue() {
+    static MessageQueue q;
+    return q;
+}
+}  // namespace
+
+namespace messages {
+void Post(std::string objectName, std::string operation, std::string text) {
+    MessageQueue& q = Queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.items.push_back({std::move(objectName), std::move(operation), std::move(text)});
+}
+std::size_t Pending() {
+    MessageQueue& q = Queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return q.items.size();
+}
+void Clear() {
+    MessageQueue& q = Queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.items.clear();
+}
+}  // namespace messages
+
+// ---------------------------------------------------------------------------
+// construction
+
+World::World() {
+    RegisterHostComponents();
+    CurrentWorld() = this;
+}
+
+World::~World() {
+    tearingDown_ = true;
+    // Hooks run for everything, as at the end of a frame; hooks may create
+    // objects, so repeat until nothing is left.
+    for (int round = 0; round < 8 && !roots_.empty(); ++round) {
+        const std::vector<SceneObject*> roots = roots_;
+        for (SceneObject* r : roots) Destroy(r);
+        FinishDestroyQueue();
+    }
+    for (auto& r : routines_) {
+        if (r.handle) r.handle.destroy();
+    }
+    routines_.clear();
+    timers_.clear();
+    while (!roots_.empty()) FreeTree(roots_.back());
+    if (CurrentWorld() == this) CurrentWorld() = nullptr;
+}
+
+World* World::Current() { return CurrentWorld(); }
+void World::MakeCurrent() { CurrentWorld() = this; }
+
+SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
+    auto owned = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name)));
+    SceneObject* o = owned.get();
+    o->ownerIndex_ = owned_.size();
+    owned_.push_back(std::move(owned));
+    if (parent != nullptr) {
+        o->parent_ = parent;
+        parent->children_.push_back(o);
+        o->activeInHierarchy_ = parent->activeInHierarchy_;
+    } else {
+        roots_.push_back(o);
+        o->activeInHierarchy_ = true;
+    }
+    return o;
+}
+
+void World::UnlinkFromParent(SceneObject* o) {
+    auto& list = o->parent_ != nullptr ? o->parent_->children_ : roots_;
+    auto it = std::find(list.begin(), list.end(), o);
+    if (it != list.end()) list.erase(it);
+    o->parent_ = nullptr;
+}
+
+// Frees an object tree without running any hook (failed builds, teardown).
+void World::FreeTree(SceneObject* o) {
+    while (!o->children_.empty()) FreeTree(o->children_.back());
+    UnlinkFromParent(o);
+    for (auto& c : o->components_) {
+        StopAllRoutines(c.get());
+        for (auto& t : timers_) {
+            if (t->owner == c.get()) {
+                t->cancelled = true;
+                t->owner = nullptr;
+            }
+        }
+    }
+    o->components_.clear();
+    const std::size_t idx = o->ownerIndex_;
+    if (idx + 1 != owned_.size()) {
+        std::swap(owned_[idx], owned_.back());
+        owned_[idx]->ownerIndex_ = idx;
+    }
+    owned_.pop_back();
+}
+
+// ---------------------------------------------------------------------------
+// templates
+
+SceneObject* World::BuildNode(const TemplateNode& node, SceneObject* parent, std::vector<SceneObject*>& built,
+                              std::vector<std::pair<Component*, const ComponentSpec*>>& configs) {
+    SceneObject* o = CreateObject(node.name, parent);
+    built.push_back(o);
+    o->tag_ = node.tag;
+    o->activeSelf_ = node.active;
+    o->activeInHierarchy_ = false;  // set by the hook pass
+    o->localPosition_ = node.position;
+    o->localRotation_ = node.rotation;
+    o->localScale_ = node.scale;
+    for (const ComponentSpec& spec : node.components) {
+        const Catalogue::Entry* e = Catalogue::Find(spec.type);
+        if (e == nullptr) throw GameError("unknown component type \"" + spec.type + "\" on \"" + node.name + "\"");
+        auto c = e->make();
+        c->enabled_ = spec.enabled;
+        Component* raw = c.get();
+        o->Attach(std::move(c), e->name.c_str(), false);
+        configs.emplace_back(raw, &spec);
+    }
+    for (const TemplateNode& child : node.children) BuildNode(child, o, built, configs);
+    return o;
+}
+
+SceneObject* World::Instantiate(const Template& tpl, SceneObject* parent) {
+    std::vector<SceneObject*> built;
+    std::vector<std::pair<Component*, const ComponentSpec*>> configs;
+    SceneObject* root = nullptr;
+    try {
+        root = BuildNode(tpl.root, parent, built, configs);
+        for (auto& [c, spec] : configs) {
+            Settings s(spec->settings, root);
+            try {
+                c->Configure(s);
+                s.CheckAllRead();
+            } catch (const GameError& e) {
+                throw GameError(std::string(spec->type) + " on \"" + c->Object().Name() + "\": " + e.what());
+            }
+        }
+    } catch (const std::exception& e) {
+        if (!built.empty()) FreeTree(built.front());
+        throw GameError("template \"" + tpl.path + "\": " + e.what());
+    }
+    // Hook pass: objects in file order; an object is active in hierarchy when
+    // its own flag and its parent's state say so.
+    const ObjectRef rootRef(root);
+    for (SceneObject* o : built) {
+        if (!rootRef) break;  // a hook destroyed the whole instance at once
+        const bool parentActive = o->parent_ == nullptr || o->parent_->activeInHierarchy_;
+        if (!parentActive || !o->activeSelf_) continue;
+        o->activeInHierarchy_ = true;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!c->created_ && !c->destroyPending_ && o->activeInHierarchy_) RunCreate(c);
+        }
+    }
+    return root;
+}
+
+SceneObject* World::Instantiate(std::string_view resourcePath, SceneObject* parent) {
+    auto tpl = Resources::LoadTemplate(resourcePath);
+    if (!tpl) throw GameError("no template at \"" + std::string(resourcePath) + "\"");
+    return Instantiate(*tpl, parent);
+}
+
+SceneObject* World::LoadScene(const Template& scene) {
+    const std::vector<SceneObject*> roots = roots_;
+    for (SceneObject* r : roots) {
+        if (!r->keepOnLoad_) Destroy(r);
+    }
+    FinishDestroyQueue();
+    return Instantiate(scene);
+}
+
+// ---------------------------------------------------------------------------
+// hooks
+
+void World::LogHookError(Component* c, const char* hook, const char* what) {
+    SceneObject* o = c != nullptr ? c->object_ : nullptr;
+    std::string line = std::string(hook);
+    if (c != nullptr) line += " of " + c->TypeName();
+    if (o != nullptr) line += " on \"" + o->Name() + "\"";
+    line += " failed: ";
+    line += what;
+    log::Error(line, o);
+}
+
+void World::LogHookError(SceneObject* o, const char* hook, const char* what) {
+    std::string line = std::string(hook);
+    if (o != nullptr) line += " on \"" + o->Name() + "\"";
+    line += " failed: ";
+    line += what;
+    log::Error(line, o);
+}
+
+void World::RunCreate(Component* c) {
+    if (c->created_) return;
+    c->created_ = true;
+    tickers_.push_back(c);
+    tickerIds_.push_back(c->id_);
+    const SlotId id = c->id_;
+    Invoke(c, "OnCreate", [c] { c->OnCreate(); });
+    if (!SlotTable::Alive(id)) return;
+    if (c->enabled_ && !c->destroyPending_ && c->object_->activeInHierarchy_) RunEnable(c);
+}
+
+void World::RunEnable(Component* c) {
+    if (!c->started_) ScheduleStart(c);
+    Invoke(c, "OnEnable", [c] { c->OnEnable(); });
+}
+
+void World::RunDisable(Component* c) { Invoke(c, "OnDisable", [c] { c->OnDisable(); }); }
+
+void World::ScheduleStart(Component* c) { pendingStart_.push_back({c, c->id_, frame_}); }
+
+void World::RunStarts() {
+    startScratch_.clear();
+    std::swap(startScratch_, pendingStart_);
+    for (const StartEntry& e : startScratch_) {
+        if (!SlotTable::Alive(e.id)) continue;
+        Component* c = e.c;
+        if (c->started_) continue;
+        if (e.frame >= frame_) {  // enabled during this frame: next frame
+            pendingStart_.push_back(e);
+            continue;
+        }
+        if (!c->enabled_ || c->destroyPending_ || !c->object_->activeInHierarchy_ || c->object_->destroyPending_) {
+            continue;  // scheduled again when next enabled
+        }
+        c->started_ = true;
+        Invoke(c, "OnStart", [c] { c->OnStart(); });
+    }
+    startScratch_.clear();
+}
+
+void World::RunTicks() {
+    const std::size_t n = tickers_.size();
+    bool holes = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = tickers_[i];
+        if (c == nullptr || !SlotTable::Alive(tickerIds_[i])) {
+            holes = true;
+            continue;
+        }
+        if (c->noTick_) {
+            holes = true;
+            continue;
+        }
+        if (!c->started_ || !c->enabled_ || c->destroyPending_) continue;
+        const SceneObject* o = c->object_;
+        if (!o->activeInHierarchy_ || o->destroyPending_) continue;
+        Invoke(c, "OnTick", [c] { c->OnTick(); });
+    }
+    if (holes) {
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < tickers_.size(); ++i) {
+            Component* c = tickers_[i];
+            if (c == nullptr || !SlotTable::Alive(tickerIds_[i]) || c->noTick_) continue;
+            tickers_[w] = c;
+            tickerIds_[w] = tickerIds_[i];
+            ++w;
+        }
+        tickers_.resize(w);
+        tickerIds_.resize(w);
+    }
+}
+
+void World::NotifyAppPause(bool paused) {
+    std::vector<ObjectRef> all;
+    all.reserve(owned_.size());
+    // Depth first over the roots, so parents hear it before children.
+    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        all.emplace_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    for (const ObjectRef& r : all) {
+        SceneObject* o = r.get();
+        if (o == nullptr || !o->activeInHierarchy_ || o->destroyPending_) continue;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->created_ && !c->destroyPending_) Invoke(c, "OnAppPause", [c, paused] { c->OnAppPause(paused); });
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// destruction
+
+void World::Destroy(SceneObject* object) {
+    if (object == nullptr || object->destroyPending_) return;
+    object->MarkDestroyPending();
+    destroyObjects_.push_back(object);
+}
+
+void World::Destroy(Component* component) {
+    if (component == nullptr || component->destroyPending_) return;
+    component->destroyPending_ = true;
+    destroyComponents_.push_back(component);
+}
+
+void World::DestroyImmediate(SceneObject* object) {
+    if (object == nullptr) return;
+    object->MarkDestroyPending();
+    DestroyTree(object);
+}
+
+void World::DestroyComponentNow(Component* c) {
+    SceneObject* o = c->object_;
+    const SlotId id = c->id_;
+    if (c->created_ && c->enabled_ && o->activeInHierarchy_) RunDisable(c);
+    if (c->created_) Invoke(c, "OnDestroy", [c] { c->OnDestroy(); });
+    if (!SlotTable::Alive(id)) return;
+    StopAllRoutines(c);
+    for (auto& t : timers_) {
+        if (t->owner == c) {
+            t->cancelled = true;
+            t->owner = nullptr;
+        }
+    }
+    auto& list = o->components_;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == c) {
+            list.erase(it);  // frees the component and its slot
+            break;
+        }
+    }
+}
+
+void World::DestroyTree(SceneObject* o) {
+    const ObjectRef self(o);
+    // Components of this object first, then the children, then the object.
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+        Component* c = o->components_[i].get();
+        if (c->created_ && c->enabled_ && o->activeInHierarchy_) RunDisable(c);
+    }
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+        Component* c = o->components_[i].get();
+        if (c->created_) Invoke(c, "OnDestroy", [c] { c->OnDestroy(); });
+    }
+    if (!self) return;
+    while (!o->children_.empty()) {
+        SceneObject* child = o->children_.back();
+        child->destroyPending_ = true;
+        DestroyTree(child);
+    }
+    if (pressed_.get() == o) pressed_.reset();
+    if (hovered_.get() == o) hovered_.reset();
+    FreeTree(o);
+}
+
+void World::FinishDestroyQueue() {
+    // Hooks may queue more; the index loop picks those up in the same pass.
+    // A component whose object is going too is handled with the object.
+    for (std::size_t i = 0; i < destroyComponents_.size(); ++i) {
+        Component* c = destroyComponents_[i];
+        if (!c->object_->destroyPending_) DestroyComponentNow(c);
+    }
+    destroyComponents_.clear();
+    // Resolve to refs first: a parent destroyed earlier in the queue frees its
+    // queued children.
+    std::vector<ObjectRef> refs;
+    while (!destroyObjects_.empty()) {
+        refs.clear();
+        for (SceneObject* o : destroyObjects_) refs.emplace_back(o);
+        destroyObjects_.clear();
+        for (const ObjectRef& r : refs) {
+            if (SceneObject* o = r.get()) DestroyTree(o);
+        }
+        for (std::size_t i = 0; i < destroyComponents_.size(); ++i) {
+            Component* c = destroyComponents_[i];
+            if (!c->object_->destroyPending_) DestroyComponentNow(c);
+        }
+        destroyComponents_.clear();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// find
+
+SceneObject* World::Find(std::string_view nameOrPath) const {
+    if (nameOrPath.empty()) return nullptr;
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        std::string_view path = nameOrPath;
+        if (path.front() == '/') path.remove_prefix(1);
+        const auto slash = path.find('/');
+        const std::string_view first = path.substr(0, slash);
+        for (SceneObject* r : roots_) {
+            if (r->name_ != first) continue;
+            SceneObject* hit = slash == std::string_view::npos ? r : r->FindChild(path.substr(slash + 1));
+            if (hit != nullptr && hit->activeInHierarchy_) return hit;
+        }
+        return nullptr;
+    }
+    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy_) continue;
+        if (o->name_ == nameOrPath) return o;
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy_) continue;
+        if (o->tag_ == tag) out.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// time and the frame
+
+std::int64_t World::SecondsToTicks(double seconds) {
+    if (!(seconds > 0)) return 0;
+    if (seconds > 9.0e9) return INT64_MAX / 2;
+    return std::llround(seconds * 1e9);
+}
+
+void World::SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+
+void World::Step(double dt) {
+    if (!(dt >= 0)) dt = 0;
+    ++frame_;
+    if (dt != runDt_ || timeScale_ != runScale_) {
+        runStartGame_ = gameTicks_;
+        runStartReal_ = realTicks_;
+        runFrames_ = 0;
+        runDt_ = dt;
+        runScale_ = timeScale_;
+    }
+    ++runFrames_;
+    const std::int64_t prevGame = gameTicks_, prevReal = realTicks_;
+    realTicks_ = runStartReal_ + SecondsToTicks(static_cast<double>(runFrames_) * dt);
+    gameTicks_ = runStartGame_ + SecondsToTicks(static_cast<double>(runFrames_) * dt * static_cast<double>(runScale_));
+    deltaTime_ = static_cast<float>(static_cast<double>(gameTicks_ - prevGame) * 1e-9);
+    unscaledDeltaTime_ = static_cast<float>(static_cast<double>(realTicks_ - prevReal) * 1e-9);
+
+    DeliverMessages();
+    RunPointer();
+    RunStarts();
+    RunSystems(FramePhase::Triggers);
+    RunContacts();
+    RunTicks();
+    RunRoutines();
+    RunSystems(FramePhase::Animation);
+    RunSystems(FramePhase::Tweens);
+    RunTimers();
+    FinishDestroyQueue();
+    RunSystems(FramePhase::Draw);
+}
+
+void World::AddSystem(FramePhase phase, FrameSystem* system) { systems_.emplace_back(phase, system); }
+
+void World::RemoveSystem(FrameSystem* system) {
+    systems_.erase(std::remove_if(systems_.begin(), systems_.end(), [system](auto& p) { return p.second == system; }),
+                   systems_.end());
+}
+
+void World::RunSystems(FramePhase phase) {
+    for (std::size_t i = 0; i < systems_.size(); ++i) {
+        if (systems_[i].first != phase) continue;
+        FrameSystem* s = systems_[i].second;
+        try {
+            s->RunPhase(*this);
+        } catch (const std::exception& e) {
+            log::Error(std::string("frame system failed: ") + e.what());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// messages
+
+void World::DeliverMessages() {
+    std::vector<MessageQueue::Item> items;
+    {
+        MessageQueue& q = Queue();
+        std::lock_guard<std::mutex> lock(q.mutex);
+        if (q.items.empty()) return;
+        items.swap(q.items);
+    }
+    for (const auto& m : items) {
+        SceneObject* o = Find(m.object);
+        if (o == nullptr) {
+            log::Warning("message \"" + m.operation + "\" dropped: no active object \"" + m.object + "\"");
+            continue;
+        }
+        bool delivered = false;
+        for (std::size_t i = 0; i < o->components_.size() && !delivered; ++i) {
+            Component* c = o->components_[i].get();
+            if (c->destroyPending_) continue;
+            for (const auto& entry : c->messages_) {
+                if (entry.name != m.operation) continue;
+                delivered = true;
+                auto thunk = entry.thunk;
+                Invoke(c, m.operation.c_str(), [&] { thunk(c, m.text); });
+                break;
+            }
+        }
+        if (!delivered) {
+            log::Warning("message \"" + m.operation + "\" dropped: no receiver on \"" + m.object + "\"", o);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// pointer
+
+void World::RouteToHandler(SceneObject* target, PointerPhase which, const PointerEvent& e, bool click) {
+    // The nearest object (the target or an ancestor) with an enabled
+    // component that handles the event gets it, on all such components.
+    for (SceneObject* o = target; o != nullptr; o = o->parent_) {
+        if (!o->activeInHierarchy_ || o->destroyPending_) return;
+        bool handled = false;
+        const ObjectRef ref(o);
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!c->created_ || !c->enabled_ || c->destroyPending_) continue;
+            c->unhandled_ = false;
+            if (click) {
+                Invoke(c, "OnPointerClick", [&] { c->OnPointerClick(e); });
+            } else if (which == PointerPhase::Down) {
+                Invoke(c, "OnPointerDown", [&] { c->OnPointerDown(e); });
+            } else if (which == PointerPhase::Up) {
+                Invoke(c, "OnPointerUp", [&] { c->OnPointerUp(e); });
+            } else {
+                Invoke(c, "OnPointerExit", [&] { c->OnPointerExit(e); });
+            }
+            if (!ref) return;
+            if (!c->unhandled_) handled = true;
+            c->unhandled_ = false;
+        }
+        if (handled) return;
+    }
+}
+
+void World::RunPointer() {
+    pointer_.wentDown = false;
+    pointer_.wentUp = false;
+    if (pointerQueue_.empty()) return;
+    pointerScratch_.clear();
+    std::swap(pointerScratch_, pointerQueue_);
+    for (const PointerEvent& e : pointerScratch_) {
+        if (e.pointerId != 0) continue;  // the primary pointer only
+        pointer_.position = e.position;
+        SceneObject* hit = router_ != nullptr ? router_->HitTest(*this, e.position) : nullptr;
+        switch (e.phase) {
+            case PointerPhase::Down: {
+                pointer_.held = true;
+                pointer_.wentDown = true;
+                if (hovered_.get() != hit && hovered_) {
+                    SceneObject* old = hovered_.get();
+                    hovered_.reset();
+                    RouteToHandler(old, PointerPhase::Move, e, false);
+                }
+                hovered_ = ObjectRef(hit);
+                pressed_ = ObjectRef(hit);
+                if (hit != nullptr) RouteToHandler(hit, PointerPhase::Down, e, false);
+                break;
+            }
+            case PointerPhase::Move: {
+                if (hovered_.get() != hit) {
+                    if (SceneObject* old = hovered_.get()) {
+                        hovered_.reset();
+                        RouteToHandler(old, PointerPhase::Move, e, false);
+                    }
+                    hovered_ = ObjectRef(hit);
+                }
+                break;
+            }
+            case PointerPhase::Up: {
+                if (!pointer_.held) break;
+                pointer_.held = false;
+                pointer_.wentUp = true;
+                SceneObject* pressed = pressed_.get();
+                pressed_.reset();
+                if (pressed != nullptr) {
+                    const ObjectRef pr(pressed);
+                    RouteToHandler(pressed, PointerPhase::Up, e, false);
+                    if (pr && hit == pressed) RouteToHandler(pressed, PointerPhase::Up, e, true);
+                }
+                if (touchMode_) {
+                    if (SceneObject* old = hovered_.get()) {
+                        hovered_.reset();
+                        RouteToHandler(old, PointerPhase::Move, e, false);
+                    }
+                } else {
+                    hovered_ = ObjectRef(hit);
+                }
+                break;
+            }
+        }
+    }
+    pointerScratch_.clear();
+}
+
+// ---------------------------------------------------------------------------
+// contacts
+
+void World::QueueContact(BoxCollider* a, BoxCollider* b) {
+    if (a == nullptr || b == nullptr || a == b) return;
+    contacts_.push_back({Ref<BoxCollider>(a), Ref<BoxCollider>(b)});
+}
+
+void World::RunContacts() {
+    if (contacts_.empty()) return;
+    contactScratch_.clear();
+    std::swap(contactScratch_, contacts_);
+    for (const Contact& k : contactScratch_) {
+        for (int side = 0; side < 2; ++side) {
+            BoxCollider* self = (side == 0 ? k.a : k.b).get();
+            BoxCollider* other = (side == 0 ? k.b : k.a).get();
+            if (self == nullptr || other == nullptr) break;
+            if (!self->IsActiveAndEnabled() || !other->IsActiveAndEnabled()) break;
+            SceneObject* o = &self->Object();
+            if (o->destroyPending_) continue;
+            const ObjectRef ref(o);
+            for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                Component* c = o->components_[i].get();
+                if (!c->created_ || !c->enabled_ || c->destroyPending_) continue;
+                Invoke(c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*other); });
+                if (!ref || k.b.get() == nullptr || k.a.get() == nullptr) break;
+            }
+        }
+    }
+    contactScratch_.clear();
+}
+
+}  // namespace host

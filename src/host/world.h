@@ -1,0 +1,274 @@
+// The world: owns the scene objects and runs the frame. One frame, in order:
+//   1. messages posted to named objects (from any thread) delivered
+//   2. pointer events: polling state updated, events routed to the hooks
+//   3. first-frame hooks (OnStart)
+//   4. trigger contacts (queued and from the trigger system)
+//   5. ticks
+//   6. routines
+//   7. animation and tween systems, then timers
+//   8. end-of-frame destruction
+//   9. drawing system
+// Game time is scaled frame time counted in integer nanosecond ticks, computed
+// from the frame count within a run of equal steps, so waits never drift.
+// An error escaping a hook, routine step, timer callback or message handler is
+// logged as an error line naming the object and the hook; the frame goes on.
+// Main thread only, except PostMessage.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/component.h"
+#include "host/input.h"
+#include "host/random.h"
+#include "host/routine.h"
+#include "host/scene.h"
+#include "host/template.h"
+#include "host/timer.h"
+
+namespace host {
+
+class BoxCollider;
+
+enum class FramePhase { Triggers, Animation, Tweens, Draw };
+
+// A subsystem that runs in one phase of every frame (trigger detection,
+// animators, tweens, drawing). Not owned by the world.
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    virtual void RunPhase(World& world) = 0;
+};
+
+// Messages to named objects: any thread may post; the world delivers them at
+// the start of its next frame to the first component of the active object of
+// that name that registered the operation (Component::RegisterMessage).
+namespace messages {
+void Post(std::string objectName, std::string operation, std::string text);
+std::size_t Pending();
+void Clear();
+}  // namespace messages
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world code without a component reaches (the last one made, until
+    // it is destroyed or another is made current).
+    static World* Current();
+    void MakeCurrent();
+
+    // --- objects -------------------------------------------------------------
+    // A new empty object, active, under `parent` (null: a root).
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Instantiates a template: builds the whole tree, applies the settings,
+    // then runs the hooks (objects in file order; per active object each
+    // component's OnCreate then OnEnable). On a fault (unknown component
+    // type, bad setting) nothing stays in the scene and GameError is raised
+    // naming the template's path and the fault.
+    SceneObject* Instantiate(const Template& tpl, SceneObject* parent = nullptr);
+    SceneObject* Instantiate(std::string_view resourcePath, SceneObject* parent = nullptr);
+    // Destroys every root not marked keep-on-load (hooks run now), then
+    // instantiates `scene` as the new content.
+    SceneObject* LoadScene(const Template& scene);
+
+    // Deferred to the end of the frame; the subtree goes too. Safe inside the
+    // object's own hooks. Destroyed objects never tick or resume again.
+    void Destroy(SceneObject* object);
+    void Destroy(Component* component);
+    // At once, hooks included (not from inside the object's own hooks).
+    void DestroyImmediate(SceneObject* object);
+
+    // First active object of that name (depth first over the roots), or the
+    // object at a "Root/Child" path if active; null when none.
+    SceneObject* Find(std::string_view nameOrPath) const;
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    const std::vector<SceneObject*>& Roots() const { return roots_; }
+    std::size_t ObjectCount() const { return owned_.size(); }
+
+    // --- frames and time --------------------------------------------------
+    void Step(double dt);  // runs one frame of dt seconds (before scaling)
+    std::uint64_t FrameCount() const { return frame_; }
+    float DeltaTime() const { return deltaTime_; }
+    float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
+    double Time() const { return static_cast<double>(gameTicks_) * 1e-9; }
+    double RealTime() const { return static_cast<double>(realTicks_) * 1e-9; }
+    std::int64_t GameTicks() const { return gameTicks_; }
+    std::int64_t RealTicks() const { return realTicks_; }
+    float TimeScale() const { return timeScale_; }
+    void SetTimeScale(float scale);
+    static std::int64_t SecondsToTicks(double seconds);
+
+    Random& Rng() { return rng_; }
+
+    // --- input --------------------------------------------------------------
+    void QueuePointer(const PointerEvent& e) { pointerQueue_.push_back(e); }
+    const PointerState& Pointer() const { return pointer_; }
+    void SetPointerRouter(PointerRouter* router) { router_ = router; }
+    // Touch screens end a press with up, click, then exit (the default).
+    void SetTouchMode(bool touch) { touchMode_ = touch; }
+
+    // --- trigger contacts ------------------------------------------------------
+    // Delivered in the trigger phase: both sides' components get OnTriggerEnter
+    // with the other volume, when both are still active and enabled.
+    void QueueContact(BoxCollider* a, BoxCollider* b);
+
+    // --- app notifications ---------------------------------------------------
+    // OnAppPause(paused) on every created component of active objects, now.
+    void NotifyAppPause(bool paused);
+
+    // --- systems -------------------------------------------------------------
+    void AddSystem(FramePhase phase, FrameSystem* system);
+    void RemoveSystem(FrameSystem* system);
+
+    // --- routines (normally through Component) ---------------------------------
+    RoutineHandle StartRoutine(Component* owner, std::string_view name, Routine routine);
+    void StopRoutine(Component* owner, std::string_view name);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines(Component* owner);
+    bool IsRoutineRunning(const Component* owner, std::string_view name) const;
+    bool IsRoutineRunning(RoutineHandle handle) const;
+    std::size_t RunningRoutineCount() const;
+
+    // --- timers -------------------------------------------------------------
+    // Bound to `owner` (null: bound to nothing, lives until done or cancelled).
+    TimerHandle StartTimer(Component* owner, TimerSpec spec);
+    std::size_t ActiveTimerCount() const;
+
+    // Runs `fn` as hook `hook` of `c`, logging an escaping error. Used by the
+    // systems of later layers that call into components.
+    template <class F>
+    void Invoke(Component* c, const char* hook, F&& fn);
+    template <class F>
+    void InvokeOn(SceneObject* o, const char* hook, F&& fn);
+
+    // --- internals the objects and handles use ---------------------------------
+    void RunCreate(Component* c);
+    void RunEnable(Component* c);
+    void RunDisable(Component* c);
+
+private:
+    friend class SceneObject;
+    friend class TimerHandle;
+    friend void detail::ArmWait(Routine::Handle, detail::WaitState::Kind, float);
+
+    struct RoutineRecord {
+        std::uint64_t id = 0;
+        Component* owner = nullptr;
+        SlotId ownerId;
+        std::string name;
+        Routine::Handle handle;
+        enum State : std::uint8_t { Running, Stopped, Done } state = Running;
+        bool stepping = false;
+    };
+    struct TimerRecord {
+        std::uint64_t id = 0;
+        Component* owner = nullptr;
+        SlotId ownerId;
+        bool bound = false;
+        TimerSpec spec;
+        std::int64_t periodStart = 0;
+        std::int64_t pausedAt = 0;
+        std::uint64_t firstFrame = 0;
+        bool paused = false;
+        bool done = false;
+        bool cancelled = false;
+    };
+    struct Contact {
+        Ref<BoxCollider> a, b;
+    };
+    struct StartEntry {
+        Component* c;
+        SlotId id;
+        std::uint64_t frame;
+    };
+
+    void AdoptRoot(SceneObject* o);
+    void UnlinkFromParent(SceneObject* o);
+    SceneObject* BuildNode(const TemplateNode& node, SceneObject* parent, std::vector<SceneObject*>& built,
+                           std::vector<std::pair<Component*, const ComponentSpec*>>& configs);
+    void FreeTree(SceneObject* o);  // no hooks
+    void DestroyTree(SceneObject* o);
+    void DestroyComponentNow(Component* c);
+    void FinishDestroyQueue();
+    void ScheduleStart(Component* c);
+    void RunStarts();
+    void RunTicks();
+    void RunRoutines();
+    void RunTimers();
+    void RunContacts();
+    void DeliverMessages();
+    void RunPointer();
+    void RouteToHandler(SceneObject* target, PointerPhase which, const PointerEvent& e, bool click);
+    void ResumeRecord(std::size_t index);
+    void StopRecord(std::size_t index);
+    void Compact();
+    TimerRecord* FindTimer(std::uint64_t id);
+    const TimerRecord* FindTimer(std::uint64_t id) const;
+    std::int64_t TimerNow(const TimerRecord& t) const { return t.spec.realTime ? realTicks_ : gameTicks_; }
+    void RunSystems(FramePhase phase);
+    static void LogHookError(Component* c, const char* hook, const char* what);
+    static void LogHookError(SceneObject* o, const char* hook, const char* what);
+
+    std::vector<std::unique_ptr<SceneObject>> owned_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> tickers_;
+    std::vector<SlotId> tickerIds_;
+    std::vector<StartEntry> pendingStart_, startScratch_;
+    std::vector<SceneObject*> destroyObjects_;
+    std::vector<Component*> destroyComponents_;
+    std::vector<RoutineRecord> routines_;
+    std::vector<std::unique_ptr<TimerRecord>> timers_;  // stable: callbacks may add timers
+    std::vector<Contact> contacts_, contactScratch_;
+    std::vector<PointerEvent> pointerQueue_, pointerScratch_;
+    std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
+    PointerState pointer_;
+    PointerRouter* router_ = nullptr;
+    ObjectRef pressed_, hovered_;
+    bool touchMode_ = true;
+    Random rng_;
+
+    std::uint64_t frame_ = 0;
+    std::int64_t gameTicks_ = 0, realTicks_ = 0;
+    // Run of equal steps: ticks at its start and frames into it.
+    std::int64_t runStartGame_ = 0, runStartReal_ = 0;
+    std::uint64_t runFrames_ = 0;
+    double runDt_ = -1;
+    float runScale_ = 1;
+    float timeScale_ = 1;
+    float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+    std::uint64_t nextRoutineId_ = 1, nextTimerId_ = 1;
+    int steppingDepth_ = 0;
+    bool tearingDown_ = false;
+};
+
+template <class F>
+void World::Invoke(Component* c, const char* hook, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        LogHookError(c, hook, e.what());
+    } catch (...) {
+        LogHookError(c, hook, "unknown error");
+    }
+}
+
+template <class F>
+void World::InvokeOn(SceneObject* o, const char* hook, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        LogHookError(o, hook, e.what());
+    } catch (...) {
+        LogHookError(o, hook, "unknown error");
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,254 @@
+// Save files: creation from the templates, the strict read, XmlUpdate, and
+// that no failure (bad file, failed write) loses or tears the previous save.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/file_operate.h"
+#include "data_fixture.h"
+#include "host/error.h"
+#include "host/log.h"
+
+namespace {
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) ++n;
+    return n;
+}
+
+using data::FileOperate;
+using data_test::DataFixture;
+using host::LogLevel;
+
+class SavesTest : public DataFixture {
+protected:
+    void Refresh() {
+        FileOperate::GetPlayerInfo(PlayerFile(), "PlayerInfo");
+        FileOperate::GetGoodsInfo(GoodsFile(), "GoodsInfo");
+    }
+    void Update(const std::string& id, const std::string& key, const std::string& value) {
+        FileOperate::XmlUpdate(PlayerFile(), "PlayerInfo", id, key, value);
+    }
+    const data::PlayerInfo& Player(const std::string& id = "1") {
+        return data::PlayerInfoDic::playerInfoDic.At(id);
+    }
+};
+
+TEST_F(SavesTest, FirstRunCreatesBothFilesFromTheTemplatesAndSecondRunReads) {
+    // The template's byte-order mark is not written.
+    WriteAsset("PlayerInfo", std::string("\xEF\xBB\xBF") + data_test::kPlayerTemplate, ".xml");
+    WriteAsset("GoodsInfo", data_test::kGoodsTemplate, ".xml");
+    {
+        host::ScopedLogCapture cap;
+        Refresh();
+        EXPECT_EQ(cap.sink.Texts(LogLevel::Info),
+                  (std::vector<std::string>{"玩家信息路径:" + PlayerFile(), "创建玩家信息XML 完毕...",
+                                            "创建物品信息XML 完毕..."}));
+    }
+    EXPECT_EQ(FileText(PlayerFile()), std::string(data_test::kPlayerTemplate) + "\n");
+    EXPECT_EQ(FileText(GoodsFile()), std::string(data_test::kGoodsTemplate) + "\n");
+    EXPECT_EQ(Player().PlayerGold, "100");
+    EXPECT_EQ(Player().PlayerMachineID, "1");
+    const auto& goods = data::GoodsInfoDic::goodsInfoDic;
+    ASSERT_EQ(goods.size(), 2u);
+    EXPECT_EQ(goods.At("2").GoodsName, "Sledge");
+    EXPECT_EQ(goods.At("2").GoodsClock, "TRUE");
+
+    data::ClearAllHolders();
+    host::ScopedLogCapture cap;
+    Refresh();
+    EXPECT_EQ(cap.sink.Texts(LogLevel::Info), (std::vector<std::string>{"玩家信息路径:" + PlayerFile()}));
+    EXPECT_EQ(Player().PlayerLevel, "1");
+    EXPECT_EQ(data::GoodsInfoDic::goodsInfoDic.size(), 2u);
+}
+
+TEST_F(SavesTest, MissingTemplateCreatesNothingAndLogsOnlyThePath) {
+    data::PlayerInfoDic::playerInfoDic.TryAdd("kept", {});
+    host::ScopedLogCapture cap;
+    Refresh();
+    EXPECT_EQ(cap.sink.Texts(LogLevel::Info), (std::vector<std::string>{"玩家信息路径:" + PlayerFile()}));
+    EXPECT_TRUE(cap.sink.Texts(LogLevel::Error).empty());
+    EXPECT_FALSE(host::ReadFile(PlayerFile()).has_value());
+    EXPECT_TRUE(data::PlayerInfoDic::playerInfoDic.Contains("kept"));
+}
+
+TEST_F(SavesTest, ReadIgnoresWhatTheFormatAllows) {
+    WriteFile(PlayerFile(),
+              "<?xml version=\"1.0\"?>\n<!-- saved by the game -->\n<!DOCTYPE PlayerInfo>\n"
+              "<PlayerInfo>\n"
+              "  <Rec ID=\"1\"> <Junk>x</Junk> <PlayerGold>5</PlayerGold> <PlayerLevel>3</PlayerLevel>"
+              "<PlayerGold>7</PlayerGold> <PlayerMachineID>  </PlayerMachineID>"
+              "<PlayerObjectGroupID>1<!-- note -->2</PlayerObjectGroupID></Rec>\n"
+              "  <Other><PlayerGold>9</PlayerGold></Other>\n"
+              "  <X ID=\"2\"/>\n"
+              "</PlayerInfo>\n<!-- end -->\n");
+    FileOperate::GetPlayerInfo(PlayerFile(), "PlayerInfo");
+    const auto& d = data::PlayerInfoDic::playerInfoDic;
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(Player().PlayerGold, "7");  // the last of two wins
+    EXPECT_EQ(Player().PlayerLevel, "3");
+    EXPECT_EQ(Player().PlayerMachineID, "  ");
+    EXPECT_EQ(Player().PlayerObjectGroupID, "12");
+    EXPECT_EQ(Player().PlayerUpgradeNum, "");  // absent: empty
+    EXPECT_EQ(d.At("").PlayerGold, "9");       // no ID: the empty key
+    EXPECT_EQ((std::vector<std::string>{d.begin()->first, std::next(d.begin())->first}),
+              (std::vector<std::string>{"1", ""}));
+}
+
+struct BadSave {
+    const char* name;
+    const char* text;
+    const char* message;
+    bool updateRaises;  // XmlUpdate refuses it too (not well-formed, wrong root)
+};
+
+class BadSaveTest : public SavesTest, public ::testing::WithParamInterface<BadSave> {};
+
+// A save that breaks the format raises naming the file, and is never replaced.
+TEST_P(BadSaveTest, ReadRaisesAndKeepsTheFile) {
+    const BadSave& c = GetParam();
+    WriteTemplates();
+    WriteFile(PlayerFile(), c.text);
+    try {
+        FileOperate::GetPlayerInfo(PlayerFile(), "PlayerInfo");
+        FAIL() << "no error";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find(PlayerFile()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(FileText(PlayerFile()), c.text);
+    if (c.updateRaises) {
+        EXPECT_THROW(Update("1", "PlayerGold", "1"), host::GameError);
+        EXPECT_EQ(FileText(PlayerFile()), c.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSaveTest,
+    ::testing::Values(
+        BadSave{"Empty", "", "not well-formed", true},
+        BadSave{"Truncated", "<PlayerInfo><P ID=\"1\"><PlayerGold>1</Pla", "not well-formed", true},
+        BadSave{"WrongRoot", "<GoodsInfo><P ID=\"1\"/></GoodsInfo>", "expected \"PlayerInfo\"", true},
+        BadSave{"TwoRoots", "<PlayerInfo/><PlayerInfo/>", "more than one document element", true},
+        BadSave{"TextOutside", "<PlayerInfo/>junk", "text outside", true},
+        BadSave{"CommentAmongRecords", "<PlayerInfo><!-- c --><P ID=\"1\"/></PlayerInfo>",
+                "a comment where records belong", false},
+        BadSave{"CommentAmongFields", "<PlayerInfo><P ID=\"1\"><!-- c --></P></PlayerInfo>",
+                "a comment where fields belong", false},
+        BadSave{"ProcessingInstruction", "<PlayerInfo><?x y?></PlayerInfo>", "a processing instruction", false},
+        BadSave{"Cdata", "<PlayerInfo><P ID=\"1\"><![CDATA[1]]></P></PlayerInfo>", "a CDATA section", false},
+        BadSave{"TextAmongRecords", "<PlayerInfo> 1 <P ID=\"1\"/></PlayerInfo>", "text where records belong", false},
+        BadSave{"DuplicateId", "<PlayerInfo><P ID=\"1\"/><Q ID=\"1\"/></PlayerInfo>", "two records with the ID \"1\"", false}),
+    [](const ::testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
+
+TEST_F(SavesTest, UpdateChangesOnlyTheNamedElementsOfTheFirstMatchingRecord) {
+    WriteFile(PlayerFile(),
+              "<PlayerInfo>"
+              "<P ID=\"1\"><PlayerLevel>2</PlayerLevel><PlayerGold>10</PlayerGold><PlayerGold>11</PlayerGold>"
+              "<PlayerUpgradeNum>4</PlayerUpgradeNum></P>"
+              "<P ID=\"1\"><PlayerGold>20</PlayerGold></P>"
+              "<P ID=\"2\"><PlayerGold>30</PlayerGold></P>"
+              "</PlayerInfo>");
+    host::ScopedLogCapture cap;
+    Update("1", "PlayerGold", "<&>99");
+    EXPECT_EQ(cap.sink.Texts(LogLevel::Info), (std::vector<std::string>{"XML 已更新"}));
+    // The file holds two records with ID 1 (the strict reader refuses it), so
+    // look at its text.
+    const std::string text = FileText(PlayerFile());
+    EXPECT_EQ(Count(text, "<PlayerGold>&lt;&amp;&gt;99</PlayerGold>"), 2) << text;
+    EXPECT_NE(text.find("<PlayerGold>20</PlayerGold>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<PlayerGold>30</PlayerGold>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<PlayerLevel>2</PlayerLevel>"), std::string::npos) << text;
+}
+
+TEST_F(SavesTest, UpdateThenReadYieldsTheNewValueAndEverythingElseUnchanged) {
+    WriteTemplates();
+    Refresh();
+    const data::PlayerInfo before = Player();
+    Update("1", "PlayerGold", "12345");
+    Refresh();
+    EXPECT_EQ(Player().PlayerGold, "12345");
+    EXPECT_EQ(Player().PlayerLevel, before.PlayerLevel);
+    EXPECT_EQ(Player().PlayerMachineID, before.PlayerMachineID);
+    EXPECT_EQ(Player().PlayerObjectGroupID, before.PlayerObjectGroupID);
+    EXPECT_EQ(Player().PlayerUpgradeNum, before.PlayerUpgradeNum);
+    // An empty value empties the element.
+    Update("1", "PlayerGold", "");
+    Refresh();
+    EXPECT_EQ(Player().PlayerGold, "");
+}
+
+TEST_F(SavesTest, UpdateWithoutAMatchStillSavesAndLogs) {
+    WriteTemplates();
+    Refresh();
+    host::ScopedLogCapture cap;
+    Update("9", "PlayerGold", "1");
+    Update("1", "NoSuchElement", "1");
+    EXPECT_EQ(cap.sink.Texts(LogLevel::Info), (std::vector<std::string>{"XML 已更新", "XML 已更新"}));
+    Refresh();
+    EXPECT_EQ(Player().PlayerGold, "100");
+}
+
+TEST_F(SavesTest, UpdateOfAMissingFileLogsAnErrorAndWritesNothing) {
+    host::ScopedLogCapture cap;
+    EXPECT_NO_THROW(Update("1", "PlayerGold", "1"));
+    EXPECT_EQ(cap.sink.Texts(LogLevel::Error),
+              (std::vector<std::string>{"路径: " + PlayerFile() + " XML文件不存在"}));
+    EXPECT_TRUE(cap.sink.Texts(LogLevel::Info).empty());
+    EXPECT_FALSE(host::ReadFile(PlayerFile()).has_value());
+}
+
+struct WriteFault {
+    const char* name;
+    host::storage_faults::Step step;
+    const char* cause;
+};
+
+class SaveWriteFaultTest : public SavesTest, public ::testing::WithParamInterface<WriteFault> {};
+
+// A failed save raises naming the file and the cause, logs no success, and
+// leaves the previous save whole.
+TEST_P(SaveWriteFaultTest, FailedUpdateKeepsThePreviousSave) {
+    const WriteFault& c = GetParam();
+    WriteTemplates();
+    Refresh();
+    const std::string before = FileText(PlayerFile());
+    host::storage_faults::FailAt(c.step, 1);
+    host::ScopedLogCapture cap;
+    try {
+        Update("1", "PlayerGold", "999");
+        FAIL() << "no error";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find(PlayerFile()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(cap.sink.Contains(LogLevel::Info, "XML 已更新"));
+    EXPECT_EQ(FileText(PlayerFile()), before);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dataDir_)) ++entries;
+    EXPECT_EQ(entries, 2) << "a temporary file was left behind";
+}
+
+TEST_P(SaveWriteFaultTest, FailedCreationRaisesAndLogsNoCreation) {
+    const WriteFault& c = GetParam();
+    WriteTemplates();
+    host::storage_faults::FailAt(c.step, 1);
+    host::ScopedLogCapture cap;
+    EXPECT_THROW(FileOperate::GetPlayerInfo(PlayerFile(), "PlayerInfo"), host::GameError);
+    EXPECT_FALSE(cap.sink.Contains(LogLevel::Info, "创建玩家信息XML 完毕..."));
+    EXPECT_FALSE(host::ReadFile(PlayerFile()).has_value());
+    // The next refresh creates it.
+    Refresh();
+    EXPECT_EQ(Player().PlayerGold, "100");
+}
+
+using Step = host::storage_faults::Step;
+INSTANTIATE_TEST_SUITE_P(Steps, SaveWriteFaultTest,
+                         ::testing::Values(WriteFault{"Write", Step::Write, "write failed"},
+                                           WriteFault{"Fsync", Step::Fsync, "fsync failed"},
+                                           WriteFault{"Rename", Step::Rename, "rename failed"}),
+                         [](const ::testing::TestParamInfo<WriteFault>& info) { return std::string(info.param.name); });
+
+}  // namespace

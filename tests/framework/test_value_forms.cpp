@@ -1,0 +1,186 @@
+// Value forms: accepted syntax, format versus overflow errors, lists,
+// colours, wrap-around arithmetic, and independence of the process locale.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "comma_locale.h"
+#include "framework/value_forms.h"
+
+namespace {
+
+enum class Outcome { Ok, Format, Overflow };
+
+template <class F>
+Outcome Classify(F&& parse) {
+    try {
+        parse();
+        return Outcome::Ok;
+    } catch (const fw::OverflowError&) {
+        return Outcome::Overflow;
+    } catch (const fw::FormatError&) {
+        return Outcome::Format;
+    }
+}
+
+TEST(ValueForms, Integers) {
+    struct Case {
+        const char* text;
+        Outcome outcome;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"0", Outcome::Ok, 0},
+        {"42", Outcome::Ok, 42},
+        {"-42", Outcome::Ok, -42},
+        {"+7", Outcome::Ok, 7},
+        {"007", Outcome::Ok, 7},
+        {" 12\t", Outcome::Ok, 12},
+        {"2147483647", Outcome::Ok, 2147483647},
+        {"-2147483648", Outcome::Ok, std::numeric_limits<std::int32_t>::min()},
+        {"2147483648", Outcome::Overflow, 0},
+        {"-2147483649", Outcome::Overflow, 0},
+        {"99999999999999999999999", Outcome::Overflow, 0},
+        {"", Outcome::Format, 0},
+        {"  ", Outcome::Format, 0},
+        {"-", Outcome::Format, 0},
+        {"- 5", Outcome::Format, 0},
+        {"1.0", Outcome::Format, 0},
+        {"1e3", Outcome::Format, 0},
+        {"0x10", Outcome::Format, 0},
+        {"1,000", Outcome::Format, 0},
+        {"12a", Outcome::Format, 0},
+        {"99999999999x", Outcome::Format, 0},  // the form is checked before the range
+        {"++1", Outcome::Format, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::int32_t got = 0;
+        EXPECT_EQ(Classify([&] { got = fw::ParseInt(c.text); }), c.outcome);
+        if (c.outcome == Outcome::Ok) {
+            EXPECT_EQ(got, c.value);
+        }
+    }
+}
+
+TEST(ValueForms, Decimals) {
+    struct Case {
+        const char* text;
+        Outcome outcome;
+        float value;
+    };
+    const Case cases[] = {
+        {"1.5", Outcome::Ok, 1.5f},
+        {"-0.25", Outcome::Ok, -0.25f},
+        {"+3", Outcome::Ok, 3.f},
+        {".5", Outcome::Ok, 0.5f},
+        {"5.", Outcome::Ok, 5.f},
+        {" 2.5 ", Outcome::Ok, 2.5f},
+        {"1e3", Outcome::Ok, 1000.f},
+        {"1.5E-2", Outcome::Ok, 0.015f},
+        {"0.1", Outcome::Ok, 0.1f},
+        {"1e-60", Outcome::Ok, 0.f},  // too small rounds towards zero
+        {"3.4028235e38", Outcome::Ok, std::numeric_limits<float>::max()},
+        {"1e39", Outcome::Overflow, 0},
+        {"-1e39", Outcome::Overflow, 0},
+        {"", Outcome::Format, 0},
+        {".", Outcome::Format, 0},
+        {"1,5", Outcome::Format, 0},
+        {"1e", Outcome::Format, 0},
+        {"e3", Outcome::Format, 0},
+        {"inf", Outcome::Format, 0},
+        {"nan", Outcome::Format, 0},
+        {"0x1p3", Outcome::Format, 0},
+        {"1.2.3", Outcome::Format, 0},
+        {"- 1", Outcome::Format, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        float got = -1;
+        EXPECT_EQ(Classify([&] { got = fw::ParseFloat(c.text); }), c.outcome);
+        if (c.outcome == Outcome::Ok) {
+            EXPECT_EQ(got, c.value);
+        }
+    }
+}
+
+TEST(ValueForms, ErrorsAreGameErrorsQuotingTheText) {
+    try {
+        fw::ParseInt("12a");
+        FAIL();
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"12a\""), std::string::npos) << e.what();
+    }
+    try {
+        fw::ParseFloat("1e39");
+        FAIL();
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"1e39\""), std::string::npos) << e.what();
+    }
+}
+
+TEST(ValueForms, Booleans) {
+    EXPECT_TRUE(fw::ParseBool("true"));
+    EXPECT_TRUE(fw::ParseBool("TRUE"));
+    EXPECT_FALSE(fw::ParseBool(" False "));
+    EXPECT_THROW(fw::ParseBool("yes"), fw::FormatError);
+    EXPECT_THROW(fw::ParseBool("1"), fw::FormatError);
+}
+
+TEST(ValueForms, CommaListsSplitAtEveryCommaAndTrimNothing) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(fw::SplitCommas(""), V{""});
+    EXPECT_EQ(fw::SplitCommas("a"), V{"a"});
+    EXPECT_EQ(fw::SplitCommas("1,,2"), (V{"1", "", "2"}));
+    EXPECT_EQ(fw::SplitCommas(" a, b ,"), (V{" a", " b ", ""}));
+    EXPECT_EQ(fw::ParseIntList("3,1,2"), (std::vector<std::int32_t>{3, 1, 2}));
+    EXPECT_EQ(fw::ParseFloatList("0.5,2"), (std::vector<float>{0.5f, 2.f}));
+    EXPECT_THROW(fw::ParseIntList("1,,2"), fw::FormatError);  // the empty entry
+    EXPECT_THROW(fw::ParseFloatList(""), fw::FormatError);
+}
+
+TEST(ValueForms, Colours) {
+    EXPECT_EQ(fw::ParseColour("255,0,51,255"), (fw::Colour{1.f, 0.f, 51.f / 255.f, 1.f}));
+    EXPECT_EQ(Classify([] { fw::ParseColour("1,2,3"); }), Outcome::Format);
+    EXPECT_EQ(Classify([] { fw::ParseColour("1,2,3,4,5"); }), Outcome::Format);
+    EXPECT_EQ(Classify([] { fw::ParseColour("1,2,x,4"); }), Outcome::Format);
+    EXPECT_EQ(Classify([] { fw::ParseColour("1,2,256,4"); }), Outcome::Overflow);
+    EXPECT_EQ(Classify([] { fw::ParseColour("-1,2,3,4"); }), Outcome::Overflow);
+    EXPECT_EQ(Classify([] { fw::ParseColour("1,2,3,99999999999"); }), Outcome::Overflow);
+}
+
+TEST(ValueForms, WrapAroundArithmetic) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    static_assert(fw::WrapAdd(kMax, 1) == kMin);
+    static_assert(fw::WrapSub(kMin, 1) == kMax);
+    static_assert(fw::WrapMul(65536, 65536) == 0);
+    static_assert(fw::WrapMul(kMax, 2) == -2);
+    static_assert(fw::WrapMul(-3, 7) == -21);
+    static_assert(fw::WrapAdd(100, 5000) == 5100);
+}
+
+TEST(ValueForms, FloatTextIsShortestAndReadsBack) {
+    EXPECT_EQ(fw::FloatToText(0.1f), "0.1");
+    EXPECT_EQ(fw::FloatToText(1.5f), "1.5");
+    EXPECT_EQ(fw::FloatToText(100.f), "100");
+    EXPECT_EQ(fw::DoubleToText(0.1), "0.1");
+    for (float f : {0.3f, 1.0f / 3.0f, 16777217.f, 3.4e38f, 1e-40f}) {
+        EXPECT_EQ(fw::ParseFloat(fw::FloatToText(f)), f) << fw::FloatToText(f);
+    }
+}
+
+TEST(ValueForms, ParsingAndWritingIgnoreTheProcessLocale) {
+    JB_REQUIRE_COMMA_LOCALE(locale);
+    EXPECT_EQ(fw::ParseFloat("1.5"), 1.5f);
+    EXPECT_EQ(fw::ParseFloat("2.5e1"), 25.f);
+    EXPECT_THROW(fw::ParseFloat("1,5"), fw::FormatError);
+    EXPECT_EQ(fw::FloatToText(0.25f), "0.25");
+    EXPECT_EQ(fw::DoubleToText(-1.75), "-1.75");
+}
+
+}  // namespace

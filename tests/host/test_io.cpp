@@ -1,0 +1,178 @@
+// Messages to named objects, pointer input and routing, trigger contacts,
+// resources by path.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "host/collider.h"
+#include "host/resources.h"
+#include "host/testing/test_world.h"
+
+using host::Component;
+using host::SceneObject;
+using host::testing::TestWorld;
+
+namespace {
+
+struct Receiver : Component {
+    std::vector<std::string> got;
+    void OnCreate() override { RegisterMessage<&Receiver::OnReport>("OnReport"); }
+    void OnReport(const std::string& text) {
+        if (text == "bad") throw host::GameError("malformed report");
+        got.push_back(text);
+    }
+};
+
+TEST(Messages, PostedFromAnyThreadArriveAtNextFrameOnMainThread) {
+    TestWorld tw;
+    auto* r = tw->CreateObject("GameEntry")->AddComponent<Receiver>();
+    std::thread t([] {
+        for (int i = 0; i < 100; ++i) host::messages::Post("GameEntry", "OnReport", std::to_string(i));
+    });
+    t.join();
+    EXPECT_TRUE(r->got.empty());
+    tw.Step();
+    ASSERT_EQ(r->got.size(), 100u);
+    EXPECT_EQ(r->got.front(), "0");
+    EXPECT_EQ(r->got.back(), "99");
+}
+
+TEST(Messages, UnknownTargetsAndFailingHandlersAreLogged) {
+    TestWorld tw;
+    auto* r = tw->CreateObject("GameEntry")->AddComponent<Receiver>();
+    tw.Post("Nobody", "OnReport", "x");
+    tw.Post("GameEntry", "NoSuchOp", "x");
+    tw.Post("GameEntry", "OnReport", "bad");
+    tw.Post("GameEntry", "OnReport", "good");
+    tw.Step();
+    EXPECT_EQ(r->got, (std::vector<std::string>{"good"}));
+    EXPECT_EQ(tw.Warnings().size(), 2u);
+    ASSERT_EQ(tw.Errors().size(), 1u);
+    EXPECT_NE(tw.Errors()[0].find("malformed report"), std::string::npos);
+}
+
+struct Pad : Component {
+    std::vector<std::string> got;
+    void OnPointerDown(const host::PointerEvent&) override { got.push_back("down"); }
+    void OnPointerUp(const host::PointerEvent&) override { got.push_back("up"); }
+    void OnPointerExit(const host::PointerEvent&) override { got.push_back("exit"); }
+    void OnPointerClick(const host::PointerEvent&) override { got.push_back("click"); }
+};
+
+// Hits `target` when x < 10.
+struct LeftHalf : host::PointerRouter {
+    SceneObject* target = nullptr;
+    SceneObject* HitTest(host::World&, host::Vec2 p) override { return p.x < 10 ? target : nullptr; }
+};
+
+TEST(Pointer, PollingStateAndRoutingToTheElementOrItsHandlingParent) {
+    TestWorld tw;
+    SceneObject* area = tw->CreateObject("TouchArea");
+    auto* pad = area->AddComponent<Pad>();
+    SceneObject* label = tw->CreateObject("Label", area);  // no handler: events bubble up
+    LeftHalf router;
+    router.target = label;
+    tw->SetPointerRouter(&router);
+
+    tw.PointerDown({1, 1});
+    tw.Step();
+    EXPECT_TRUE(tw->Pointer().held);
+    EXPECT_TRUE(tw->Pointer().wentDown);
+    tw.Step();
+    EXPECT_FALSE(tw->Pointer().wentDown);
+    EXPECT_TRUE(tw->Pointer().held);
+    tw.PointerUp({2, 2});
+    tw.Step();
+    EXPECT_TRUE(tw->Pointer().wentUp);
+    EXPECT_FALSE(tw->Pointer().held);
+    EXPECT_EQ(pad->got, (std::vector<std::string>{"down", "up", "click", "exit"}));
+
+    // Released elsewhere: no click; dragged off: exit first.
+    pad->got.clear();
+    tw.PointerDown({1, 1});
+    tw.PointerMove({50, 1});
+    tw.PointerUp({50, 1});
+    tw.Step();
+    EXPECT_EQ(pad->got, (std::vector<std::string>{"down", "exit", "up"}));
+    tw->SetPointerRouter(nullptr);
+}
+
+struct Hit : Component {
+    std::vector<std::string> others;
+    void OnTriggerEnter(host::BoxCollider& other) override { others.push_back(other.Object().Name()); }
+};
+
+TEST(Contacts, BothSidesHearTheOtherVolume) {
+    TestWorld tw;
+    SceneObject* a = tw->CreateObject("apple_base");
+    auto* ca = a->AddComponent<host::BoxCollider>();
+    auto* ha = a->AddComponent<Hit>();
+    SceneObject* b = tw->CreateObject("Hammer");
+    auto* cb = b->AddComponent<host::BoxCollider>();
+    auto* hb = b->AddComponent<Hit>();
+    tw->QueueContact(ca, cb);
+    tw.Step();
+    EXPECT_EQ(ha->others, (std::vector<std::string>{"Hammer"}));
+    EXPECT_EQ(hb->others, (std::vector<std::string>{"apple_base"}));
+    cb->SetEnabled(false);
+    tw->QueueContact(ca, cb);
+    tw.Step();
+    EXPECT_EQ(ha->others.size(), 1u) << "a disabled volume touches nothing";
+}
+
+TEST(Resources, LookupRuleCachingAndRefusals) {
+    TestWorld tw;
+    tw.Asset("SceneInfo.json", R"({"1": {}})");
+    tw.Asset("PlayerInfo.xml", "<a/>");
+    tw.Asset("Notes.txt", "plain");
+    tw.Asset("Prefabs/Objects/apple.tpl.json", R"({"name": "apple"})");
+    tw.Asset("Prefabs/Objects/broken.tpl.json", R"({"name": )");
+    EXPECT_EQ(host::Resources::LoadText("SceneInfo").value_or(""), R"({"1": {}})");
+    EXPECT_EQ(host::Resources::LoadText("PlayerInfo").value_or(""), "<a/>");
+    EXPECT_EQ(host::Resources::LoadText("Notes").value_or(""), "plain");
+    EXPECT_FALSE(host::Resources::LoadText("Missing"));
+    auto apple = host::Resources::LoadTemplate("Prefabs/Objects/apple");
+    ASSERT_TRUE(apple);
+    EXPECT_EQ(host::Resources::LoadTemplate("Prefabs/Objects/apple"), apple) << "cached, one shared value";
+    EXPECT_EQ(host::Resources::KindOf("Prefabs/Objects/apple"), host::AssetKind::Template);
+    EXPECT_EQ(host::Resources::KindOf("SceneInfo"), host::AssetKind::Text);
+    EXPECT_TRUE(tw.Errors().empty()) << "misses log nothing";
+
+    // Cached: a changed file is not read again.
+    tw.Asset("Notes.txt", "changed");
+    EXPECT_EQ(host::Resources::LoadText("Notes").value_or(""), "changed") << "Asset() clears the cache";
+
+    EXPECT_FALSE(host::Resources::LoadTemplate("Prefabs/Objects/broken"));
+    EXPECT_EQ(tw.Errors().size(), 1u);
+    EXPECT_NE(tw.Errors()[0].find("Prefabs/Objects/broken"), std::string::npos);
+
+    tw.log().Clear();
+    for (const char* bad : {"/etc/passwd", "../secret", "a/../../b", "a//b", "./x", "a\\b", ""}) {
+        EXPECT_FALSE(host::Resources::LoadText(bad)) << bad;
+    }
+    EXPECT_EQ(tw.Errors().size(), 7u);
+
+    // A symlink inside the root that leads outside it is refused.
+    host::testing::TempDir outside;
+    outside.Write("secret.json", "{}");
+    std::filesystem::create_symlink(outside.path(), host::Resources::Root() / "link");
+    tw.log().Clear();
+    EXPECT_FALSE(host::Resources::LoadText("link/secret"));
+    EXPECT_EQ(tw.Errors().size(), 1u);
+
+    auto load = host::Resources::LoadTemplateAsync("Prefabs/Objects/apple");
+    EXPECT_TRUE(load.IsDone());
+    EXPECT_EQ(load.Asset(), host::Resources::LoadTemplate("Prefabs/Objects/apple"));
+}
+
+TEST(Resources, InstantiateByPathAndMissingTemplateRaises) {
+    TestWorld tw;
+    tw.Asset("UI/Canvas.tpl.json", R"({"name": "Canvas", "children": [{"name": "Layer1"}]})");
+    SceneObject* c = tw->Instantiate("UI/Canvas");
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->FindChild("Layer1"), nullptr);
+    EXPECT_THROW(tw->Instantiate("UI/Nope"), host::GameError);
+}
+
+}  // namespace

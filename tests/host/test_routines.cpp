@@ -1,0 +1,323 @@
+// Routines and timers: waits in game time without drift, names, stopping
+// from inside, lifetime with the owner, errors, and no steady-state allocation.
+#include <gtest/gtest.h>
+
+#include "host/testing/alloc_counter.h"
+#include "host/testing/test_world.h"
+
+using host::Component;
+using host::Routine;
+using host::testing::TestWorld;
+
+namespace {
+
+struct Owner : Component {};
+
+// Counts destructions of routine locals.
+struct Tracker {
+    int* destroyed;
+    explicit Tracker(int* d) : destroyed(d) {}
+    ~Tracker() { ++*destroyed; }
+};
+
+Routine WaitThenMark(float seconds, std::uint64_t* resumedAt, host::World* w) {
+    co_await host::WaitSeconds(seconds);
+    *resumedAt = w->FrameCount();
+}
+
+TEST(Routines, SecondsOfGameTimeResumeOnTheRightFrame) {
+    struct Case {
+        double dt;
+        float seconds;
+        std::uint64_t frame;  // frame at which the wait ends, started at frame 0
+    } cases[] = {
+        {1.0 / 60, 1.0f, 60}, {1.0 / 3, 1.0f, 3}, {1.0 / 50, 1.0f, 50}, {0.1, 0.3f, 3},
+        {1.0 / 60, 0.0f, 1},  {1.0 / 60, 0.01f, 1}, {0.001, 0.01f, 10},
+    };
+    for (const Case& c : cases) {
+        TestWorld tw(c.dt);
+        auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+        std::uint64_t at = 0;
+        o->StartRoutine(WaitThenMark(c.seconds, &at, &tw.world()));
+        for (int i = 0; i < 200 && at == 0; ++i) tw.Step();
+        EXPECT_EQ(at, c.frame) << "dt " << c.dt << " wait " << c.seconds;
+    }
+}
+
+TEST(Routines, TimeScaleSlowsGameTimeOnly) {
+    TestWorld tw(0.1);
+    tw->SetTimeScale(0.5f);
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    std::uint64_t at = 0;
+    o->StartRoutine(WaitThenMark(1.0f, &at, &tw.world()));
+    tw.Step(19);
+    EXPECT_EQ(at, 0u);
+    tw.Step();
+    EXPECT_EQ(at, 20u);
+    EXPECT_NEAR(tw->RealTime(), 2.0, 1e-9);
+}
+
+Routine Steps(std::vector<std::string>* out, int* destroyed) {
+    Tracker t(destroyed);
+    out->push_back("first");
+    co_await host::NextFrame();
+    out->push_back("second");
+    co_await host::WaitSeconds(10);
+    out->push_back("never");
+}
+
+TEST(Routines, FirstStepRunsAtOnceAndStopDestroysTheFrame) {
+    TestWorld tw;
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    std::vector<std::string> out;
+    int destroyed = 0;
+    auto h = o->StartRoutine("S", Steps(&out, &destroyed));
+    EXPECT_EQ(out, (std::vector<std::string>{"first"}));
+    tw.Step();
+    EXPECT_EQ(out.size(), 2u);
+    EXPECT_TRUE(o->IsRoutineRunning("S"));
+    EXPECT_TRUE(o->IsRoutineRunning(h));
+    o->StopRoutine("S");
+    EXPECT_EQ(destroyed, 1) << "locals destroyed with the frame";
+    EXPECT_FALSE(o->IsRoutineRunning(h));
+    o->StopRoutine("S");  // a name not running: nothing
+    o->StopRoutine("Unknown");
+    tw.Advance(11);
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(Routines, StartingARunningNameStopsTheOldOne) {
+    TestWorld tw;
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    std::vector<std::string> a, b;
+    int da = 0, db = 0;
+    o->StartRoutine("S", Steps(&a, &da));
+    o->StartRoutine("S", Steps(&b, &db));
+    EXPECT_EQ(da, 1);
+    EXPECT_EQ(db, 0);
+    tw.Step();
+    EXPECT_EQ(a.size(), 1u);
+    EXPECT_EQ(b.size(), 2u);
+}
+
+// Restarts its own name from inside its step, as a repeating gear timer does.
+struct Restarter : Component {
+    int runs = 0;
+    int destroyed = 0;
+    static Routine Loop(Restarter* self) {
+        Tracker t(&self->destroyed);
+        ++self->runs;
+        co_await host::WaitSeconds(0.1f);
+        if (self->runs == 5) co_return;
+        self->StartRoutine("Loop", Loop(self));
+        co_await host::NextFrame();  // stopped: never resumed here
+        self->runs += 100;
+    }
+    static Routine StopSelf(Restarter* self) {
+        Tracker t(&self->destroyed);
+        co_await host::NextFrame();
+        self->StopRoutine("Self");
+        ++self->runs;  // the rest of the step still runs
+        co_await host::NextFrame();
+        self->runs += 1000;
+    }
+};
+
+TEST(Routines, RoutineMayRestartOrStopItsOwnName) {
+    TestWorld tw;
+    auto* r = tw->CreateObject("O")->AddComponent<Restarter>();
+    r->StartRoutine("Loop", Restarter::Loop(r));
+    tw.Advance(1);
+    EXPECT_EQ(r->runs, 5);
+    EXPECT_EQ(r->destroyed, 5);
+    EXPECT_TRUE(tw.Errors().empty());
+
+    auto* s = tw->CreateObject("P")->AddComponent<Restarter>();
+    s->StartRoutine("Self", Restarter::StopSelf(s));
+    tw.Step(3);
+    EXPECT_EQ(s->runs, 1);
+    EXPECT_EQ(s->destroyed, 1);
+}
+
+TEST(Routines, DisableKeepsRoutinesDeactivateAndDestroyStopThem) {
+    TestWorld tw;
+    host::SceneObject* obj = tw->CreateObject("O");
+    auto* o = obj->AddComponent<Owner>();
+    std::vector<std::string> out;
+    int destroyed = 0;
+    o->StartRoutine("S", Steps(&out, &destroyed));
+    o->SetEnabled(false);
+    tw.Step();
+    EXPECT_EQ(out.size(), 2u) << "a disabled component's routine goes on";
+    obj->SetActive(false);
+    EXPECT_EQ(destroyed, 1);
+    obj->SetActive(true);
+    EXPECT_FALSE(o->IsRoutineRunning("S"));
+
+    std::vector<std::string> out2;
+    int destroyed2 = 0;
+    o->StartRoutine("T", Steps(&out2, &destroyed2));
+    tw->Destroy(obj);
+    tw.Step(3);
+    EXPECT_EQ(destroyed2, 1);
+    EXPECT_EQ(out2.size(), 1u) << "a routine of an object being destroyed never resumes";
+
+    // Starting on an inactive object does nothing but log.
+    host::SceneObject* off = tw->CreateObject("Off");
+    auto* oo = off->AddComponent<Owner>();
+    off->SetActive(false);
+    int d3 = 0;
+    std::vector<std::string> out3;
+    EXPECT_FALSE(oo->StartRoutine(Steps(&out3, &d3)));
+    EXPECT_TRUE(out3.empty());
+    EXPECT_EQ(d3, 0);
+    EXPECT_EQ(tw.Errors().size(), 1u);
+}
+
+Routine Throws(int* steps) {
+    ++*steps;
+    co_await host::NextFrame();
+    ++*steps;
+    throw host::GameError("routine broke");
+}
+
+TEST(Routines, ErrorEndsOnlyThatRoutine) {
+    TestWorld tw;
+    auto* o = tw->CreateObject("Thing")->AddComponent<Owner>();
+    int steps = 0;
+    std::vector<std::string> out;
+    int destroyed = 0;
+    o->StartRoutine("Bad", Throws(&steps));
+    o->StartRoutine("Good", Steps(&out, &destroyed));
+    tw.Step(3);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(out.size(), 2u);
+    ASSERT_EQ(tw.Errors().size(), 1u);
+    EXPECT_NE(tw.Errors()[0].find("routine broke"), std::string::npos);
+    EXPECT_NE(tw.Errors()[0].find("\"Bad\""), std::string::npos);
+    EXPECT_NE(tw.Errors()[0].find("\"Thing\""), std::string::npos);
+    EXPECT_FALSE(o->IsRoutineRunning("Bad"));
+}
+
+Routine UntilFlag(const bool* flag, int* done) {
+    co_await host::WaitUntil([flag] { return *flag; });
+    ++*done;
+}
+
+TEST(Routines, WaitUntilTestsOncePerFrame) {
+    TestWorld tw;
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    bool flag = false;
+    int done = 0;
+    o->StartRoutine(UntilFlag(&flag, &done));
+    tw.Step(5);
+    EXPECT_EQ(done, 0);
+    flag = true;
+    tw.Step();
+    EXPECT_EQ(done, 1);
+    // Already true: no wait at all.
+    o->StartRoutine(UntilFlag(&flag, &done));
+    EXPECT_EQ(done, 2);
+}
+
+TEST(Timers, CompletionUpdateLoopAndOwnerLifetime) {
+    TestWorld tw(0.1);
+    host::SceneObject* obj = tw->CreateObject("O");
+    auto* o = obj->AddComponent<Owner>();
+    int completed = 0, looped = 0, updates = 0, orphan = 0;
+    float lastElapsed = -1;
+    host::TimerSpec once;
+    once.duration = 0.5f;
+    once.onComplete = [&] { ++completed; };
+    once.onUpdate = [&](float e) {
+        ++updates;
+        lastElapsed = e;
+    };
+    auto h = tw->StartTimer(o, std::move(once));
+    host::TimerSpec loop;
+    loop.duration = 0.2f;
+    loop.loop = true;
+    loop.onComplete = [&] { ++looped; };
+    tw->StartTimer(o, std::move(loop));
+    tw.Step(4);
+    EXPECT_EQ(completed, 0);
+    EXPECT_FALSE(h.IsDone());
+    EXPECT_NEAR(h.Remaining(), 0.1f, 1e-5f);
+    tw.Step();
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(updates, 5);
+    EXPECT_NEAR(lastElapsed, 0.5f, 1e-6f);
+    EXPECT_TRUE(h.IsDone());
+    EXPECT_EQ(looped, 2);  // at 0.2 and 0.4
+
+    host::TimerSpec gone;
+    gone.duration = 0.1f;
+    gone.onComplete = [&] { ++orphan; };
+    tw->StartTimer(o, std::move(gone));
+    tw->Destroy(obj);
+    tw.Step(5);
+    EXPECT_EQ(orphan, 0) << "never called after its component is gone";
+    EXPECT_EQ(tw->ActiveTimerCount(), 0u);
+}
+
+TEST(Timers, PauseCancelAndRealTime) {
+    TestWorld tw(0.1);
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    int fired = 0, real = 0, cancelled = 0;
+    host::TimerSpec a;
+    a.duration = 0.3f;
+    a.onComplete = [&] { ++fired; };
+    auto h = tw->StartTimer(o, std::move(a));
+    tw.Step();
+    h.Pause();
+    tw.Step(10);
+    EXPECT_EQ(fired, 0);
+    h.Resume();
+    tw.Step(2);
+    EXPECT_EQ(fired, 1);
+
+    tw->SetTimeScale(0);
+    host::TimerSpec r;
+    r.duration = 0.2f;
+    r.realTime = true;
+    r.onComplete = [&] { ++real; };
+    tw->StartTimer(o, std::move(r));
+    host::TimerSpec c;
+    c.duration = 0.1f;
+    c.onComplete = [&] { ++cancelled; };
+    auto hc = tw->StartTimer(nullptr, std::move(c));
+    hc.Cancel();
+    tw.Step(2);
+    EXPECT_EQ(real, 1) << "real time runs while game time is frozen";
+    EXPECT_EQ(cancelled, 0);
+}
+
+Routine Waiter(host::World* w) {
+    (void)w;
+    while (true) co_await host::WaitSeconds(0.25f);
+}
+
+struct Ticker : Component {
+    int n = 0;
+    void OnTick() override { ++n; }
+};
+
+TEST(Routines, SteadyStateFrameDoesNotAllocate) {
+    TestWorld tw;
+    for (int i = 0; i < 50; ++i) {
+        auto* o = tw->CreateObject(std::string("O").append(std::to_string(i)))->AddComponent<Ticker>();
+        o->StartRoutine("W", Waiter(&tw.world()));
+        host::TimerSpec t;
+        t.duration = 0.5f;
+        t.loop = true;
+        t.onComplete = [o] { ++o->n; };
+        t.onUpdate = [o](float) { ++o->n; };
+        tw->StartTimer(o, std::move(t));
+    }
+    tw.Step(120);  // warm up: first frames, compaction, vectors at full size
+    host::testing::AllocationCounter count;
+    tw.Step(120);
+    EXPECT_EQ(count.Allocations(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// Scene graph: transforms, parents and children, finding, templates with
+// references, keep-on-load, catalogue lookups.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/catalogue.h"
+#include "host/collider.h"
+#include "host/resources.h"
+#include "host/testing/test_world.h"
+
+using host::SceneObject;
+using host::Vec3;
+using host::testing::TestWorld;
+
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Scene, WorldPoseThroughParents) {
+    TestWorld tw;
+    SceneObject* p = tw->CreateObject("P");
+    p->SetLocalPosition({1, 2, 0});
+    p->SetLocalScale({2, 2, 2});
+    p->SetLocalEulerAngles({0, 0, 90});
+    SceneObject* c = tw->CreateObject("C", p);
+    c->SetLocalPosition({1, 0, 0});
+    ExpectNear(c->Position(), {1, 4, 0});
+    ExpectNear(c->LossyScale(), {2, 2, 2});
+    c->SetPosition({0, 0, 0});
+    ExpectNear(c->Position(), {0, 0, 0});
+    ExpectNear(p->InverseTransformPoint(p->TransformPoint({3, -1, 2})), {3, -1, 2});
+}
+
+TEST(Scene, SetParentKeepsWorldPoseOrLocalValues) {
+    TestWorld tw;
+    SceneObject* belt = tw->CreateObject("Belt");
+    belt->SetLocalPosition({-2, 1, 0});
+    belt->SetLocalScale({0.5f, 0.5f, 1});
+    SceneObject* piece = tw->CreateObject("Piece");
+    piece->SetPosition({3.8f, -0.88f, 0});
+    piece->SetParent(belt, true);
+    ExpectNear(piece->Position(), {3.8f, -0.88f, 0});
+    ExpectNear(piece->LossyScale(), {1, 1, 1});
+    EXPECT_EQ(piece->Parent(), belt);
+
+    SceneObject* other = tw->CreateObject("Other");
+    other->SetLocalPosition({1, 1, 1});
+    other->SetParent(belt, false);
+    ExpectNear(other->LocalPosition(), {1, 1, 1});
+    ExpectNear(other->Position(), {-1.5f, 1.5f, 1});
+
+    // A parent inside the subtree is refused.
+    tw.log().Clear();
+    belt->SetParent(piece);
+    EXPECT_EQ(belt->Parent(), nullptr);
+    EXPECT_EQ(tw.Errors().size(), 1u);
+}
+
+TEST(Scene, ChildrenOrderAndSiblingIndex) {
+    TestWorld tw;
+    SceneObject* p = tw->CreateObject("P");
+    SceneObject* a = tw->CreateObject("a", p);
+    SceneObject* b = tw->CreateObject("b", p);
+    SceneObject* c = tw->CreateObject("c", p);
+    EXPECT_EQ(b->SiblingIndex(), 1u);
+    c->SetAsFirstSibling();
+    EXPECT_EQ(p->Child(0), c);
+    a->SetAsLastSibling();
+    EXPECT_EQ(p->Child(2), a);
+    b->SetParent(nullptr);
+    EXPECT_EQ(p->ChildCount(), 2u);
+    EXPECT_EQ(tw->Roots().back(), b);
+}
+
+TEST(Scene, FindByNameAndPathSeesActiveObjectsOnly) {
+    TestWorld tw;
+    tw.Instantiate(R"({"name": "GameEntry", "children": [
+        {"name": "Platform"}, {"name": "Hidden", "active": false, "children": [{"name": "Deep"}]}]})");
+    EXPECT_NE(tw->Find("Platform"), nullptr);
+    EXPECT_EQ(tw->Find("GameEntry/Platform"), tw->Find("Platform"));
+    EXPECT_EQ(tw->Find("Hidden"), nullptr);
+    EXPECT_EQ(tw->Find("Deep"), nullptr);
+    EXPECT_EQ(tw->Find("GameEntry/Hidden/Deep"), nullptr);
+    SceneObject* root = tw->Find("GameEntry");
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->FindChild("Hidden/Deep"), nullptr) << "children are found inactive too";
+    EXPECT_EQ(root->FindChild("Nope"), nullptr);
+    EXPECT_EQ(tw->Find("Nope"), nullptr);
+}
+
+TEST(Scene, TemplateSettingsResolveObjectsComponentsAndResources) {
+    struct Holder : host::Component {
+        SceneObject* body = nullptr;
+        host::BoxCollider* box = nullptr;
+        std::string sky;
+        void Configure(host::Settings& s) override {
+            body = s.Object("body");
+            box = s.ComponentOf<host::BoxCollider>("box");
+            sky = s.Resource("sky");
+        }
+    };
+    host::Catalogue::Register<Holder>("TestHolder");
+    TestWorld tw;
+    SceneObject* cup = tw.Instantiate(R"({"name": "Cup", "tag": "Cup", "position": [1, 2, 3], "scale": [2, 2, 2],
+      "components": [{"type": "TestHolder", "settings": {
+          "body": {"$object": "Body/Juice"},
+          "box": {"$component": "Body", "type": "BoxCollider"},
+          "sky": {"$resource": "Textures/sky"}}}],
+      "children": [{"name": "Body", "components": [{"type": "BoxCollider", "settings": {"size": [1, 2, 3]}}],
+                    "children": [{"name": "Juice"}]}]})");
+    auto* h = cup->GetComponent<Holder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->body, cup->FindChild("Body/Juice"));
+    ASSERT_NE(h->box, nullptr);
+    EXPECT_EQ(h->box->size, (Vec3{1, 2, 3}));
+    EXPECT_EQ(h->sky, "Textures/sky");
+    EXPECT_EQ(cup->Tag(), "Cup");
+    EXPECT_EQ(cup->FindChild("Body")->Tag(), "Untagged");
+    ExpectNear(cup->Position(), {1, 2, 3});
+
+    EXPECT_THROW(tw.Instantiate(R"({"name": "X", "components": [{"type": "TestHolder",
+        "settings": {"body": {"$object": "Missing"}}}]})"),
+                 host::GameError);
+}
+
+struct BasePanel : host::Component {};
+struct MainPanel : BasePanel {};
+struct NotAPanel : host::Component {};
+
+TEST(Scene, GetOrAddByCatalogueNameChecksTheBase) {
+    host::Catalogue::Register<MainPanel>("MainPanel");
+    host::Catalogue::Register<NotAPanel>("NotAPanel");
+    TestWorld tw;
+    SceneObject* o = tw->CreateObject("UI");
+    BasePanel* p = o->GetOrAddComponent<BasePanel>("MainPanel");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(o->GetOrAddComponent<BasePanel>("MainPanel"), p) << "the existing one is returned";
+    EXPECT_EQ(o->GetOrAddComponent<BasePanel>("NotAPanel"), nullptr);
+    EXPECT_EQ(o->GetOrAddComponent<BasePanel>("Unknown"), nullptr);
+    EXPECT_EQ(o->Components().size(), 1u);
+    EXPECT_EQ(p->TypeName(), "MainPanel");
+}
+
+TEST(Scene, LoadSceneKeepsOnlyMarkedRoots) {
+    TestWorld tw;
+    SceneObject* keep = tw->CreateObject("CoroutineMgr");
+    keep->SetKeepOnLoad(true);
+    tw->CreateObject("Old");
+    const host::Template next = host::ParseTemplate(R"({"name": "New"})", "Scenes/Next");
+    tw->LoadScene(next);
+    EXPECT_NE(tw->Find("CoroutineMgr"), nullptr);
+    EXPECT_EQ(tw->Find("Old"), nullptr);
+    EXPECT_NE(tw->Find("New"), nullptr);
+}
+
+TEST(Scene, HandlesDoNotConfuseReusedSlots) {
+    TestWorld tw;
+    SceneObject* a = tw->CreateObject("A");
+    host::ObjectRef ra(a);
+    tw->Destroy(a);
+    tw.Step();
+    SceneObject* b = tw->CreateObject("B");  // likely reuses A's slot
+    host::ObjectRef rb(b);
+    EXPECT_FALSE(ra);
+    EXPECT_TRUE(rb);
+    EXPECT_FALSE(ra == rb);
+}
+
+TEST(Scene, RandomReplaysAndHonoursHalfOpenRange) {
+    host::Random r1(42), r2(42);
+    for (int i = 0; i < 1000; ++i) {
+        const int v = r1.Range(0, 3);
+        EXPECT_EQ(v, r2.Range(0, 3));
+        EXPECT_GE(v, 0);
+        EXPECT_LT(v, 3);
+    }
+    EXPECT_EQ(r1.Range(5, 5), 5);
+    EXPECT_EQ(r1.Range(-3, -2), -3);
+    const float f = r1.Range(1.0f, 2.0f);
+    EXPECT_GE(f, 1.0f);
+    EXPECT_LE(f, 2.0f);
+}
+
+}  // namespace
