@@ -39,8 +39,12 @@ const Field<GoodsInfo> kGoodsFields[] = {
     {"GoodsClock", &GoodsInfo::GoodsClock},
 };
 
+// Comments, instructions and top-level text are kept in the tree (the parser
+// would drop them silently) so the checks below can refuse them; the
+// fragment mode only makes stray top-level text visible, one document
+// element is still required.
 constexpr unsigned kReadFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype |
-                                pugi::parse_ws_pcdata_single;
+                                pugi::parse_ws_pcdata_single | pugi::parse_fragment;
 // Updates also keep the declaration, so a rewrite changes nothing else.
 constexpr unsigned kUpdateFlags = kReadFlags | pugi::parse_declaration;
 
@@ -93,7 +97,7 @@ pugi::xml_node DocumentElement(const pugi::xml_document& doc, const std::string&
             if (!IsBlank(n.value())) SaveError(path, "not well-formed XML: text outside the document element");
         }
     }
-    if (!root) SaveError(path, "no document element");
+    if (!root) SaveError(path, "not well-formed XML: no document element");
     if (rootName != root.name()) {
         SaveError(path, "the document element is \"" + std::string(root.name()) + "\", expected \"" + rootName + "\"");
     }

@@ -189,24 +189,74 @@ Colour ParseColour(std::string_view text) {
     return {channel[0], channel[1], channel[2], channel[3]};
 }
 
-std::string FloatToText(float value) {
-    if (!std::isfinite(value)) return NonFiniteText(value);
-    for (int precision = 1; precision < 9; ++precision) {
-        std::string text = FormatG(value, precision);
-        std::string scratch;
-        if (std::strtof(ToLocaleText(text, scratch), nullptr) == value) return text;
+namespace {
+
+// Plain decimal notation from scientific digits: "d.ddd" and exponent x.
+std::string PlainFromScientific(const std::string& sci) {
+    // sci is "[-]d[.ddd]e[+-]xx" in the C locale.
+    const std::size_t e = sci.find('e');
+    std::string mantissa = sci.substr(0, e);
+    const int exponent = std::atoi(sci.c_str() + e + 1);
+    std::string sign;
+    if (!mantissa.empty() && mantissa[0] == '-') {
+        sign = "-";
+        mantissa.erase(0, 1);
     }
-    return FormatG(value, 9);
+    std::string digits;
+    for (char c : mantissa) {
+        if (c != '.') digits.push_back(c);
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out = sign;
+    const int pointAt = exponent + 1;  // digits before the point
+    if (pointAt <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-pointAt), '0');
+        out += digits;
+    } else if (static_cast<std::size_t>(pointAt) >= digits.size()) {
+        out += digits;
+        out.append(static_cast<std::size_t>(pointAt) - digits.size(), '0');
+    } else {
+        out += digits.substr(0, static_cast<std::size_t>(pointAt));
+        out += '.';
+        out += digits.substr(static_cast<std::size_t>(pointAt));
+    }
+    return out;
+}
+
+// The shortest text with at most maxDigits significant digits that reads
+// back as the same value: plain notation for exponents -5 to 14, else
+// scientific ("1.5e+20").
+template <class ReadBack>
+std::string ShortestText(double value, int maxDigits, ReadBack readBack) {
+    if (!std::isfinite(value)) return NonFiniteText(value);
+    int digits = 1;
+    for (; digits < maxDigits; ++digits) {
+        std::string text = FormatG(value, digits);
+        std::string scratch;
+        if (readBack(ToLocaleText(text, scratch))) break;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, value);
+    std::string sci(buf);
+    const std::string_view point = LocalePoint();
+    if (point != ".") {
+        const std::size_t at = sci.find(point);
+        if (at != std::string::npos) sci.replace(at, point.size(), ".");
+    }
+    const int exponent = std::atoi(sci.c_str() + sci.find('e') + 1);
+    if (exponent >= -5 && exponent < 15) return PlainFromScientific(sci);
+    return FormatG(value, digits);
+}
+
+}  // namespace
+
+std::string FloatToText(float value) {
+    return ShortestText(value, 9, [value](const char* t) { return std::strtof(t, nullptr) == value; });
 }
 
 std::string DoubleToText(double value) {
-    if (!std::isfinite(value)) return NonFiniteText(value);
-    for (int precision = 1; precision < 17; ++precision) {
-        std::string text = FormatG(value, precision);
-        std::string scratch;
-        if (std::strtod(ToLocaleText(text, scratch), nullptr) == value) return text;
-    }
-    return FormatG(value, 17);
+    return ShortestText(value, 17, [value](const char* t) { return std::strtod(t, nullptr) == value; });
 }
 
 }  // namespace fw

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The test run: installs what is missing, builds and runs the suite in release,
+# again under AddressSanitizer + UndefinedBehaviorSanitizer (-O1), and checks
+# that the runtime and game libraries build with clang 14 and libc++ (the
+# browser toolchain's compiler and library). Usage: scripts/test.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh --with-checks
+
+jobs="${JOBS:-$(nproc)}"
+
+step() { printf '\n== %s\n' "$*"; }
+
+step "release build and tests"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
+
+step "sanitizer build and tests (ASan+UBSan, -O1)"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j "$jobs"
+
+step "runtime and game libraries with clang 14 + libc++ (experimental coroutine header)"
+cmake --preset clang-libcxx >/dev/null
+cmake --build --preset clang-libcxx -j "$jobs"
+
+step "all passed"

@@ -1,0 +1,56 @@
+// The entry component; see game_entry.h.
+#include "platform/game_entry.h"
+
+#include "host/app.h"
+#include "host/log.h"
+#include "host/scene.h"
+#include "host/world.h"
+#include "platform/platform_component.h"
+
+namespace platform {
+
+namespace {
+struct Statics {
+    host::Ref<GameEntry> instance;
+    host::Ref<PlatformComponent> platform;
+    host::Ref<host::Camera> camera;
+};
+Statics& State() {
+    static Statics s;
+    return s;
+}
+}  // namespace
+
+float GameEntry::OriginalMatchWidthOrHeight = 0;
+
+PlatformComponent* GameEntry::Platform() { return State().platform.get(); }
+host::Camera* GameEntry::UICamera() { return State().camera.get(); }
+GameEntry* GameEntry::mInstance() { return State().instance.get(); }
+void GameEntry::ResetForTests() { State() = Statics{}; }
+
+void GameEntry::OnCreate() {
+    Statics& s = State();
+    if (s.instance) {
+        GetWorld().Destroy(&Object());
+        return;
+    }
+    s.instance = this;
+    Object().SetKeepOnLoad(true);
+    host::World& world = GetWorld();
+    host::SceneObject* platform = world.Find("GameEntry/Platform");
+    s.platform = platform != nullptr ? platform->GetComponent<PlatformComponent>() : nullptr;
+    if (!s.platform) host::log::Error("no PlatformComponent at \"GameEntry/Platform\"", &Object());
+    host::SceneObject* camera = world.Find("Main Camera");
+    s.camera = camera != nullptr ? camera->GetComponent<host::Camera>() : nullptr;
+}
+
+void GameEntry::OnStart() { host::app::SetMultiTouchEnabled(false); }
+
+void GameEntry::OnAppPause(bool paused) { host::app::SetAudioPaused(paused); }
+
+void GameEntry::TimeRepeat() {
+    currentOLTime += 1;
+    if (currentOLTime > maxOLTime) currentOLTime = 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+// The entry component: publishes the platform component as
+// GameEntry::Platform(), the one way the game reaches platform services, and
+// the UI camera. Only the first GameEntry counts: a second one destroys its
+// own scene object. Rule: the statics are weak: they answer null once their
+// object is gone.
+#pragma once
+
+#include "host/camera.h"
+#include "host/component.h"
+#include "host/handle.h"
+
+namespace platform {
+
+class PlatformComponent;
+
+class GameEntry : public host::Component {
+public:
+    // The platform component of "GameEntry/Platform"; null before a GameEntry
+    // was created or when that object has none.
+    static PlatformComponent* Platform();
+    static host::Camera* UICamera();  // of the object "Main Camera"
+    static GameEntry* mInstance();
+    static float OriginalMatchWidthOrHeight;  // declared; nothing uses it
+
+    float currentOLTime = 0;
+    float maxOLTime = 60;
+    // Online-time counter: grows by one and wraps to 0 past maxOLTime. Nothing
+    // schedules it.
+    void TimeRepeat();
+
+    // Forgets the published statics (tests).
+    static void ResetForTests();
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+    void OnAppPause(bool paused) override;
+};
+
+}  // namespace platform

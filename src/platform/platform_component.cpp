@@ -1,0 +1,124 @@
+// The platform component; see platform_component.h.
+#include "platform/platform_component.h"
+
+#include <vector>
+
+#include "framework/value_forms.h"
+#include "host/app.h"
+#include "host/error.h"
+#include "host/template.h"
+#include "platform/orb_debug.h"
+
+namespace platform {
+
+namespace {
+std::vector<std::string> SplitHashes(const std::string& data) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = data.find('#', start);
+        if (at == std::string::npos) {
+            out.push_back(data.substr(start));
+            return out;
+        }
+        out.push_back(data.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+void NoAdCallBack(const int&, const CallBackStatus&) {}
+void NoInterstitialCallBack(const int&, const CallBackStatus&) {}
+
+void SetIconActive(const host::ObjectRef& icon, bool active) {
+    if (host::SceneObject* o = icon.get()) o->SetActive(active);
+}
+}  // namespace
+
+void PlatformComponent::Configure(host::Settings& settings) {
+    m_IconImage = settings.Object("iconImage");
+    m_IconsImage = settings.Object("iconsImage");
+}
+
+void PlatformComponent::ShowAd(AdsType type, const std::string& placeId, std::optional<AdCallBack> callBack, int px,
+                               int py) {
+    if (mIsShowingAd) {
+        OrbDebug::Log("Ad is playing!", "FFCC00");
+        if (callBack && callBack->Alive()) (*callBack)(static_cast<int>(type), CallBackStatus::CALL_FALIED);
+        return;
+    }
+    TestPlaceId = placeId;
+    if (type == AdsType::Cross_Icon && m_IconImage) {
+        SetIconActive(m_IconImage, true);
+    } else if (type == AdsType::Cross_Icons && m_IconsImage) {
+        SetIconActive(m_IconsImage, true);
+    }
+    OrbDebug::Log("type：" + ToString(type) + "placeId：" + placeId, "FFCC00");
+    if (callBack) {
+        const std::string key = "AD_" + placeId;
+        mCallBacks.erase(key);
+        mCallBacks.emplace(key, std::move(*callBack));
+    }
+    Platform().ShowAd(static_cast<int>(type), placeId, px, py);
+}
+
+void PlatformComponent::CloseAd(AdsType type) {
+    if (type == AdsType::Cross_Icon && m_IconImage) {
+        SetIconActive(m_IconImage, false);
+    } else if (type == AdsType::Cross_Icons && m_IconsImage) {
+        SetIconActive(m_IconsImage, false);
+    }
+    OrbDebug::Log("CloseAd###  type：" + ToString(type), "FFCC00");
+    Platform().CloseAd(static_cast<int>(type));
+}
+
+bool PlatformComponent::CheckAd(int type, const std::string& placeId) { return Platform().CheckAd(type, placeId); }
+
+void PlatformComponent::ShowVideo(AdCallBack callBack) {
+    ShowAd(AdsType::AT_RewardVideo, "Video", std::move(callBack), 0, 0);
+}
+
+void PlatformComponent::ShowBanner() {
+    static const AdCallBack shared = AdCallBack::Bind<&NoAdCallBack>();
+    ShowAd(AdsType::AT_Banner_Bottom, "Banner", shared, 0, 0);
+}
+
+void PlatformComponent::ShowInterstitial() {
+    static const AdCallBack shared = AdCallBack::Bind<&NoInterstitialCallBack>();
+    ShowAd(AdsType::AT_Interstitial, "Interstitial", shared, 0, 0);
+}
+
+void PlatformComponent::OnVideoAdReward(const std::string& data) {
+    const std::vector<std::string> fields = SplitHashes(data);
+    if (fields.size() < 3) throw host::GameError("reward report \"" + data + "\" has fewer than three fields");
+    const int type = fw::ParseInt(fields[0]);
+    const int status = fw::ParseInt(fields[1]);
+    if (status == static_cast<int>(CallBackStatus::CALL_AD_SHOW) ||
+        status == static_cast<int>(CallBackStatus::CALL_AD_CLICK)) {
+        return;
+    }
+    mIsShowingAd = false;
+    auto it = mCallBacks.find("AD_" + fields[2]);
+    if (it == mCallBacks.end()) return;
+    // Taken out before the call: the callback may request the placement again.
+    AdCallBack callBack = std::move(it->second);
+    mCallBacks.erase(it);
+    if (callBack.Alive()) callBack(type, static_cast<CallBackStatus>(status));
+}
+
+void PlatformComponent::AdStatusListen(const std::string& data) {
+    const std::vector<std::string> fields = SplitHashes(data);
+    if (fields.size() < 6) throw host::GameError("status report \"" + data + "\" has fewer than six fields");
+    (void)fw::ParseInt(fields[0]);
+    (void)fw::ParseInt(fields[1]);
+}
+
+void PlatformComponent::OnAppPause(bool paused) {
+    host::app::SetAudioPaused(paused);
+    if (mIsInit) {
+        mIsInit = false;
+        return;
+    }
+    if (!paused) ShowInterstitial();
+}
+
+}  // namespace platform
