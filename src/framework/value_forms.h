@@ -74,8 +74,9 @@ constexpr std::int32_t WrapMul(std::int32_t a, std::int32_t b) {
 std::string Quoted(std::string_view text);
 
 // Float to text and back in the C locale whatever the process locale is.
-// FloatToText writes the shortest text that reads back to the same float
-// ("%g" style: "0.1", "1.5e+10", "-0"); infinities and NaN are written as
+// FloatToText writes the shortest text that reads back to the same float:
+// plain for decimal exponents -5 to 14 ("0.1", "100", "-0", "0.00001"),
+// scientific beyond ("1e-06", "3.4e+38"); infinities and NaN are written as
 // "inf", "-inf" and "nan" (they never parse back).
 std::string FloatToText(float value);
 // Same for double, shortest that reads back to the same double.

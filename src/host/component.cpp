@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
@@ -15,6 +16,57 @@
 
 namespace host {
 
+namespace {
+// Free lists per 16-byte size class up to 512 bytes, refilled a chunk at a
+// time; memory is kept for reuse, never returned.
+constexpr std::size_t kGrain = 16, kMaxPooled = 512, kPerChunk = 64;
+struct FreeNode {
+    FreeNode* next;
+};
+struct Pools {
+    FreeNode* heads[kMaxPooled / kGrain + 1] = {};
+    std::vector<void*> chunks;
+    ~Pools() {
+        for (void* c : chunks) ::operator delete(c);
+    }
+};
+Pools& ComponentPools() {
+    static Pools p;
+    return p;
+}
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+    if (size > kMaxPooled) return ::operator new(size);
+    const std::size_t cls = (size + kGrain - 1) / kGrain;
+    Pools& p = ComponentPools();
+    if (p.heads[cls] == nullptr) {
+        const std::size_t slot = cls * kGrain;
+        char* chunk = static_cast<char*>(::operator new(slot * kPerChunk));
+        p.chunks.push_back(chunk);
+        for (std::size_t i = kPerChunk; i-- > 0;) {
+            auto* n = reinterpret_cast<FreeNode*>(chunk + i * slot);
+            n->next = p.heads[cls];
+            p.heads[cls] = n;
+        }
+    }
+    FreeNode* n = p.heads[cls];
+    p.heads[cls] = n->next;
+    return n;
+}
+
+void Component::operator delete(void* ptr, std::size_t size) noexcept {
+    if (ptr == nullptr) return;
+    if (size > kMaxPooled) {
+        ::operator delete(ptr);
+        return;
+    }
+    const std::size_t cls = (size + kGrain - 1) / kGrain;
+    auto* n = static_cast<FreeNode*>(ptr);
+    n->next = ComponentPools().heads[cls];
+    ComponentPools().heads[cls] = n;
+}
+
 Component::~Component() { SlotTable::Remove(id_); }
 
 World& Component::GetWorld() const { return object_->GetWorld(); }
@@ -22,6 +74,7 @@ World& Component::GetWorld() const { return object_->GetWorld(); }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    RefreshTickBlock();
     if (object_ == nullptr || !created_ || destroyPending_ || !object_->ActiveInHierarchy()) return;
     if (enabled) {
         GetWorld().RunEnable(this);
@@ -35,7 +88,7 @@ bool Component::IsActiveAndEnabled() const {
 }
 
 std::string Component::TypeName() const {
-    if (catalogueName_ != nullptr) return catalogueName_;
+    if (cold_ && cold_->catalogueName != nullptr) return cold_->catalogueName;
     const char* mangled = typeid(*this).name();
 #ifdef JB_HAVE_CXXABI
     int status = 0;

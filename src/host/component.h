@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,12 @@ public:
     virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
+
+    // Components come from size-class pools, so components made one after
+    // another lie together in memory and the tick loop walks them quickly.
+    // Main thread only, like everything else about components.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     SceneObject& Object() const { return *object_; }
     World& GetWorld() const;
@@ -82,7 +89,10 @@ protected:
     // The base versions of these mark the hook as not overridden, so the world
     // stops visiting the component for ticks and passes pointer events on to
     // the parent object.
-    virtual void OnTick() { noTick_ = true; }
+    virtual void OnTick() {
+        noTick_ = true;
+        RefreshTickBlock();
+    }
     virtual void OnTriggerEnter(BoxCollider& other) { (void)other; }
     virtual void OnPointerDown(const PointerEvent& e) { (void)e; unhandled_ = true; }
     virtual void OnPointerUp(const PointerEvent& e) { (void)e; unhandled_ = true; }
@@ -104,16 +114,33 @@ private:
         void (*thunk)(Component*, const std::string&);
     };
 
+    // Kept small (a component of a few floats fits a 48-byte pool slot) and
+    // the tick loop reads one flag next to the vtable pointer.
+    struct Cold {
+        const char* catalogueName = nullptr;
+        std::vector<MessageEntry> messages;
+    };
+    Cold& GetCold() {
+        if (!cold_) cold_ = std::make_unique<Cold>();
+        return *cold_;
+    }
+
     SceneObject* object_ = nullptr;
     SlotId id_;
-    const char* catalogueName_ = nullptr;
+    std::unique_ptr<Cold> cold_;  // rare: allocated on first use
+    bool tickBlocked_ = true;     // any reason not to tick; see RefreshTickBlock
     bool enabled_ = true;
-    bool noTick_ = false;
-    bool unhandled_ = false;
-    bool created_ = false;
+    bool objectLive_ = false;  // cached: object active in hierarchy and not being destroyed
     bool started_ = false;
+    bool noTick_ = false;
     bool destroyPending_ = false;
-    std::vector<MessageEntry> messages_;
+    bool created_ = false;
+    bool unhandled_ = false;
+    std::uint32_t tickIndex_ = UINT32_MAX;  // place in the world's tick list
+
+    void RefreshTickBlock() {
+        tickBlocked_ = !(enabled_ && objectLive_ && started_) || noTick_ || destroyPending_;
+    }
 };
 
 namespace detail {
@@ -128,7 +155,7 @@ struct MemberOf<R (C::*)(A...)> {
 template <auto Method>
 void Component::RegisterMessage(std::string name) {
     using C = typename detail::MemberOf<decltype(Method)>::type;
-    messages_.push_back(MessageEntry{std::move(name), [](Component* c, const std::string& text) {
+    GetCold().messages.push_back(MessageEntry{std::move(name), [](Component* c, const std::string& text) {
                                          (static_cast<C*>(c)->*Method)(text);
                                      }});
 }

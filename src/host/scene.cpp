@@ -27,6 +27,7 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    RefreshLive();
     // Index loops: hooks may add components or children while we walk.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         if (activeInHierarchy_ != now) return;  // a hook flipped us back
@@ -152,8 +153,10 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
 void SceneObject::Attach(std::unique_ptr<Component> c, const char* catalogueName, bool runHooks) {
     Component* raw = c.get();
     raw->object_ = this;
+    raw->objectLive_ = activeInHierarchy_ && !destroyPending_;
+    raw->RefreshTickBlock();
     raw->id_ = SlotTable::Add(raw);
-    if (catalogueName != nullptr) raw->catalogueName_ = catalogueName;
+    if (catalogueName != nullptr) raw->GetCold().catalogueName = catalogueName;
     components_.push_back(std::move(c));
     if (runHooks && activeInHierarchy_) world_->RunCreate(raw);
 }
@@ -189,6 +192,7 @@ Component* SceneObject::GetOrAddByName(std::string_view typeName, bool (*accepts
 
 void SceneObject::MarkDestroyPending() {
     destroyPending_ = true;
+    RefreshLive();
     for (SceneObject* c : children_) c->MarkDestroyPending();
 }
 

@@ -153,6 +153,13 @@ private:
     Component* GetOrAddByName(std::string_view typeName, bool (*accepts)(Component*));
     void UpdateActiveInHierarchy(bool parentActive);
     void MarkDestroyPending();
+    void RefreshLive() {
+        const bool live = activeInHierarchy_ && !destroyPending_;
+        for (auto& c : components_) {
+            c->objectLive_ = live;
+            c->RefreshTickBlock();
+        }
+    }
 
     World* world_;
     SlotId id_;

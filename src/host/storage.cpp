@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include "host/error.h"
@@ -62,6 +63,13 @@ bool ShouldFail(Step step) {
 namespace {
 
 using storage_faults::Step;
+
+// Temporaries are named "." + file name + ".tmp-" + six random characters.
+constexpr const char* kTempInfix = ".tmp-";
+
+bool IsWriterTemporary(const std::string& name) {
+    return name.size() > 12 && name[0] == '.' && name.compare(name.size() - 11, 5, kTempInfix) == 0;
+}
 
 [[noreturn]] void Fail(const std::filesystem::path& path, const char* what, int err) {
     throw GameError("Could not save \"" + path.string() + "\": " + what + ": " + std::strerror(err));
@@ -121,7 +129,7 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     if (::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
 
     TempGuard tmp;
-    tmp.name = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    tmp.name = (folder / ("." + path.filename().string() + kTempInfix + "XXXXXX")).string();
     if (storage_faults::ShouldFail(Step::Open)) {
         tmp.done = true;  // nothing was created
         Fail(path, "creating the temporary file failed", EACCES);
@@ -194,6 +202,22 @@ std::optional<std::filesystem::path>& Override() {
     static std::optional<std::filesystem::path> dir;
     return dir;
 }
+// Folders already swept for temporaries in this process.
+std::set<std::filesystem::path>& Swept() {
+    static std::set<std::filesystem::path> swept;
+    return swept;
+}
+// A process killed during a save leaves its temporary behind; no writer of
+// this process is running yet when a folder is first used, so any temporary
+// found then is such a leftover.
+void SweepTemporaries(const std::filesystem::path& dir) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (IsWriterTemporary(it->path().filename().string()) && it->is_regular_file(ec)) {
+            std::filesystem::remove(it->path(), ec);
+        }
+    }
+}
 std::optional<std::filesystem::path> FromEnv(const char* name) {
     const char* v = std::getenv(name);
     if (v == nullptr || *v == '\0') return std::nullopt;
@@ -225,12 +249,17 @@ std::filesystem::path Path() {
         throw GameError("Could not create the data directory \"" + dir.string() + "\": " +
                         (ec ? ec.message() : std::string("not a directory")));
     }
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        if (Swept().insert(dir).second) SweepTemporaries(dir);
+    }
     return dir;
 }
 
 void SetOverride(std::optional<std::filesystem::path> dir) {
     std::lock_guard<std::mutex> lock(Mutex());
     Override() = std::move(dir);
+    Swept().clear();
 }
 
 }  // namespace data_dir

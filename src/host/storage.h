@@ -36,7 +36,8 @@ void Reset();
 // The persistent data directory: the override if one is set (the runner's
 // flag), else $JUICEBELT_DATA_DIR, else $XDG_DATA_HOME/juicebelt, else
 // ~/.local/share/juicebelt. Created (with parents) on first use; failure to
-// create it raises GameError.
+// create it raises GameError. On its first use in a process (and after each
+// SetOverride) temporaries that a killed writer left there are removed.
 namespace data_dir {
 std::filesystem::path Path();
 void SetOverride(std::optional<std::filesystem::path> dir);

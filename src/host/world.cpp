@@ -107,6 +107,7 @@ void World::FreeTree(SceneObject* o) {
     while (!o->children_.empty()) FreeTree(o->children_.back());
     UnlinkFromParent(o);
     for (auto& c : o->components_) {
+        ForgetTicker(c.get());
         StopAllRoutines(c.get());
         for (auto& t : timers_) {
             if (t->owner == c.get()) {
@@ -142,6 +143,7 @@ SceneObject* World::BuildNode(const TemplateNode& node, SceneObject* parent, std
         if (e == nullptr) throw GameError("unknown component type \"" + spec.type + "\" on \"" + node.name + "\"");
         auto c = e->make();
         c->enabled_ = spec.enabled;
+        c->RefreshTickBlock();
         Component* raw = c.get();
         o->Attach(std::move(c), e->name.c_str(), false);
         configs.emplace_back(raw, &spec);
@@ -177,6 +179,7 @@ SceneObject* World::Instantiate(const Template& tpl, SceneObject* parent) {
         const bool parentActive = o->parent_ == nullptr || o->parent_->activeInHierarchy_;
         if (!parentActive || !o->activeSelf_) continue;
         o->activeInHierarchy_ = true;
+        o->RefreshLive();
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             if (!c->created_ && !c->destroyPending_ && o->activeInHierarchy_) RunCreate(c);
@@ -224,8 +227,8 @@ void World::LogHookError(SceneObject* o, const char* hook, const char* what) {
 void World::RunCreate(Component* c) {
     if (c->created_) return;
     c->created_ = true;
+    c->tickIndex_ = static_cast<std::uint32_t>(tickers_.size());
     tickers_.push_back(c);
-    tickerIds_.push_back(c->id_);
     const SlotId id = c->id_;
     Invoke(c, "OnCreate", [c] { c->OnCreate(); });
     if (!SlotTable::Alive(id)) return;
@@ -256,40 +259,46 @@ void World::RunStarts() {
             continue;  // scheduled again when next enabled
         }
         c->started_ = true;
+        c->RefreshTickBlock();
         Invoke(c, "OnStart", [c] { c->OnStart(); });
     }
     startScratch_.clear();
 }
 
+void World::ForgetTicker(Component* c) {
+    if (c->tickIndex_ < tickers_.size() && tickers_[c->tickIndex_] == c) tickers_[c->tickIndex_] = nullptr;
+    c->tickIndex_ = UINT32_MAX;
+}
+
 void World::RunTicks() {
+    // Hot loop: every test reads the component only (objectLive_ caches the
+    // object's state); entries of destroyed components are nulled, not erased.
     const std::size_t n = tickers_.size();
     bool holes = false;
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = tickers_[i];
-        if (c == nullptr || !SlotTable::Alive(tickerIds_[i])) {
+        if (c == nullptr) {
             holes = true;
             continue;
         }
-        if (c->noTick_) {
-            holes = true;
+        if (c->tickBlocked_) {
+            holes = holes || c->noTick_;
             continue;
         }
-        if (!c->started_ || !c->enabled_ || c->destroyPending_) continue;
-        const SceneObject* o = c->object_;
-        if (!o->activeInHierarchy_ || o->destroyPending_) continue;
         Invoke(c, "OnTick", [c] { c->OnTick(); });
     }
     if (holes) {
         std::size_t w = 0;
         for (std::size_t i = 0; i < tickers_.size(); ++i) {
             Component* c = tickers_[i];
-            if (c == nullptr || !SlotTable::Alive(tickerIds_[i]) || c->noTick_) continue;
-            tickers_[w] = c;
-            tickerIds_[w] = tickerIds_[i];
-            ++w;
+            if (c == nullptr || c->noTick_) {
+                if (c != nullptr) c->tickIndex_ = UINT32_MAX;
+                continue;
+            }
+            c->tickIndex_ = static_cast<std::uint32_t>(w);
+            tickers_[w++] = c;
         }
         tickers_.resize(w);
-        tickerIds_.resize(w);
     }
 }
 
@@ -326,6 +335,7 @@ void World::Destroy(SceneObject* object) {
 void World::Destroy(Component* component) {
     if (component == nullptr || component->destroyPending_) return;
     component->destroyPending_ = true;
+    component->RefreshTickBlock();
     destroyComponents_.push_back(component);
 }
 
@@ -341,6 +351,7 @@ void World::DestroyComponentNow(Component* c) {
     if (c->created_ && c->enabled_ && o->activeInHierarchy_) RunDisable(c);
     if (c->created_) Invoke(c, "OnDestroy", [c] { c->OnDestroy(); });
     if (!SlotTable::Alive(id)) return;
+    ForgetTicker(c);
     StopAllRoutines(c);
     for (auto& t : timers_) {
         if (t->owner == c) {
@@ -372,6 +383,7 @@ void World::DestroyTree(SceneObject* o) {
     while (!o->children_.empty()) {
         SceneObject* child = o->children_.back();
         child->destroyPending_ = true;
+        child->RefreshLive();
         DestroyTree(child);
     }
     if (pressed_.get() == o) pressed_.reset();
@@ -528,7 +540,8 @@ void World::DeliverMessages() {
         for (std::size_t i = 0; i < o->components_.size() && !delivered; ++i) {
             Component* c = o->components_[i].get();
             if (c->destroyPending_) continue;
-            for (const auto& entry : c->messages_) {
+            if (!c->cold_) continue;
+            for (const auto& entry : c->cold_->messages) {
                 if (entry.name != m.operation) continue;
                 delivered = true;
                 auto thunk = entry.thunk;

@@ -201,6 +201,7 @@ private:
     void ScheduleStart(Component* c);
     void RunStarts();
     void RunTicks();
+    void ForgetTicker(Component* c);
     void RunRoutines();
     void RunTimers();
     void RunContacts();
@@ -220,7 +221,6 @@ private:
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> tickers_;
-    std::vector<SlotId> tickerIds_;
     std::vector<StartEntry> pendingStart_, startScratch_;
     std::vector<SceneObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;

@@ -588,7 +588,9 @@ TEST(Content, NumbersParse) {
                 case Form::IntList: IntList(text, w); break;
                 case Form::FloatList: FloatList(text, w); break;
                 case Form::Float:
-                    if (auto v = Float(text, w)) EXPECT_GT(*v, 0.0f) << w << ": must be positive";
+                    if (auto v = Float(text, w)) {
+                        EXPECT_GT(*v, 0.0f) << w << ": must be positive";
+                    }
                     break;
             }
         }
@@ -603,7 +605,9 @@ TEST(Content, NumbersParse) {
     for (const Row& row : c.T("ObjectInfo").rows) {
         const std::string w = Where("ObjectInfo", row, "ObjectID") + " ObjectOutPut";
         // A negative pour would turn the cup's juice upside down.
-        if (auto out = Int(row.at("ObjectOutPut"), w)) EXPECT_GE(*out, 0) << w;
+        if (auto out = Int(row.at("ObjectOutPut"), w)) {
+            EXPECT_GE(*out, 0) << w;
+        }
     }
 }
 
@@ -652,8 +656,12 @@ TEST(Content, GearsOneToFiveAreComplete) {
         if (times) {
             ASSERT_EQ(times->size(), 2u) << w << ": GearChangeTime needs the hold and the release time";
             for (float t : *times) EXPECT_GE(t, 0.0f) << w << ": change time below 0";
-            if (g < 5) EXPECT_GT((*times)[0], 0.0f) << w << ": holding would never raise the gear";
-            if (g > 1) EXPECT_GT((*times)[1], 0.0f) << w << ": releasing would never lower the gear";
+            if (g < 5) {
+                EXPECT_GT((*times)[0], 0.0f) << w << ": holding would never raise the gear";
+            }
+            if (g > 1) {
+                EXPECT_GT((*times)[1], 0.0f) << w << ": releasing would never lower the gear";
+            }
         }
     }
 }
@@ -665,7 +673,9 @@ TEST(Content, ObjectGroupsAreInKeyOrder) {
         const std::string w = Where("AccountInfo", row, "ObjectGroupID");
         auto key = Int(row.at("ObjectGroupID"), w);
         if (!key) continue;
-        if (previous) EXPECT_GT(*key, *previous) << w << ": follows group " << *previous;
+        if (previous) {
+            EXPECT_GT(*key, *previous) << w << ": follows group " << *previous;
+        }
         previous = key;
     }
 }
@@ -808,7 +818,9 @@ TEST(Content, PriceCurveIsClimbable) {
     std::optional<std::int32_t> previous;
     for (const Row& row : c.T("AccountInfo").rows) {
         auto e = Int(row.at("UpgradeEarning"), Where("AccountInfo", row, "ObjectGroupID"));
-        if (e && previous) EXPECT_GE(*e, *previous) << Where("AccountInfo", row, "ObjectGroupID");
+        if (e && previous) {
+            EXPECT_GE(*e, *previous) << Where("AccountInfo", row, "ObjectGroupID");
+        }
         if (e) previous = e;
     }
 }
@@ -853,7 +865,9 @@ TEST(Content, SaveTemplatesHaveTheReadersShape) {
     EXPECT_NE(PlayerField("PlayerLevel"), "") << "PlayerInfo: no record ID=1 with a level";
     const std::string w = "PlayerInfo template";
     Int(PlayerField("PlayerGold"), w + " PlayerGold");
-    if (auto up = Int(PlayerField("PlayerUpgradeNum"), w + " PlayerUpgradeNum")) EXPECT_GE(*up, 1) << w;
+    if (auto up = Int(PlayerField("PlayerUpgradeNum"), w + " PlayerUpgradeNum")) {
+        EXPECT_GE(*up, 1) << w;
+    }
     for (auto rec : SaveTemplates().goods.document_element().children()) {
         const std::string gw = std::string("GoodsInfo ID=") + rec.attribute("ID").value();
         IntList(rec.child("GoodsValue").text().get(), gw + " GoodsValue");

@@ -168,6 +168,10 @@ TEST(ValueForms, FloatTextIsShortestAndReadsBack) {
     EXPECT_EQ(fw::FloatToText(0.1f), "0.1");
     EXPECT_EQ(fw::FloatToText(1.5f), "1.5");
     EXPECT_EQ(fw::FloatToText(100.f), "100");
+    EXPECT_EQ(fw::FloatToText(1.5e10f), "15000000000");
+    EXPECT_EQ(fw::FloatToText(-2e-5f), "-0.00002");
+    EXPECT_EQ(fw::FloatToText(1e-6f), "1e-06");
+    EXPECT_EQ(fw::FloatToText(3.4e38f), "3.4e+38");
     EXPECT_EQ(fw::DoubleToText(0.1), "0.1");
     for (float f : {0.3f, 1.0f / 3.0f, 16777217.f, 3.4e38f, 1e-40f}) {
         EXPECT_EQ(fw::ParseFloat(fw::FloatToText(f)), f) << fw::FloatToText(f);

@@ -219,6 +219,24 @@ INSTANTIATE_TEST_SUITE_P(
                       DirCase{"HomeDefault", false, nullptr, nullptr, "home/.local/share/juicebelt"}),
     [](const ::testing::TestParamInfo<DirCase>& info) { return std::string(info.param.name); });
 
+TEST_F(StorageTest, FirstUseOfTheDataDirRemovesLeftoverTemporaries) {
+    const fs::path data = dir.path() / "data";
+    fs::create_directory(data);
+    host::WriteFileAtomic(data / ".settings.json.tmp-a1B2c3", "left by a killed writer");
+    host::WriteFileAtomic(data / ".hidden", "kept");
+    host::WriteFileAtomic(data / "PlayerInfo.xml", "kept");
+    host::data_dir::SetOverride(data);
+    EXPECT_EQ(host::data_dir::Path(), data);
+    EXPECT_FALSE(fs::exists(data / ".settings.json.tmp-a1B2c3"));
+    EXPECT_TRUE(fs::exists(data / ".hidden"));
+    EXPECT_TRUE(fs::exists(data / "PlayerInfo.xml"));
+    // Only on first use: later temporaries belong to running writers.
+    host::WriteFileAtomic(data / ".x.tmp-zzzzzz", "");
+    host::data_dir::Path();
+    EXPECT_TRUE(fs::exists(data / ".x.tmp-zzzzzz"));
+    host::data_dir::SetOverride(std::nullopt);
+}
+
 TEST_F(StorageTest, DataDirThatCannotBeCreatedRaises) {
     host::WriteFileAtomic(dir.path() / "file", "x");
     host::data_dir::SetOverride(dir.path() / "file" / "sub");

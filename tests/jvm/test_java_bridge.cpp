@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "host/error.h"
@@ -48,6 +49,9 @@ struct TextCase {
     std::string out;    // what comes back from Java
     int javaUnits;      // UTF-16 code units Java sees
 };
+
+// A stable printed form: CTest's test names include it.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class JniBridgeText : public ::testing::TestWithParam<TextCase> {};
 
@@ -144,7 +148,7 @@ TEST(JniBridge, ManyCallsKeepNoLocalReferences) {
         ASSERT_FALSE(bridge->CallStatic(kService, "makeList", JavaType::Object).AsObject().IsNull());
     }
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.find("JNI local refs"), std::string::npos) << out;
+    EXPECT_EQ(out.find("JNI local refs"), std::string::npos) << out.substr(0, 2000);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// Timer and placement helpers.
+#include "framework/extensions.h"
+
+#include "host/error.h"
+#include "host/scene.h"
+#include "host/world.h"
+
+namespace fw {
+
+host::TimerHandle TimerExtensions::AttachTimer(host::Component* behaviour, float duration,
+                                               std::function<void()> onComplete, std::function<void(float)> onUpdate,
+                                               bool isLooped, bool useRealTime) {
+    if (behaviour == nullptr) throw host::GameError("AttachTimer: no component to bind the timer to");
+    host::TimerSpec spec;
+    spec.duration = duration;
+    spec.onComplete = std::move(onComplete);
+    spec.onUpdate = std::move(onUpdate);
+    spec.loop = isLooped;
+    spec.realTime = useRealTime;
+    return behaviour->GetWorld().StartTimer(behaviour, std::move(spec));
+}
+
+void AddLocalPositionY(host::SceneObject* transform, float deltaValue) {
+    host::Vec3 p = transform->LocalPosition();
+    p.y += deltaValue;
+    transform->SetLocalPosition(p);
+}
+
+}  // namespace fw
