@@ -38,5 +38,8 @@ function(jb_test_folder folder)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} jb_host_testing GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
   gtest_discover_tests(${name} DISCOVERY_MODE ${ARG_DISCOVERY}
-    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;JUICEBELT_ASSETS=${CMAKE_SOURCE_DIR}/assets")
+    # One variable per property: gtest_discover_tests splits a ";" inside a
+    # property value into separate arguments, which would drop the second one.
+    PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
+               ENVIRONMENT_MODIFICATION "JUICEBELT_ASSETS=set:${CMAKE_SOURCE_DIR}/assets")
 endfunction()

@@ -39,14 +39,14 @@ const Field<GoodsInfo> kGoodsFields[] = {
     {"GoodsClock", &GoodsInfo::GoodsClock},
 };
 
-// Comments, instructions and top-level text are kept in the tree (the parser
-// would drop them silently) so the checks below can refuse them; the
-// fragment mode only makes stray top-level text visible, one document
-// element is still required.
-constexpr unsigned kReadFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype |
-                                pugi::parse_ws_pcdata_single | pugi::parse_fragment;
-// Updates also keep the declaration, so a rewrite changes nothing else.
-constexpr unsigned kUpdateFlags = kReadFlags | pugi::parse_declaration;
+// One set of parser options for reading and updating, so an update accepts
+// exactly what a read accepts. Comments, instructions, the declaration and
+// top-level text are kept in the tree (the parser would drop some of them
+// silently) so the checks below can refuse them where records and fields
+// belong, and an update writes them back unchanged. The fragment mode only
+// makes stray top-level text visible; one document element is still required.
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype |
+                                 pugi::parse_declaration | pugi::parse_ws_pcdata_single | pugi::parse_fragment;
 
 [[noreturn]] void SaveError(const std::string& path, const std::string& what) {
     throw host::GameError("Save file \"" + path + "\": " + what);
@@ -119,7 +119,7 @@ template <typename R, std::size_t N>
 void ReadSave(std::string_view xml, const std::string& path, const std::string& rootName,
               const Field<R> (&fields)[N], OrderedDict<R>& dict) {
     pugi::xml_document doc;
-    ParseOrFail(doc, xml, kReadFlags, path);
+    ParseOrFail(doc, xml, kParseFlags, path);
     const pugi::xml_node root = DocumentElement(doc, path, rootName);
     dict.clear();
     for (pugi::xml_node rec : root.children()) {
@@ -222,7 +222,7 @@ std::string FileOperate::UpdatedXmlText(std::string_view xml, const std::string&
                                         const std::string& parentID, const std::string& childElementKey,
                                         const std::string& childElementValue) {
     pugi::xml_document doc;
-    ParseOrFail(doc, xml, kUpdateFlags, path);
+    ParseOrFail(doc, xml, kParseFlags, path);
     const pugi::xml_node root = DocumentElement(doc, path, rootName);
     for (pugi::xml_node rec : root.children()) {
         if (rec.type() != pugi::node_element) continue;

@@ -1,6 +1,8 @@
 // The event table and the fixed messages of the event center.
 #include "framework/event_center.h"
 
+#include <map>
+
 #include "framework/type_name.h"
 #include "host/error.h"
 #include "host/log.h"
@@ -27,15 +29,54 @@ std::string JoinShapeName(const std::string* args, std::size_t count) {
 
 }  // namespace detail
 
-std::map<EventCode, EventCenter::Entry>& EventCenter::Table() {
-    static std::map<EventCode, Entry> m_EventTable;
-    return m_EventTable;
+namespace {
+// The codes of the game are small numbers: those live in a directly indexed
+// table, any other value in a map.
+constexpr std::size_t kDirectCodes = 64;
+}  // namespace
+
+struct EventCenter::Table {
+    Entry direct[kDirectCodes];
+    std::map<EventCode, Entry> others;
+
+    static Table& Get() {
+        static Table m_EventTable;
+        return m_EventTable;
+    }
+    static std::size_t Index(EventCode code) {
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(code)));
+    }
+};
+
+EventCenter::Entry* EventCenter::Find(EventCode eventType) {
+    Table& t = Table::Get();
+    const std::size_t i = Table::Index(eventType);
+    if (i < kDirectCodes) return t.direct[i].present ? &t.direct[i] : nullptr;
+    auto it = t.others.find(eventType);
+    return it == t.others.end() ? nullptr : &it->second;
+}
+
+EventCenter::Entry& EventCenter::Emplace(EventCode eventType) {
+    Table& t = Table::Get();
+    const std::size_t i = Table::Index(eventType);
+    Entry& entry = i < kDirectCodes ? t.direct[i] : t.others[eventType];
+    entry.present = true;
+    return entry;
+}
+
+void EventCenter::Erase(EventCode eventType) {
+    Table& t = Table::Get();
+    const std::size_t i = Table::Index(eventType);
+    if (i < kDirectCodes) {
+        t.direct[i] = Entry{};
+    } else {
+        t.others.erase(eventType);
+    }
 }
 
 EventCenter::Entry& EventCenter::OnListenerAdding(EventCode eventType, const detail::Shape& shape) {
-    Entry& entry = Table()[eventType];
-    const bool empty = !entry.chain || entry.chain->empty();
-    if (!empty && entry.shape != &shape) {
+    Entry& entry = Emplace(eventType);
+    if (!entry.chain.empty() && entry.shape != &shape) {
         throw host::GameError("尝试为事件" + ToString(eventType) + "添加不同类型的委托，当前事件所对应的委托是" +
                               entry.shape->name + "，要添加的委托类型为" + shape.name);
     }
@@ -43,55 +84,51 @@ EventCenter::Entry& EventCenter::OnListenerAdding(EventCode eventType, const det
 }
 
 EventCenter::Entry& EventCenter::OnListenerRemoving(EventCode eventType, const detail::Shape& shape) {
-    auto it = Table().find(eventType);
-    if (it == Table().end()) throw host::GameError("移除监听错误：没有事件码" + ToString(eventType));
-    Entry& entry = it->second;
-    if (!entry.chain || entry.chain->empty()) {
+    Entry* entry = Find(eventType);
+    if (entry == nullptr) throw host::GameError("移除监听错误：没有事件码" + ToString(eventType));
+    if (entry->chain.empty()) {
         throw host::GameError("移除监听错误：事件" + ToString(eventType) + "没有对应的委托");
     }
-    if (entry.shape != &shape) {
+    if (entry->shape != &shape) {
         throw host::GameError("移除监听错误：尝试为事件" + ToString(eventType) + "移除不同类型的委托，当前委托类型为" +
-                              entry.shape->name + "，要移除的委托类型为" + shape.name);
+                              entry->shape->name + "，要移除的委托类型为" + shape.name);
     }
-    return entry;
+    return *entry;
 }
 
 void EventCenter::OnListenerRemoved(EventCode eventType) {
-    auto it = Table().find(eventType);
-    if (it != Table().end() && (!it->second.chain || it->second.chain->empty())) Table().erase(it);
+    const Entry* entry = Find(eventType);
+    if (entry != nullptr && entry->chain.empty()) Erase(eventType);
 }
 
 EventCenter::Chain EventCenter::Appended(const Chain& chain, const detail::ListenerData& listener) {
-    auto next = std::make_shared<std::vector<detail::ListenerData>>();
-    if (chain) {
-        next->reserve(chain->size() + 1);
-        *next = *chain;
-    }
-    next->push_back(listener);
-    return next;
+    std::vector<detail::ListenerData> next;
+    next.reserve(chain.size() + 1);
+    next.insert(next.end(), chain.begin(), chain.end());
+    next.push_back(listener);
+    return Chain(std::move(next));
 }
 
 EventCenter::Chain EventCenter::WithoutLast(const Chain& chain, const detail::ListenerData& listener) {
-    for (std::size_t i = chain->size(); i-- > 0;) {
-        if ((*chain)[i] == listener) {
-            auto next = std::make_shared<std::vector<detail::ListenerData>>();
-            next->reserve(chain->size() - 1);
-            next->insert(next->end(), chain->begin(), chain->begin() + static_cast<std::ptrdiff_t>(i));
-            next->insert(next->end(), chain->begin() + static_cast<std::ptrdiff_t>(i) + 1, chain->end());
-            return next;
+    for (std::size_t i = chain.size(); i-- > 0;) {
+        if (chain.begin()[i] == listener) {
+            std::vector<detail::ListenerData> next;
+            next.reserve(chain.size() - 1);
+            next.insert(next.end(), chain.begin(), chain.begin() + i);
+            next.insert(next.end(), chain.begin() + i + 1, chain.end());
+            return Chain(std::move(next));
         }
     }
     return chain;  // not in the chain: unchanged, and not an error
 }
 
 const EventCenter::Chain* EventCenter::ChainFor(EventCode eventType, const detail::Shape& shape) {
-    auto it = Table().find(eventType);
-    if (it == Table().end()) return nullptr;
-    const Entry& entry = it->second;
-    if (entry.shape != &shape || !entry.chain || entry.chain->empty()) {
+    const Entry* entry = Find(eventType);
+    if (entry == nullptr) return nullptr;
+    if (entry->shape != &shape || entry->chain.empty()) {
         throw host::GameError("广播事件错误：事件" + ToString(eventType) + "对应委托具有不同的类型");
     }
-    return &entry.chain;
+    return &entry->chain;
 }
 
 void EventCenter::ReportDead(EventCode eventType) {
@@ -99,13 +136,17 @@ void EventCenter::ReportDead(EventCode eventType) {
                      " whose component is destroyed; remove listeners in OnDestroy");
 }
 
-bool EventCenter::HasEntry(EventCode eventType) { return Table().count(eventType) != 0; }
+bool EventCenter::HasEntry(EventCode eventType) { return Find(eventType) != nullptr; }
 
 std::size_t EventCenter::ListenerCount(EventCode eventType) {
-    auto it = Table().find(eventType);
-    return it == Table().end() || !it->second.chain ? 0 : it->second.chain->size();
+    const Entry* entry = Find(eventType);
+    return entry == nullptr ? 0 : entry->chain.size();
 }
 
-void EventCenter::ResetForTests() { Table().clear(); }
+void EventCenter::ResetForTests() {
+    Table& t = Table::Get();
+    for (Entry& e : t.direct) e = Entry{};
+    t.others.clear();
+}
 
 }  // namespace fw

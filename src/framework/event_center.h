@@ -17,8 +17,7 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
-#include <memory>
+#include <utility>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -59,13 +58,45 @@ public:
     static void ResetForTests();
 
 private:
-    using Chain = std::shared_ptr<const std::vector<detail::ListenerData>>;
+    // An immutable listener list shared by the table and the broadcasts
+    // walking it. The count is not atomic: the center is main-thread only.
+    class Chain {
+    public:
+        Chain() = default;
+        explicit Chain(std::vector<detail::ListenerData> listeners) : block_(new Block{1, std::move(listeners)}) {}
+        Chain(const Chain& o) noexcept : block_(o.block_) {
+            if (block_ != nullptr) ++block_->refs;
+        }
+        Chain& operator=(Chain o) noexcept {
+            std::swap(block_, o.block_);
+            return *this;
+        }
+        ~Chain() {
+            if (block_ != nullptr && --block_->refs == 0) delete block_;
+        }
+        bool empty() const { return block_ == nullptr || block_->listeners.empty(); }
+        std::size_t size() const { return block_ == nullptr ? 0 : block_->listeners.size(); }
+        const detail::ListenerData* begin() const { return block_ == nullptr ? nullptr : block_->listeners.data(); }
+        const detail::ListenerData* end() const { return begin() + size(); }
+
+    private:
+        struct Block {
+            std::size_t refs;
+            std::vector<detail::ListenerData> listeners;
+        };
+        Block* block_ = nullptr;
+    };
     struct Entry {
+        bool present = false;
         const detail::Shape* shape = nullptr;  // null while the chain is empty
         Chain chain;
     };
 
-    static std::map<EventCode, Entry>& Table();
+    struct Table;
+    // The entry of a code, or null when the table has none.
+    static Entry* Find(EventCode eventType);
+    static Entry& Emplace(EventCode eventType);
+    static void Erase(EventCode eventType);
     static Entry& OnListenerAdding(EventCode eventType, const detail::Shape& shape);
     static Entry& OnListenerRemoving(EventCode eventType, const detail::Shape& shape);
     static void OnListenerRemoved(EventCode eventType);
@@ -81,7 +112,7 @@ private:
         const Chain* stored = ChainFor(eventType, CallBack<A...>::ShapeId());
         if (stored == nullptr) return;
         const Chain chain = *stored;  // keeps this chain alive whatever the listeners change
-        for (const detail::ListenerData& listener : *chain) {
+        for (const detail::ListenerData& listener : chain) {
             if (listener.Dead()) {
                 ReportDead(eventType);
                 continue;

@@ -165,7 +165,8 @@ Component* SceneObject::GetComponentByName(std::string_view typeName) const {
     const Catalogue::Entry* e = Catalogue::Find(typeName);
     if (e == nullptr) return nullptr;
     for (const auto& c : components_) {
-        if (!c->destroyPending_ && std::type_index(typeid(*c)) == e->type) return c.get();
+        const Component& ref = *c;
+        if (!c->destroyPending_ && std::type_index(typeid(ref)) == e->type) return c.get();
     }
     return nullptr;
 }

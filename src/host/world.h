@@ -116,9 +116,13 @@ public:
     void SetTouchMode(bool touch) { touchMode_ = touch; }
 
     // --- trigger contacts ------------------------------------------------------
-    // Delivered in the trigger phase: both sides' components get OnTriggerEnter
-    // with the other volume, when both are still active and enabled.
+    // In the trigger phase the world finds box volumes that began to overlap
+    // since the last frame (active, enabled, non-zero size; axis-aligned world
+    // boxes) and both sides' components get OnTriggerEnter with the other
+    // volume. Contacts may also be queued (tests, front ends); they are
+    // delivered in the same phase when both volumes are still active.
     void QueueContact(BoxCollider* a, BoxCollider* b);
+    void SetTriggerDetection(bool on) { detectTriggers_ = on; }
 
     // --- app notifications ---------------------------------------------------
     // OnAppPause(paused) on every created component of active objects, now.
@@ -205,6 +209,8 @@ private:
     void RunRoutines();
     void RunTimers();
     void RunContacts();
+    void DetectOverlaps();
+    void DeliverContact(BoxCollider* a, BoxCollider* b);
     void DeliverMessages();
     void RunPointer();
     void RouteToHandler(SceneObject* target, PointerPhase which, const PointerEvent& e, bool click);
@@ -227,6 +233,22 @@ private:
     std::vector<RoutineRecord> routines_;
     std::vector<std::unique_ptr<TimerRecord>> timers_;  // stable: callbacks may add timers
     std::vector<Contact> contacts_, contactScratch_;
+    struct PairKey {
+        std::uint64_t a, b;
+        friend bool operator<(const PairKey& x, const PairKey& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+        friend bool operator==(const PairKey& x, const PairKey& y) { return x.a == y.a && x.b == y.b; }
+    };
+    struct Box {
+        BoxCollider* c;
+        std::uint64_t key;
+        Vec3 lo, hi;
+    };
+    std::vector<BoxCollider*> colliders_;
+    std::vector<SlotId> colliderIds_;
+    std::vector<Box> boxes_;
+    std::vector<PairKey> overlaps_, overlapScratch_;
+    std::vector<std::pair<Ref<BoxCollider>, Ref<BoxCollider>>> entered_;
+    bool detectTriggers_ = true;
     std::vector<PointerEvent> pointerQueue_, pointerScratch_;
     std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
     PointerState pointer_;

@@ -3,7 +3,7 @@
 // the upgrade cards or the first start fails here with the row named. The
 // tables are read directly (nlohmann-json, pugixml) rather than through the
 // game's loader; values are parsed with the game's own value forms. The asset
-// folder comes from $JUICEBELT_ASSETS, which CTest sets.
+// folder comes from $JUICEBELT_ASSETS (CTest sets it), else the source tree's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,9 +73,10 @@ struct Content {
     const Table& T(const std::string& name) const { return tables.at(name); }
 };
 
+// $JUICEBELT_ASSETS, else the assets/ folder beside this test's source tree.
 fs::path AssetRoot() {
-    const char* env = std::getenv("JUICEBELT_ASSETS");
-    return env != nullptr ? fs::path(env) : fs::path();
+    if (const char* env = std::getenv("JUICEBELT_ASSETS"); env != nullptr && *env != '\0') return fs::path(env);
+    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
 }
 
 // A text asset by resource path: <root>/<path>.json, else .xml, else .txt.
@@ -149,7 +150,6 @@ void LoadTable(const TableSpec& spec, Content& c) {
 const Content& Shipped() {
     static const Content content = [] {
         Content c;
-        if (AssetRoot().empty()) c.loadErrors.push_back("JUICEBELT_ASSETS is not set (CTest sets it)");
         for (const auto& spec : TableSpecs()) LoadTable(spec, c);
         if (auto t = LoadText("PlayerInfo")) c.playerXml = *t, c.havePlayerXml = true;
         if (auto t = LoadText("GoodsInfo")) c.goodsXml = *t, c.haveGoodsXml = true;

@@ -183,8 +183,8 @@ host::Routine Ticking(std::vector<std::string>* out, std::string name) {
 }
 
 TEST(CoroutineMgr, NamedRoutinesRestartAndStop) {
+    std::vector<std::string> out;  // outlives the world: routine locals end with it
     host::testing::TestWorld tw;
-    std::vector<std::string> out;
     using fw::CoroutineMgr;
     const host::RoutineHandle first = CoroutineMgr::Start("spin", Ticking(&out, "a"));
     const host::RoutineHandle second = CoroutineMgr::Start("spin", Ticking(&out, "b"));

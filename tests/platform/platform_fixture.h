@@ -31,17 +31,18 @@ struct AdRecorder {
 };
 
 class PlatformFixture : public ::testing::Test {
+public:
+    static void ResetStatics() {
+        platform::GameEntry::ResetForTests();
+        platform::PlatformComponentBase::mClassName() = platform::PlatformConfig::kDefaultClassName;
+    }
+
 protected:
     PlatformFixture() {
         ResetStatics();
         tw.UseTempAssets();
     }
     ~PlatformFixture() override { ResetStatics(); }
-
-    static void ResetStatics() {
-        platform::GameEntry::ResetForTests();
-        platform::PlatformComponentBase::mClassName() = platform::PlatformConfig::kDefaultClassName;
-    }
 
     // A platform component on "Platform"; with `fakeJava` its bridge is a
     // JniComponent over the fake, else whatever its configuration makes.

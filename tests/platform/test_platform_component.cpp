@@ -1,0 +1,324 @@
+// The platform component: advertisement requests and the reports that
+// complete them, custom-method callbacks, malformed reports, the pause /
+// resume rule and the log lines, over the recording fake Java bridge.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "host/app.h"
+#include "host/error.h"
+#include "platform/platform_fixture.h"
+
+namespace {
+
+using host::GameError;
+using host::jni::JavaValue;
+using platform::AdCallBack;
+using platform::AdsType;
+using platform::CallBackStatus;
+using platformtest::AdRecorder;
+using platformtest::PlatformFixture;
+
+using PlatformComponentTest = PlatformFixture;
+
+// A panel-like component that owns an ad callback.
+class Requester : public host::Component {
+public:
+    int calls = 0;
+    void OnAd(const int&, const CallBackStatus&) { ++calls; }
+};
+
+TEST_F(PlatformComponentTest, RewardReportCallsTheVideoCallbackOnceAndForgetsIt) {
+    auto* pc = MakePlatform();
+    AdRecorder rec;
+    pc->ShowVideo(rec.CallBack());
+    ASSERT_EQ(fake->CallsTo("showAd").size(), 1u);
+    EXPECT_EQ(fake->CallsTo("showAd")[0].args, (host::jni::JavaArgs{4, "Video", 0, 0}));
+    EXPECT_EQ(pc->TestPlaceId, "Video");
+    EXPECT_EQ(pc->CallBacks().count("AD_Video"), 1u);
+
+    Report("OnVideoAdReward", "4#1#Video");
+    ASSERT_EQ(rec.calls.size(), 1u);
+    EXPECT_EQ(rec.calls[0], std::make_pair(4, CallBackStatus::CALL_SUCCESS));
+    EXPECT_EQ(pc->CallBacks().count("AD_Video"), 0u);
+
+    Report("OnVideoAdReward", "4#1#Video");
+    EXPECT_EQ(rec.calls.size(), 1u) << "a second report finds no callback";
+    EXPECT_TRUE(tw.Errors().empty());
+}
+
+TEST_F(PlatformComponentTest, ShownAndClickedReportsLeaveTheRequestPending) {
+    auto* pc = MakePlatform();
+    AdRecorder rec;
+    pc->ShowVideo(rec.CallBack());
+    Report("OnVideoAdReward", "4#8#Video###");
+    Report("OnVideoAdReward", "4#9#Video###");
+    EXPECT_TRUE(rec.calls.empty());
+    EXPECT_EQ(pc->CallBacks().count("AD_Video"), 1u);
+    Report("OnVideoAdReward", "4#15#Video###");
+    ASSERT_EQ(rec.calls.size(), 1u);
+    EXPECT_EQ(rec.calls[0].second, CallBackStatus::CALL_CLOSE);
+}
+
+TEST_F(PlatformComponentTest, ALaterRequestReplacesThePendingCallback) {
+    auto* pc = MakePlatform();
+    AdRecorder first, second;
+    pc->ShowVideo(first.CallBack());
+    pc->ShowVideo(second.CallBack());
+    Report("OnVideoAdReward", "4#1#Video");
+    EXPECT_TRUE(first.calls.empty());
+    EXPECT_EQ(second.calls.size(), 1u);
+}
+
+TEST_F(PlatformComponentTest, ACallbackMayRequestTheSamePlacementAgain) {
+    // The callback is taken out before it runs, so the request it makes keeps
+    // its own new callback.
+    auto* pc = MakePlatform();
+    AdRecorder again;
+    int firstCalls = 0;
+    pc->ShowVideo(AdCallBack::Of([&](int, CallBackStatus) {
+        ++firstCalls;
+        pc->ShowVideo(again.CallBack());
+    }));
+    Report("OnVideoAdReward", "4#1#Video");
+    EXPECT_EQ(firstCalls, 1);
+    ASSERT_EQ(pc->CallBacks().count("AD_Video"), 1u);
+    Report("OnVideoAdReward", "4#1#Video");
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(again.calls.size(), 1u);
+}
+
+TEST_F(PlatformComponentTest, ARequestBeforeTheFirstFrameKeepsItsCallback) {
+    auto* pc = MakePlatform();
+    ASSERT_FALSE(pc->Started());
+    AdRecorder rec;
+    pc->ShowVideo(rec.CallBack());
+    EXPECT_EQ(pc->CallBacks().count("AD_Video"), 1u);
+    Report("OnVideoAdReward", "4#1#Video");
+    EXPECT_EQ(rec.calls.size(), 1u);
+}
+
+TEST_F(PlatformComponentTest, ACallbackOfAComponentGoneMeanwhileIsDropped) {
+    auto* pc = MakePlatform();
+    host::SceneObject* panel = tw->CreateObject("Panel");
+    auto* requester = panel->AddComponent<Requester>();
+    pc->ShowVideo(AdCallBack::Bind<&Requester::OnAd>(requester));
+    tw->Destroy(panel);
+    tw.Step();
+    Report("OnVideoAdReward", "4#1#Video");
+    EXPECT_EQ(pc->CallBacks().count("AD_Video"), 0u);
+    EXPECT_TRUE(tw.Errors().empty()) << "dropped quietly, not called on a dead object";
+}
+
+TEST_F(PlatformComponentTest, BannerAndInterstitialLeaveTheirSharedCallbacksPending) {
+    auto* pc = MakePlatform();
+    pc->ShowBanner();
+    pc->ShowInterstitial();
+    const auto ads = fake->CallsTo("showAd");
+    ASSERT_EQ(ads.size(), 2u);
+    EXPECT_EQ(ads[0].args, (host::jni::JavaArgs{2, "Banner", 0, 0}));
+    EXPECT_EQ(ads[1].args, (host::jni::JavaArgs{3, "Interstitial", 0, 0}));
+    EXPECT_EQ(pc->CallBacks().count("AD_Banner"), 1u);
+    EXPECT_EQ(pc->CallBacks().count("AD_Interstitial"), 1u);
+    EXPECT_FALSE(pc->CallBacks().at("AD_Banner") == pc->CallBacks().at("AD_Interstitial"));
+    Report("OnVideoAdReward", "2#1#Banner###");
+    EXPECT_EQ(pc->CallBacks().count("AD_Banner"), 0u);
+}
+
+TEST_F(PlatformComponentTest, CloseAndShowLogTheirLinesAndForwardTheType) {
+    auto* pc = MakePlatform();
+    pc->CloseAd(AdsType::AT_Banner_Bottom);
+    EXPECT_TRUE(tw.log().Contains(host::LogLevel::Info, "[Orb] CloseAd###  type：AT_Banner_Bottom \n \n"));
+    ASSERT_EQ(fake->CallsTo("closeAd").size(), 1u);
+    EXPECT_EQ(fake->CallsTo("closeAd")[0].args, (host::jni::JavaArgs{2}));
+
+    pc->ShowAd(AdsType::AT_RewardVideo, "Video", std::nullopt, 0, 0);
+    EXPECT_TRUE(tw.log().Contains(host::LogLevel::Info, "[Orb] type：AT_RewardVideoplaceId：Video \n \n"));
+    EXPECT_TRUE(pc->CallBacks().empty()) << "no callback, nothing stored";
+    pc->ShowAd(static_cast<AdsType>(55), "Odd", std::nullopt, 1, 2);
+    EXPECT_TRUE(tw.log().Contains(host::LogLevel::Info, "[Orb] type：55placeId：Odd \n \n"));
+    EXPECT_EQ(fake->CallsTo("showAd").back().args, (host::jni::JavaArgs{55, "Odd", 1, 2}));
+}
+
+TEST_F(PlatformComponentTest, CrossPromotionIconsFollowShowAndClose) {
+    auto* pc = MakePlatform();
+    host::SceneObject* icon = tw->CreateObject("Icon");
+    host::SceneObject* icons = tw->CreateObject("Icons");
+    icon->SetActive(false);
+    icons->SetActive(false);
+    pc->m_IconImage = icon;
+    pc->m_IconsImage = icons;
+    pc->ShowAd(AdsType::Cross_Icon, "Icon", std::nullopt, 0, 0);
+    EXPECT_TRUE(icon->ActiveSelf());
+    EXPECT_FALSE(icons->ActiveSelf());
+    pc->ShowAd(AdsType::Cross_Icons, "Icons", std::nullopt, 0, 0);
+    EXPECT_TRUE(icons->ActiveSelf());
+    pc->CloseAd(AdsType::Cross_Icon);
+    EXPECT_FALSE(icon->ActiveSelf());
+    pc->CloseAd(AdsType::Cross_Icons);
+    EXPECT_FALSE(icons->ActiveSelf());
+    pc->m_IconImage.reset();
+    pc->ShowAd(AdsType::Cross_Icon, "Icon", std::nullopt, 0, 0);  // absent icon: just the request
+    EXPECT_EQ(fake->CallsTo("showAd").size(), 3u);
+}
+
+TEST_F(PlatformComponentTest, MalformedReportsRaiseAndChangeNothing) {
+    auto* pc = MakePlatform();
+    AdRecorder rec;
+    pc->ShowVideo(rec.CallBack());
+    int custom = 0;
+    pc->AddCustomCallBack("cb", platform::TextCallBack::Of([&](const std::string&) { ++custom; }));
+
+    struct Case {
+        const char* operation;
+        const char* text;
+    } cases[] = {
+        {"OnVideoAdReward", ""},
+        {"OnVideoAdReward", "4#1"},
+        {"OnVideoAdReward", "x#1#Video"},
+        {"OnVideoAdReward", "4#ok#Video"},
+        {"OnVideoAdReward", "4#99999999999#Video"},
+        {"AdStatusListen", "4#1#Video#a#b"},
+        {"AdStatusListen", "4#x#Video#a#b#c"},
+        {"DoCustomCallBack", "not json"},
+        {"DoCustomCallBack", "[\"cb\"]"},
+        {"DoCustomCallBack", "{\"name\":\"cb\"}"},
+        {"PlatformCallBack", "{\"callBackName\":null}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.text);
+        tw.log().Clear();
+        Report(c.operation, c.text);
+        EXPECT_EQ(tw.Errors().size(), 1u) << "the runtime logs the error";
+    }
+    EXPECT_TRUE(rec.calls.empty());
+    EXPECT_EQ(custom, 0);
+    EXPECT_EQ(pc->CallBacks().count("AD_Video"), 1u);
+    EXPECT_EQ(pc->CustomCallBacks().count("cb"), 1u);
+
+    EXPECT_THROW(pc->OnVideoAdReward("4"), GameError);
+    EXPECT_NO_THROW(pc->AdStatusListen("4#1#Video###"));
+    EXPECT_NO_THROW(pc->LoginData("anything"));
+}
+
+TEST_F(PlatformComponentTest, CustomCallbackIsTakenRemovedThenCalledWithTheReport) {
+    auto* pc = MakePlatform();
+    std::vector<std::string> got;
+    pc->CustomMethodByCallBack("share", "{\"a\":1}", "onShare",
+                               platform::TextCallBack::Of([&](const std::string& d) { got.push_back(d); }));
+    EXPECT_TRUE(tw.log().Contains(host::LogLevel::Info, "[Orb] CustomMethod eventName :share param: {\"a\":1} \n \n"));
+    ASSERT_EQ(fake->CallsTo("customMethod").size(), 1u);
+    EXPECT_EQ(fake->CallsTo("customMethod")[0].args, (host::jni::JavaArgs{"share", "{\"a\":1}"}));
+
+    const std::string report = "{\"callBackName\":\"onShare\",\"ok\":true}";
+    Report("PlatformCallBack", report);
+    EXPECT_EQ(got, std::vector<std::string>{report});
+    EXPECT_TRUE(tw.log().Contains(host::LogLevel::Info,
+                                  "[Orb] DoCustomCallBack callBackName onShare data  " + report + " \n \n"));
+    EXPECT_TRUE(pc->CustomCallBacks().empty());
+    Report("DoCustomCallBack", report);
+    EXPECT_EQ(got.size(), 1u);
+
+    // A later registration under the same name replaces the earlier one.
+    int first = 0, second = 0;
+    pc->AddCustomCallBack("n", platform::TextCallBack::Of([&](const std::string&) { ++first; }));
+    pc->AddCustomCallBack("n", platform::TextCallBack::Of([&](const std::string&) { ++second; }));
+    Report("DoCustomCallBack", "{\"callBackName\":\"n\"}");
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+}
+
+TEST_F(PlatformComponentTest, CustomMethodByStringLogsAroundTheCall) {
+    auto* pc = MakePlatform();
+    fake->SetAnswer(platformtest::kService, "customMethodByString",
+                    [](const host::jni::FakeJavaBridge::Record&) { return JavaValue("ret"); });
+    EXPECT_EQ(pc->CustomMethodByString("ev", "p"), "ret");
+    const auto infos = tw.Infos();
+    const std::vector<std::string> want{"[Orb] CustomMethodByString call eventName:ev paramJoson: p \n \n",
+                                        "[Orb] CustomMethodByString retString ret \n \n"};
+    EXPECT_EQ(infos, want);
+}
+
+TEST_F(PlatformComponentTest, FirstPauseNotificationShowsNothingLaterResumesShowAnInterstitial) {
+    auto* pc = MakePlatform();
+    struct Step {
+        bool paused;
+        std::size_t interstitials;  // shown so far
+    } steps[] = {{false, 0}, {true, 0}, {false, 1}, {true, 1}, {false, 2}};
+    for (const Step& s : steps) {
+        tw->NotifyAppPause(s.paused);
+        EXPECT_EQ(host::app::AudioPaused(), s.paused);
+        EXPECT_EQ(fake->CallsTo("showAd").size(), s.interstitials);
+    }
+    EXPECT_EQ(fake->CallsTo("showAd")[0].args, (host::jni::JavaArgs{3, "Interstitial", 0, 0}));
+
+    // A pause as the very first notification is swallowed the same way.
+    tw->Destroy(&pc->Object());
+    tw.Step();
+    fake->calls.clear();
+    MakePlatform();
+    tw->NotifyAppPause(true);
+    tw->NotifyAppPause(false);
+    EXPECT_EQ(fake->CallsTo("showAd").size(), 1u);
+}
+
+TEST_F(PlatformComponentTest, AbTestValueFallsBackToTheDefaultWhenTheBridgeFails) {
+    auto* pc = MakePlatform();
+    fake->SetAnswer(platformtest::kService, "getAbTestKeyValue",
+                    [](const host::jni::FakeJavaBridge::Record&) { return JavaValue("B"); });
+    EXPECT_EQ(pc->GetAbTestKeyValue("k", "A"), "B");
+    fake->SetFailure(platformtest::kService, "getAbTestKeyValue", "service gone");
+    EXPECT_EQ(pc->GetAbTestKeyValue("k", "A"), "A");
+    EXPECT_TRUE(tw.log().Contains(host::LogLevel::Info, "[Orb] service gone \n \n"));
+    // Every other failure reaches the caller.
+    fake->SetFailure(platformtest::kService, "getChannel", "service gone");
+    EXPECT_THROW(pc->GetChannel(), GameError);
+}
+
+TEST_F(PlatformComponentTest, EventsAndLoginForwardTheirArguments) {
+    auto* pc = MakePlatform();
+    pc->SendEvent("e1", std::map<std::string, std::string>{{"b", "2"}, {"a", "1"}});
+    pc->SendEvent("e2", std::map<std::string, std::string>{});
+    pc->SendEvent("e3");
+    const auto counts = fake->CallsTo("onEventCount");
+    ASSERT_EQ(counts.size(), 3u);
+    EXPECT_EQ(counts[0].args, (host::jni::JavaArgs{"e1", "{\"a\":\"1\",\"b\":\"2\"}"}));
+    EXPECT_EQ(counts[1].args, (host::jni::JavaArgs{"e2", ""}));
+    EXPECT_EQ(counts[2].args, (host::jni::JavaArgs{"e3", ""}));
+
+    pc->Event("id", "key", "value");
+    const auto events = fake->CallsTo("onEvent");
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events[0].args.size(), 2u);
+    EXPECT_EQ(events[0].args[1].AsObject().handle()->className, "java/util/HashMap");
+    const auto puts = fake->CallsTo("put");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].args, (host::jni::JavaArgs{"key", "value"}));
+
+    AdRecorder first, second;
+    pc->Login(first.CallBack(), 1);
+    pc->Login(second.CallBack(), 2);
+    EXPECT_EQ(fake->CallsTo("onLogin").size(), 2u);
+    ASSERT_EQ(pc->CallBacks().count("Login"), 1u);
+    pc->CallBacks().at("Login")(0, CallBackStatus::CALL_SUCCESS);
+    EXPECT_EQ(first.calls.size(), 1u) << "the first login callback stays";
+    EXPECT_TRUE(second.calls.empty());
+}
+
+TEST(PlatformIsIpad, ReadsTheDeviceModel) {
+    host::testing::TestWorld tw;
+    auto& pc = *tw->CreateObject("Platform")->AddComponent<platform::PlatformComponent>();
+    const struct {
+        const char* model;
+        bool ipad;
+    } cases[] = {{"iPad8,1", true}, {"  IPAD Pro \n", true}, {"ipa", true}, {"iPhone12,1", false},
+                 {"iPh", false},    {"desktop", false},      {"ip", false}, {"", false}};
+    for (const auto& c : cases) {
+        host::app::SetDeviceModel(c.model);
+        EXPECT_EQ(pc.IsIpad(), c.ipad) << '"' << c.model << '"';
+    }
+}
+
+}  // namespace
