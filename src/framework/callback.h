@@ -56,22 +56,27 @@ JB_SHAPE_ARG_NAME(double, "double");
 
 namespace detail {
 
-// The identity and readable name of one listener shape; one per CallBack type.
+// The identity of one listener shape (its address; one per CallBack type)
+// and its readable name, built on first use.
 struct Shape {
-    std::string name;
+    const std::string& (*name)();
 };
 
 std::string ArgTypeName(const char* known, const std::type_info& type);
 std::string JoinShapeName(const std::string* args, std::size_t count);
 
 template <class... A>
-const Shape& ShapeOf() {
-    static const Shape shape = [] {
+const std::string& ShapeNameOf() {
+    static const std::string name = [] {
         const std::string names[sizeof...(A) + 1] = {ArgTypeName(ShapeArgName<A>::Get(), typeid(A))..., ""};
-        return Shape{JoinShapeName(names, sizeof...(A))};
+        return JoinShapeName(names, sizeof...(A));
     }();
-    return shape;
+    return name;
 }
+
+// Constant-initialised: comparing shapes costs no guard or lookup.
+template <class... A>
+inline constexpr Shape kShape{&ShapeNameOf<A...>};
 
 // The untyped part of a listener, shared by all shapes so that one chain type
 // and one equality serve every arity.
@@ -175,8 +180,8 @@ public:
     // False once the owning component is gone (always true without one).
     bool Alive() const { return !data_.Dead(); }
 
-    static const std::string& ShapeName() { return detail::ShapeOf<A...>().name; }
-    static const detail::Shape& ShapeId() { return detail::ShapeOf<A...>(); }
+    static const std::string& ShapeName() { return detail::ShapeNameOf<A...>(); }
+    static const detail::Shape& ShapeId() { return detail::kShape<A...>; }
 
     const detail::ListenerData& Data() const { return data_; }
     friend bool operator==(const CallBack& a, const CallBack& b) { return a.data_ == b.data_; }

@@ -29,48 +29,30 @@ std::string JoinShapeName(const std::string* args, std::size_t count) {
 
 }  // namespace detail
 
-namespace {
-// The codes of the game are small numbers: those live in a directly indexed
-// table, any other value in a map.
-constexpr std::size_t kDirectCodes = 64;
-}  // namespace
+// m_EventTable: s_direct (codes 0 to 63) and this map (any other value).
+std::map<EventCode, EventCenter::Entry>& EventCenter::Others() {
+    static std::map<EventCode, Entry> others;
+    return others;
+}
 
-struct EventCenter::Table {
-    Entry direct[kDirectCodes];
-    std::map<EventCode, Entry> others;
-
-    static Table& Get() {
-        static Table m_EventTable;
-        return m_EventTable;
-    }
-    static std::size_t Index(EventCode code) {
-        return static_cast<std::size_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(code)));
-    }
-};
-
-EventCenter::Entry* EventCenter::Find(EventCode eventType) {
-    Table& t = Table::Get();
-    const std::size_t i = Table::Index(eventType);
-    if (i < kDirectCodes) return t.direct[i].present ? &t.direct[i] : nullptr;
-    auto it = t.others.find(eventType);
-    return it == t.others.end() ? nullptr : &it->second;
+EventCenter::Entry* EventCenter::FindOther(EventCode eventType) {
+    auto it = Others().find(eventType);
+    return it == Others().end() ? nullptr : &it->second;
 }
 
 EventCenter::Entry& EventCenter::Emplace(EventCode eventType) {
-    Table& t = Table::Get();
-    const std::size_t i = Table::Index(eventType);
-    Entry& entry = i < kDirectCodes ? t.direct[i] : t.others[eventType];
+    const std::size_t i = DirectIndex(eventType);
+    Entry& entry = i < kDirectCodes ? s_direct[i] : Others()[eventType];
     entry.present = true;
     return entry;
 }
 
 void EventCenter::Erase(EventCode eventType) {
-    Table& t = Table::Get();
-    const std::size_t i = Table::Index(eventType);
+    const std::size_t i = DirectIndex(eventType);
     if (i < kDirectCodes) {
-        t.direct[i] = Entry{};
+        s_direct[i] = Entry{};
     } else {
-        t.others.erase(eventType);
+        Others().erase(eventType);
     }
 }
 
@@ -78,7 +60,7 @@ EventCenter::Entry& EventCenter::OnListenerAdding(EventCode eventType, const det
     Entry& entry = Emplace(eventType);
     if (!entry.chain.empty() && entry.shape != &shape) {
         throw host::GameError("尝试为事件" + ToString(eventType) + "添加不同类型的委托，当前事件所对应的委托是" +
-                              entry.shape->name + "，要添加的委托类型为" + shape.name);
+                              entry.shape->name() + "，要添加的委托类型为" + shape.name());
     }
     return entry;
 }
@@ -91,7 +73,7 @@ EventCenter::Entry& EventCenter::OnListenerRemoving(EventCode eventType, const d
     }
     if (entry->shape != &shape) {
         throw host::GameError("移除监听错误：尝试为事件" + ToString(eventType) + "移除不同类型的委托，当前委托类型为" +
-                              entry->shape->name + "，要移除的委托类型为" + shape.name);
+                              entry->shape->name() + "，要移除的委托类型为" + shape.name());
     }
     return *entry;
 }
@@ -122,13 +104,8 @@ EventCenter::Chain EventCenter::WithoutLast(const Chain& chain, const detail::Li
     return chain;  // not in the chain: unchanged, and not an error
 }
 
-const EventCenter::Chain* EventCenter::ChainFor(EventCode eventType, const detail::Shape& shape) {
-    const Entry* entry = Find(eventType);
-    if (entry == nullptr) return nullptr;
-    if (entry->shape != &shape || entry->chain.empty()) {
-        throw host::GameError("广播事件错误：事件" + ToString(eventType) + "对应委托具有不同的类型");
-    }
-    return &entry->chain;
+void EventCenter::ThrowBroadcastError(EventCode eventType) {
+    throw host::GameError("广播事件错误：事件" + ToString(eventType) + "对应委托具有不同的类型");
 }
 
 void EventCenter::ReportDead(EventCode eventType) {
@@ -144,9 +121,8 @@ std::size_t EventCenter::ListenerCount(EventCode eventType) {
 }
 
 void EventCenter::ResetForTests() {
-    Table& t = Table::Get();
-    for (Entry& e : t.direct) e = Entry{};
-    t.others.clear();
+    for (Entry& e : s_direct) e = Entry{};
+    Others().clear();
 }
 
 }  // namespace fw

@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -26,6 +28,45 @@
 #include "framework/event_code.h"
 
 namespace fw {
+
+namespace detail {
+
+// An immutable listener list shared by the table and the broadcasts
+// walking it. The count is not atomic: the center is main-thread only.
+class EventChain {
+public:
+    constexpr EventChain() = default;
+    explicit EventChain(std::vector<detail::ListenerData> listeners) : block_(new Block{1, std::move(listeners)}) {}
+    EventChain(const EventChain& o) noexcept : block_(o.block_) {
+        if (block_ != nullptr) ++block_->refs;
+    }
+    EventChain& operator=(EventChain o) noexcept {
+        std::swap(block_, o.block_);
+        return *this;
+    }
+    ~EventChain() {
+        if (block_ != nullptr && --block_->refs == 0) delete block_;
+    }
+    bool empty() const { return block_ == nullptr || block_->listeners.empty(); }
+    std::size_t size() const { return block_ == nullptr ? 0 : block_->listeners.size(); }
+    const detail::ListenerData* begin() const { return block_ == nullptr ? nullptr : block_->listeners.data(); }
+    const detail::ListenerData* end() const { return begin() + size(); }
+
+private:
+    struct Block {
+        std::size_t refs;
+        std::vector<detail::ListenerData> listeners;
+    };
+    Block* block_ = nullptr;
+};
+
+struct EventEntry {
+    bool present = false;
+    const detail::Shape* shape = nullptr;  // null while the chain is empty
+    EventChain chain;
+};
+
+}  // namespace detail
 
 class EventCenter {
 public:
@@ -58,43 +99,10 @@ public:
     static void ResetForTests();
 
 private:
-    // An immutable listener list shared by the table and the broadcasts
-    // walking it. The count is not atomic: the center is main-thread only.
-    class Chain {
-    public:
-        Chain() = default;
-        explicit Chain(std::vector<detail::ListenerData> listeners) : block_(new Block{1, std::move(listeners)}) {}
-        Chain(const Chain& o) noexcept : block_(o.block_) {
-            if (block_ != nullptr) ++block_->refs;
-        }
-        Chain& operator=(Chain o) noexcept {
-            std::swap(block_, o.block_);
-            return *this;
-        }
-        ~Chain() {
-            if (block_ != nullptr && --block_->refs == 0) delete block_;
-        }
-        bool empty() const { return block_ == nullptr || block_->listeners.empty(); }
-        std::size_t size() const { return block_ == nullptr ? 0 : block_->listeners.size(); }
-        const detail::ListenerData* begin() const { return block_ == nullptr ? nullptr : block_->listeners.data(); }
-        const detail::ListenerData* end() const { return begin() + size(); }
+    using Chain = detail::EventChain;
+    using Entry = detail::EventEntry;
 
-    private:
-        struct Block {
-            std::size_t refs;
-            std::vector<detail::ListenerData> listeners;
-        };
-        Block* block_ = nullptr;
-    };
-    struct Entry {
-        bool present = false;
-        const detail::Shape* shape = nullptr;  // null while the chain is empty
-        Chain chain;
-    };
-
-    struct Table;
-    // The entry of a code, or null when the table has none.
-    static Entry* Find(EventCode eventType);
+    static std::map<EventCode, Entry>& Others();
     static Entry& Emplace(EventCode eventType);
     static void Erase(EventCode eventType);
     static Entry& OnListenerAdding(EventCode eventType, const detail::Shape& shape);
@@ -102,16 +110,15 @@ private:
     static void OnListenerRemoved(EventCode eventType);
     static Chain Appended(const Chain& chain, const detail::ListenerData& listener);
     static Chain WithoutLast(const Chain& chain, const detail::ListenerData& listener);
-    // The chain to call, or null when the code has no entry; raises the
-    // broadcast error for an empty chain or one of another shape.
-    static const Chain* ChainFor(EventCode eventType, const detail::Shape& shape);
+    [[noreturn]] static void ThrowBroadcastError(EventCode eventType);
     static void ReportDead(EventCode eventType);
 
     template <class... A>
     static void BroadcastShape(EventCode eventType, const A&... args) {
-        const Chain* stored = ChainFor(eventType, CallBack<A...>::ShapeId());
-        if (stored == nullptr) return;
-        const Chain chain = *stored;  // keeps this chain alive whatever the listeners change
+        const Entry* entry = Find(eventType);
+        if (entry == nullptr) return;
+        if (entry->shape != &CallBack<A...>::ShapeId() || entry->chain.empty()) ThrowBroadcastError(eventType);
+        const Chain chain = entry->chain;  // keeps this chain alive whatever the listeners change
         for (const detail::ListenerData& listener : chain) {
             if (listener.Dead()) {
                 ReportDead(eventType);
@@ -119,6 +126,20 @@ private:
             }
             CallBack<A...>::Invoke(listener, args...);
         }
+    }
+
+    // Codes 0 to 63 (all the game's) live in a directly indexed, constant-
+    // initialised table; other values in a map.
+    static constexpr std::size_t kDirectCodes = 64;
+    static constinit inline Entry s_direct[kDirectCodes]{};
+    static std::size_t DirectIndex(EventCode code) {
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(code)));
+    }
+    static Entry* FindOther(EventCode eventType);
+    static Entry* Find(EventCode eventType) {
+        const std::size_t i = DirectIndex(eventType);
+        if (i < kDirectCodes) return s_direct[i].present ? &s_direct[i] : nullptr;
+        return FindOther(eventType);
     }
 };
 

@@ -128,13 +128,9 @@ void LoadTable(const TableSpec& spec, Content& c) {
                 complete = false;
                 continue;
             }
-            if (it->is_string()) {
-                row[field] = it->get<std::string>();
-            } else if (it->is_number_float()) {
-                row[field] = it->dump();
-            } else {
-                row[field] = it->dump();
-            }
+            // A number's text: dump() gives the integer or the shortest
+            // decimal that reads back the same, as the game's loader sees it.
+            row[field] = it->is_string() ? it->get<std::string>() : it->dump();
         }
         if (!complete) continue;
         const std::string& key = row[spec.key];

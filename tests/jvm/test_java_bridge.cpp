@@ -72,8 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"MalformedUtf8", "a\xFF" "b", "a\xEF\xBF\xBD" "b", 3}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
-TEST(JniBridge, NullStringResultIsEmptyText) {
+TEST(JniBridge, NullAndBrokenStringResults) {
     EXPECT_EQ(jvmtest::Bridge()->CallStatic(kService, "nothing", JavaType::String).AsString(), "");
+    // An unpaired surrogate from Java becomes U+FFFD, never invalid UTF-8.
+    EXPECT_EQ(jvmtest::Bridge()->CallStatic(kService, "loneSurrogate", JavaType::String).AsString(),
+              "a\xEF\xBF\xBD" "b");
     EXPECT_TRUE(jvmtest::Bridge()->CallStatic(kService, "nothing", JavaType::Object).AsObject().IsNull());
 }
 

@@ -125,6 +125,7 @@ public class PlatformService {
     public static double twiceDouble(double d) { return d * 2; }
     public static boolean not(boolean b) { return !b; }
     public static String nothing() { return null; }
+    public static String loneSurrogate() { return "a\uD800b"; }
     public static void fail(String message) { throw new IllegalArgumentException(message); }
     public static Object makeList() {
         ArrayList<String> list = new ArrayList<>();
