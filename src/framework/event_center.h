@@ -18,10 +18,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <map>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "framework/callback.h"
