@@ -3,16 +3,6 @@
 
 namespace host {
 
-std::vector<SlotTable::Entry>& SlotTable::Entries() {
-    static std::vector<Entry> entries(1);  // slot 0 stays unused
-    return entries;
-}
-
-std::vector<std::uint32_t>& SlotTable::FreeList() {
-    static std::vector<std::uint32_t> free;
-    return free;
-}
-
 SlotId SlotTable::Add(void* target) {
     auto& e = Entries();
     auto& free = FreeList();

@@ -37,9 +37,16 @@ private:
         void* target = nullptr;
         std::uint32_t gen = 1;
     };
-    static std::vector<Entry>& Entries();
-    static std::vector<std::uint32_t>& FreeList();
+    // Inline so the liveness test on hot paths (ticks, listener calls) is a
+    // couple of loads.
+    static std::vector<Entry>& Entries() { return entries_; }
+    static std::vector<std::uint32_t>& FreeList() { return free_; }
+    static std::vector<Entry> entries_;
+    static std::vector<std::uint32_t> free_;
 };
+
+inline std::vector<SlotTable::Entry> SlotTable::entries_ = std::vector<SlotTable::Entry>(1);  // slot 0 stays unused
+inline std::vector<std::uint32_t> SlotTable::free_;
 
 // A weak reference to a T that lives in the slot table (SceneObject or a
 // component type). get() is null once the target is gone; -> on a gone target
