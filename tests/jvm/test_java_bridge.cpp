@@ -133,6 +133,11 @@ TEST(JniBridge, ObjectsAreCreatedPassedAndCalled) {
     EXPECT_EQ(bridge->CallStatic(kService, "describeList", JavaType::String, {list}).AsString(),
               "java.util.ArrayList:x|y");
     EXPECT_EQ(bridge->CallStatic(kService, "classOf", JavaType::String, {JavaObject()}).AsString(), "null");
+    // Of several overloads that fit, the most specific one is called.
+    JavaObject map = bridge->NewObject("java.util.HashMap");
+    EXPECT_EQ(bridge->CallStatic(kService, "pick", JavaType::String, {map}).AsString(), "AbstractMap");
+    EXPECT_EQ(bridge->CallStatic(kService, "pick", JavaType::String, {list}).AsString(), "Object");
+    EXPECT_EQ(bridge->CallStatic(kService, "pick", JavaType::String, {"s"}).AsString(), "String");
     EXPECT_EQ(bridge->Call(list, "get", JavaType::String, {0}).AsString(), "x");
     EXPECT_NE(ErrorOf([&] { bridge->Call(JavaObject(), "size", JavaType::Int); }).find("null object"),
               std::string::npos);

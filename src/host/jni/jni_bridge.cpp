@@ -351,49 +351,74 @@ const Method& JniBridge::Resolve(JNIEnv* env, ClassInfo& info, const std::string
     const jsize count = env->GetArrayLength(list);
     Method best;
     int bestExact = -1;
-    for (jsize i = 0; i < count; ++i) {
-        LocalFrame frame(env, 8);
-        jobject m = env->GetObjectArrayElement(list, i);
-        ThrowIfPending(env, "Java bridge: reading a method of " + className + " failed");
-        if (!isConstructor) {
-            auto mname = static_cast<jstring>(env->CallObjectMethod(m, methodGetName_));
-            ThrowIfPending(env, "Java bridge: Method.getName failed");
-            if (ToUtf8(env, mname) != name) continue;
-            const jint mods = env->CallIntMethod(m, methodGetModifiers_);
-            ThrowIfPending(env, "Java bridge: Method.getModifiers failed");
-            if (((mods & kStaticModifier) != 0) != isStatic) continue;
+    // Parameter types of the best match so far (global references), for the
+    // tie-break: of two that fit equally well the more specific one wins, as
+    // in Java, so the choice never depends on the order getMethods gives.
+    std::vector<jclass> bestParams;
+    auto dropBest = [&] {
+        for (jclass c : bestParams) env->DeleteGlobalRef(c);
+        bestParams.clear();
+    };
+    try {
+        for (jsize i = 0; i < count; ++i) {
+            LocalFrame frame(env, args.size() + 8);
+            jobject m = env->GetObjectArrayElement(list, i);
+            ThrowIfPending(env, "Java bridge: reading a method of " + className + " failed");
+            if (!isConstructor) {
+                auto mname = static_cast<jstring>(env->CallObjectMethod(m, methodGetName_));
+                ThrowIfPending(env, "Java bridge: Method.getName failed");
+                if (ToUtf8(env, mname) != name) continue;
+                const jint mods = env->CallIntMethod(m, methodGetModifiers_);
+                ThrowIfPending(env, "Java bridge: Method.getModifiers failed");
+                if (((mods & kStaticModifier) != 0) != isStatic) continue;
+            }
+            auto params = static_cast<jobjectArray>(
+                env->CallObjectMethod(m, isConstructor ? ctorGetParameterTypes_ : methodGetParameterTypes_));
+            ThrowIfPending(env, "Java bridge: reading parameter types failed");
+            if (static_cast<std::size_t>(env->GetArrayLength(params)) != args.size()) continue;
+            int exact = 0;
+            bool fits = true;
+            std::vector<jclass> paramClasses;
+            for (std::size_t k = 0; k < args.size() && fits; ++k) {
+                auto p = static_cast<jclass>(env->GetObjectArrayElement(params, static_cast<jsize>(k)));
+                ThrowIfPending(env, "Java bridge: reading a parameter type failed");
+                fits = Fits(env, p, args[k], prepared.values[k], exact);
+                paramClasses.push_back(p);
+            }
+            if (!fits || exact < bestExact) continue;
+            if (exact == bestExact) {
+                bool moreSpecific = true;
+                for (std::size_t k = 0; k < args.size() && moreSpecific; ++k) {
+                    moreSpecific = env->IsAssignableFrom(paramClasses[k], bestParams[k]) == JNI_TRUE;
+                }
+                if (!moreSpecific) continue;
+            }
+            Method found;
+            found.id = env->FromReflectedMethod(m);
+            ThrowIfPending(env, "Java bridge: FromReflectedMethod failed");
+            if (isConstructor) {
+                found.ret = Slot::Reference;
+                found.retName = DottedName(className);
+            } else {
+                auto ret = static_cast<jclass>(env->CallObjectMethod(m, methodGetReturnType_));
+                ThrowIfPending(env, "Java bridge: Method.getReturnType failed");
+                found.retName = ClassNameOf(env, ret);
+                const bool primitive = env->CallBooleanMethod(ret, classIsPrimitive_) == JNI_TRUE;
+                ThrowIfPending(env, "Java bridge: Class.isPrimitive failed");
+                found.ret = primitive ? PrimitiveSlot(found.retName) : Slot::Reference;
+                found.retIsString = !primitive && env->IsSameObject(ret, stringClass_);
+            }
+            dropBest();
+            for (jclass c : paramClasses) bestParams.push_back(static_cast<jclass>(env->NewGlobalRef(c)));
+            best = found;
+            bestExact = exact;
         }
-        auto params = static_cast<jobjectArray>(
-            env->CallObjectMethod(m, isConstructor ? ctorGetParameterTypes_ : methodGetParameterTypes_));
-        ThrowIfPending(env, "Java bridge: reading parameter types failed");
-        if (static_cast<std::size_t>(env->GetArrayLength(params)) != args.size()) continue;
-        int exact = 0;
-        bool fits = true;
-        for (std::size_t k = 0; k < args.size() && fits; ++k) {
-            auto p = static_cast<jclass>(env->GetObjectArrayElement(params, static_cast<jsize>(k)));
-            ThrowIfPending(env, "Java bridge: reading a parameter type failed");
-            fits = Fits(env, p, args[k], prepared.values[k], exact);
-            env->DeleteLocalRef(p);
-        }
-        if (!fits || exact <= bestExact) continue;
-        Method found;
-        found.id = env->FromReflectedMethod(m);
-        ThrowIfPending(env, "Java bridge: FromReflectedMethod failed");
-        if (isConstructor) {
-            found.ret = Slot::Reference;
-            found.retName = DottedName(className);
-        } else {
-            auto ret = static_cast<jclass>(env->CallObjectMethod(m, methodGetReturnType_));
-            ThrowIfPending(env, "Java bridge: Method.getReturnType failed");
-            found.retName = ClassNameOf(env, ret);
-            const bool primitive = env->CallBooleanMethod(ret, classIsPrimitive_) == JNI_TRUE;
-            ThrowIfPending(env, "Java bridge: Class.isPrimitive failed");
-            found.ret = primitive ? PrimitiveSlot(found.retName) : Slot::Reference;
-            found.retIsString = !primitive && env->IsSameObject(ret, stringClass_);
-        }
-        best = found;
-        bestExact = exact;
+    } catch (...) {
+        dropBest();
+        env->DeleteLocalRef(list);
+        throw;
     }
+    dropBest();
     env->DeleteLocalRef(list);
     if (bestExact < 0) {
         const std::string what = isConstructor ? "public constructor" : (isStatic ? "public static method" : "public method");

@@ -138,6 +138,11 @@ public class PlatformService {
         o.put("count", 3);
         return o;
     }
+    // Overloads: the bridge picks the most specific that fits.
+    public static String pick(Object o) { return "Object"; }
+    public static String pick(Map<?, ?> m) { return "Map"; }
+    public static String pick(java.util.AbstractMap<?, ?> m) { return "AbstractMap"; }
+    public static String pick(String s) { return "String"; }
     public static String classOf(Object o) { return o == null ? "null" : o.getClass().getName(); }
 
     // "key=value:Class" for every entry, sorted by key.
