@@ -171,15 +171,21 @@ SceneObject* World::Instantiate(const Template& tpl, SceneObject* parent) {
         if (!built.empty()) FreeTree(built.front());
         throw GameError("template \"" + tpl.path + "\": " + e.what());
     }
-    // Hook pass: objects in file order; an object is active in hierarchy when
-    // its own flag and its parent's state say so.
-    const ObjectRef rootRef(root);
+    // The whole tree is active in hierarchy (as its flags say) before the
+    // first hook, so a creation hook can find objects later in the file.
     for (SceneObject* o : built) {
-        if (!rootRef) break;  // a hook destroyed the whole instance at once
         const bool parentActive = o->parent_ == nullptr || o->parent_->activeInHierarchy_;
-        if (!parentActive || !o->activeSelf_) continue;
-        o->activeInHierarchy_ = true;
+        o->activeInHierarchy_ = parentActive && o->activeSelf_;
         o->RefreshLive();
+    }
+    // Hook pass: objects in file order. A hook may deactivate or destroy a
+    // later object (skipped then) or activate one (created then, at once).
+    const ObjectRef rootRef(root);
+    std::vector<ObjectRef> refs(built.begin(), built.end());
+    for (const ObjectRef& ref : refs) {
+        if (!rootRef) break;  // a hook destroyed the whole instance at once
+        SceneObject* o = ref.get();
+        if (o == nullptr || !o->activeInHierarchy_ || o->destroyPending_) continue;
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             if (!c->created_ && !c->destroyPending_ && o->activeInHierarchy_) RunCreate(c);
@@ -426,24 +432,24 @@ void World::FinishDestroyQueue() {
 
 SceneObject* World::Find(std::string_view nameOrPath) const {
     if (nameOrPath.empty()) return nullptr;
-    if (nameOrPath.find('/') != std::string_view::npos) {
-        std::string_view path = nameOrPath;
-        if (path.front() == '/') path.remove_prefix(1);
-        const auto slash = path.find('/');
-        const std::string_view first = path.substr(0, slash);
-        for (SceneObject* r : roots_) {
-            if (r->name_ != first) continue;
-            SceneObject* hit = slash == std::string_view::npos ? r : r->FindChild(path.substr(slash + 1));
-            if (hit != nullptr && hit->activeInHierarchy_) return hit;
-        }
-        return nullptr;
-    }
+    // "a/b": an object b under an object a anywhere in the scene; "/a/b":
+    // the root a's child b. Depth first over the roots, active objects only.
+    std::string_view path = nameOrPath;
+    const bool anchored = path.front() == '/';
+    if (anchored) path.remove_prefix(1);
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     std::vector<SceneObject*> stack(roots_.rbegin(), roots_.rend());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
         if (!o->activeInHierarchy_) continue;
-        if (o->name_ == nameOrPath) return o;
+        if (o->name_ == first) {
+            SceneObject* hit = rest.empty() ? o : o->FindChild(rest);
+            if (hit != nullptr && hit->activeInHierarchy_) return hit;
+        }
+        if (anchored) continue;  // roots only
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
     return nullptr;

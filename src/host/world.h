@@ -86,8 +86,9 @@ public:
     // At once, hooks included (not from inside the object's own hooks).
     void DestroyImmediate(SceneObject* object);
 
-    // First active object of that name (depth first over the roots), or the
-    // object at a "Root/Child" path if active; null when none.
+    // First active object of that name (depth first over the roots); with a
+    // path, "Parent/Child" anywhere, or "/Root/Child" from a root; null when
+    // none is active.
     SceneObject* Find(std::string_view nameOrPath) const;
     std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
     const std::vector<SceneObject*>& Roots() const { return roots_; }

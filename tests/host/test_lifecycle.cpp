@@ -94,6 +94,24 @@ TEST_F(Lifecycle, InstantiationRunsCreateThenEnablePerComponentInFileOrder) {
     EXPECT_EQ(Take(), (Lines{"a:Start", "c:Start", "d:Start", "a:Tick", "c:Tick", "d:Tick"}));
 }
 
+// Looks up an object that comes later in the same file from its creation hook.
+class Finder : public Component {
+public:
+    host::ObjectRef found;
+
+protected:
+    void OnCreate() override { found = host::ObjectRef(GetWorld().Find("GameEntry/Platform")); }
+};
+
+TEST_F(Lifecycle, CreationHookSeesLaterObjectsOfTheSameTemplateAsActive) {
+    host::Catalogue::Register<Finder>("TestFinder");
+    SceneObject* root = tw.Instantiate(R"({"name": "GameEntry", "components": [{"type": "TestFinder"}],
+        "children": [{"name": "Platform", "components": [{"type": "Probe", "settings": {"label": "p"}}]}]})");
+    auto* f = root->GetComponent<Finder>();
+    EXPECT_EQ(f->found.get(), root->FindChild("Platform"));
+    EXPECT_EQ(Take(), (Lines{"p:Create", "p:Enable"}));
+}
+
 TEST_F(Lifecycle, InactiveObjectGetsCreateWhenFirstActivated) {
     SceneObject* root = tw.Instantiate(R"({"name": "Panel", "active": false,
         "components": [{"type": "Probe", "settings": {"label": "p"}}],

@@ -91,6 +91,10 @@ TEST(Scene, FindByNameAndPathSeesActiveObjectsOnly) {
     EXPECT_NE(root->FindChild("Hidden/Deep"), nullptr) << "children are found inactive too";
     EXPECT_EQ(root->FindChild("Nope"), nullptr);
     EXPECT_EQ(tw->Find("Nope"), nullptr);
+    EXPECT_EQ(tw->Find("/GameEntry/Platform"), tw->Find("Platform"));
+    tw.Instantiate(R"({"name": "Scene", "children": [{"name": "Menu", "children": [{"name": "Start"}]}]})");
+    EXPECT_NE(tw->Find("Menu/Start"), nullptr) << "a path matches below any object";
+    EXPECT_EQ(tw->Find("/Menu/Start"), nullptr) << "a leading / anchors at the roots";
 }
 
 TEST(Scene, TemplateSettingsResolveObjectsComponentsAndResources) {

@@ -1,0 +1,21 @@
+// Registers every component type a template may name. A type missing here
+// cannot appear in a template: instantiation fails naming it.
+#include "game/component_catalogue.h"
+
+#include "data/data_center.h"
+#include "framework/coroutine_mgr.h"
+#include "host/catalogue.h"
+#include "platform/game_entry.h"
+#include "platform/platform_component.h"
+
+namespace game {
+
+void RegisterGameComponents() {
+    host::RegisterHostComponents();
+    host::Catalogue::Register<data::DataCenter>("DataCenter");
+    host::Catalogue::Register<fw::MyGame>("MyGame");
+    host::Catalogue::Register<platform::GameEntry>("GameEntry");
+    host::Catalogue::Register<platform::PlatformComponent>("PlatformComponent");
+}
+
+}  // namespace game
