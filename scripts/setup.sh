@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, only when some are missing.
 # Usage: scripts/setup.sh [--with-checks]   (--with-checks adds the clang,
-# sanitizer-runtime, X server and Boost packages used by the test run and CI)
+# sanitizer-runtime, X server, Boost and locale-source packages used by the
+# test run and CI)
 set -euo pipefail
 
 base=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
@@ -9,7 +10,7 @@ base=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libstb-dev
       fonts-dejavu-core openjdk-17-jdk-headless libandroid-json-java)
 checks=(xvfb xauth libgl1-mesa-dri clang-14 libc++-14-dev libc++abi-14-dev
-        libclang-rt-14-dev libboost-dev)
+        libclang-rt-14-dev libboost-dev locales)
 
 want=("${base[@]}")
 if [[ "${1:-}" == "--with-checks" ]]; then want+=("${checks[@]}"); fi

@@ -82,6 +82,7 @@ public:
     bool string(string_t& s) override { return Put(Value::MakeString(s)); }
     bool binary(binary_t&) override { return false; }
     bool start_object(std::size_t) override {
+        if (!Deeper()) return false;
         stack_.push_back(Value::MakeObject({}));
         keys_.emplace_back();
         return true;
@@ -97,6 +98,7 @@ public:
         return Put(std::move(v));
     }
     bool start_array(std::size_t) override {
+        if (!Deeper()) return false;
         stack_.push_back(Value::MakeArray({}));
         keys_.emplace_back();
         return true;
@@ -109,6 +111,15 @@ public:
     std::string error;
 
 private:
+    // Values free their children recursively: bound the nesting so a hostile
+    // file cannot exhaust the stack.
+    bool Deeper() {
+        if (stack_.size() < kMaxDepth) return true;
+        error = "nesting deeper than " + std::to_string(kMaxDepth);
+        return false;
+    }
+    static constexpr std::size_t kMaxDepth = 128;
+
     bool Put(Value v) {
         if (stack_.empty()) {
             result = std::move(v);

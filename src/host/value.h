@@ -50,7 +50,8 @@ private:
     std::vector<std::pair<std::string, Value>> members_;
 };
 
-// Parses JSON text into a Value; raises GameError with the position of a fault.
+// Parses JSON text into a Value; raises GameError with the position of a
+// fault. Nesting deeper than 128 arrays / objects is a fault.
 Value ParseJsonValue(std::string_view text);
 
 }  // namespace host

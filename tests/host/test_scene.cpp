@@ -175,6 +175,18 @@ TEST(Scene, HandlesDoNotConfuseReusedSlots) {
     EXPECT_FALSE(ra == rb);
 }
 
+TEST(Scene, JsonValuesKeepOrderAndNumberTextAndRefuseDeepNesting) {
+    const host::Value v = host::ParseJsonValue(R"({"b": 1.50, "a": [1, "x"], "b": 2})");
+    ASSERT_EQ(v.Members().size(), 2u);
+    EXPECT_EQ(v.Members()[0].first, "b") << "a repeated key keeps its first place";
+    EXPECT_EQ(v.Members()[0].second.AsString(), "2");
+    EXPECT_EQ(v.Members()[1].second.Items()[1].AsString(), "x");
+    EXPECT_EQ(host::ParseJsonValue("1.50").AsString(), "1.50");
+    EXPECT_THROW(host::ParseJsonValue(std::string(129, '[') + std::string(129, ']')), host::GameError);
+    EXPECT_NO_THROW(host::ParseJsonValue(std::string(100, '[') + std::string(100, ']')));
+    EXPECT_THROW(host::ParseJsonValue("{\"a\": }"), host::GameError);
+}
+
 TEST(Scene, RandomReplaysAndHonoursHalfOpenRange) {
     host::Random r1(42), r2(42);
     for (int i = 0; i < 1000; ++i) {
