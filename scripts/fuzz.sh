@@ -12,14 +12,15 @@ cd "$root"
 cmake --preset fuzz >/dev/null
 # Only the fuzz targets and what they link: the rest of the tree need not
 # build with clang here.
-cmake --build "$build" --target fuzz_tables fuzz_saves
+cmake --build "$build" --target fuzz_tables fuzz_saves fuzz_templates
 
-mkdir -p "$build/corpus/tables" "$build/corpus/saves" "$build/artifacts"
+mkdir -p "$build/corpus/tables" "$build/corpus/saves" "$build/corpus/templates" "$build/artifacts"
 cp -n "$root"/assets/*.json "$build/corpus/tables/" 2>/dev/null || true
 cp -n "$root"/assets/*.xml "$build/corpus/saves/" 2>/dev/null || true
+find "$root/assets" -name '*.tpl.json' -exec cp -n {} "$build/corpus/templates/" \; 2>/dev/null || true
 
 status=0
-for target in tables saves; do
+for target in tables saves templates; do
   echo "== fuzz_$target for ${secs}s"
   if ! "$build/fuzz/fuzz_$target" -max_total_time="$secs" -max_len=16384 -print_final_stats=1 \
        -artifact_prefix="$build/artifacts/${target}-" "$build/corpus/$target"; then
