@@ -3,11 +3,15 @@
 // Reads are strict about the two upper levels, so a damaged save raises
 // instead of loading half; writes replace the file atomically and only after
 // the whole new document is ready.
-#include <filesystem>
-#include <pugixml.hpp>
-#include <sstream>
-#include <string>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/file_operate.h"
 #include "data/text_asset.h"
@@ -78,23 +82,83 @@ bool IsElementOrFail(const pugi::xml_node& n, const std::string& path, const cha
     SaveError(path, std::string(KindName(n.type())) + " where " + where + " belong");
 }
 
+// The save format is three levels deep. Far deeper documents are refused:
+// gathering a field's text recurses, and a saved document's indentation grows
+// with the depth (a few hundred kilobytes of nesting would otherwise crash the
+// reader or make an update write gigabytes).
+constexpr std::size_t kMaxDepth = 64;
+
+// What the parser lets through although it is not well-formed XML, at any
+// level: an element with two attributes of one name, and nesting deeper than
+// kMaxDepth. The walk is iterative, so depth cannot exhaust the stack.
+void CheckTree(const pugi::xml_document& doc, const std::string& path) {
+    std::vector<std::string_view> names;
+    pugi::xml_node n = doc.first_child();
+    std::size_t depth = 1;  // of n; the document's children are at 1
+    while (n) {
+        if (n.type() == pugi::node_element && n.first_attribute() != n.last_attribute()) {
+            names.clear();
+            for (pugi::xml_attribute a : n.attributes()) names.emplace_back(a.name());
+            std::sort(names.begin(), names.end());
+            const auto dup = std::adjacent_find(names.begin(), names.end());
+            if (dup != names.end()) {
+                SaveError(path, "not well-formed XML: the element \"" + std::string(n.name()) +
+                                    "\" has two attributes \"" + std::string(*dup) + "\"");
+            }
+        }
+        if (n.first_child()) {
+            if (++depth > kMaxDepth) {
+                SaveError(path, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            }
+            n = n.first_child();
+            continue;
+        }
+        while (!n.next_sibling()) {
+            n = n.parent();
+            if (--depth == 0) return;  // back at the document
+        }
+        n = n.next_sibling();
+    }
+}
+
 void ParseOrFail(pugi::xml_document& doc, std::string_view xml, unsigned flags, const std::string& path) {
     const pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size(), flags, pugi::encoding_auto);
     if (!res) {
         SaveError(path, std::string("not well-formed XML: ") + res.description() + " at byte " +
                             std::to_string(res.offset));
     }
+    CheckTree(doc, path);
 }
 
-// The one document element, which must be named rootName.
+// The one document element, which must be named rootName. Around it only
+// what XML allows there: the declaration first, at most one document type
+// declaration before it, comments, instructions and blank text.
 pugi::xml_node DocumentElement(const pugi::xml_document& doc, const std::string& path, const std::string& rootName) {
     pugi::xml_node root;
+    bool doctype = false;
     for (pugi::xml_node n : doc.children()) {
-        if (n.type() == pugi::node_element) {
-            if (root) SaveError(path, "not well-formed XML: more than one document element");
-            root = n;
-        } else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
-            if (!IsBlank(n.value())) SaveError(path, "not well-formed XML: text outside the document element");
+        switch (n.type()) {
+            case pugi::node_element:
+                if (root) SaveError(path, "not well-formed XML: more than one document element");
+                root = n;
+                break;
+            case pugi::node_pcdata:
+                if (!IsBlank(n.value())) SaveError(path, "not well-formed XML: text outside the document element");
+                break;
+            case pugi::node_cdata:
+                SaveError(path, "not well-formed XML: a CDATA section outside the document element");
+            case pugi::node_declaration:
+                if (n != doc.first_child()) SaveError(path, "not well-formed XML: an XML declaration not at the start");
+                break;
+            case pugi::node_doctype:
+                if (doctype || root) {
+                    SaveError(path, "not well-formed XML: a document type declaration that is not the only one "
+                                    "before the document element");
+                }
+                doctype = true;
+                break;
+            default:
+                break;
         }
     }
     if (!root) SaveError(path, "not well-formed XML: no document element");
@@ -152,9 +216,16 @@ void ReadSaveFile(const std::string& path, const std::string& rootName, bool pla
     }
 }
 
+// Whether something is at `path`. Only a definite "no such file" counts as
+// missing; any other failure of the check (an I/O error, a loop of links, no
+// permission) raises, so an existing save is never taken for a missing one and
+// replaced by its template.
 bool FileExists(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    if (::stat(path.c_str(), &st) == 0) return true;
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return false;
+    SaveError(path, std::string("cannot be checked: ") + std::strerror(err));
 }
 
 std::string DataPath() { return host::data_dir::Path().string(); }
@@ -168,6 +239,13 @@ bool CreateFromTemplate(const std::string& contentFileName, const std::string& c
     text->push_back('\n');
     host::WriteFileAtomic(DataPath() + createFileName, *text);
     return true;
+}
+
+// "UTF-8" in any letter case, with or without the hyphen.
+bool IsUtf8Name(std::string_view name) {
+    std::string lower;
+    for (char c : name) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    return lower == "utf-8" || lower == "utf8";
 }
 
 struct StringWriter final : pugi::xml_writer {
@@ -233,6 +311,14 @@ std::string FileOperate::UpdatedXmlText(std::string_view xml, const std::string&
             if (!childElementValue.empty()) field.append_child(pugi::node_pcdata).set_value(childElementValue.c_str());
         }
         break;  // only the first matching record
+    }
+    // The document is written as UTF-8 (without byte-order mark), so a
+    // declaration that names another encoding would misdescribe the bytes
+    // and the next read would decode them wrongly.
+    if (const pugi::xml_node decl = doc.first_child(); decl.type() == pugi::node_declaration) {
+        if (pugi::xml_attribute enc = decl.attribute("encoding"); enc && !IsUtf8Name(enc.value())) {
+            enc.set_value("utf-8");
+        }
     }
     StringWriter w;
     doc.save(w, "\t", pugi::format_default, pugi::encoding_utf8);

@@ -21,6 +21,7 @@ host::TimerHandle TimerExtensions::AttachTimer(host::Component* behaviour, float
 }
 
 void AddLocalPositionY(host::SceneObject* transform, float deltaValue) {
+    if (transform == nullptr) throw host::GameError("AddLocalPositionY: no object to move");
     host::Vec3 p = transform->LocalPosition();
     p.y += deltaValue;
     transform->SetLocalPosition(p);

@@ -21,7 +21,8 @@ host::TimerHandle AttachTimer(host::Component* behaviour, float duration, std::f
                               bool useRealTime = false);
 }  // namespace TimerExtensions
 
-// Adds `deltaValue` to the y of the local position; x and z stay.
+// Adds `deltaValue` to the y of the local position; x and z stay. A missing
+// object raises host::GameError (ending the calling hook, not the game).
 void AddLocalPositionY(host::SceneObject* transform, float deltaValue);
 
 }  // namespace fw

@@ -130,9 +130,12 @@ public:
     static constexpr bool IsArgsPointer =
         std::is_pointer_v<T> && std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, Args>;
 
-    // One to any number of arguments (a pointer to Args goes to the array form).
+    // One to any number of arguments (a pointer to Args, or nullptr as the
+    // only argument, goes to the array form; pass a none value of a type,
+    // e.g. a null const char*, for a single empty argument).
     template <class... A>
-        requires(sizeof...(A) >= 1 && !(IsArgsPointer<A> || ...))
+        requires(sizeof...(A) >= 1 && !(IsArgsPointer<A> || ...) &&
+                 !(sizeof...(A) == 1 && (std::is_same_v<A, std::nullptr_t> && ...)))
     static std::string Format(FormatText format, const A&... args) {
         CheckFormat(format);
         std::array<std::string, sizeof...(A)> storage;
@@ -145,6 +148,10 @@ public:
     // The array form; `args` may be absent (nullptr).
     static std::string Format(FormatText format, const Args* args);
     static std::string Format(FormatText format, const Args& args) { return Format(format, &args); }
+    // An absent argument array: "Args is invalid." (after the format check).
+    static std::string Format(FormatText format, std::nullptr_t) {
+        return Format(format, static_cast<const Args*>(nullptr));
+    }
 
 private:
     static void CheckFormat(const FormatText& format);

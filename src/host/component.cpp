@@ -67,6 +67,8 @@ void Component::operator delete(void* ptr, std::size_t size) noexcept {
     ComponentPools().heads[cls] = n;
 }
 
+Component::Component() : id_(SlotTable::Add(this)) {}
+
 Component::~Component() { SlotTable::Remove(id_); }
 
 World& Component::GetWorld() const { return object_->GetWorld(); }

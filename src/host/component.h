@@ -42,7 +42,9 @@ struct RoutineHandle {
 
 class Component {
 public:
-    Component() = default;
+    // The slot (Id()) exists from construction, so a handle or a listener
+    // made before the component is attached already checks its liveness.
+    Component();
     virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;

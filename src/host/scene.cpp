@@ -155,7 +155,6 @@ void SceneObject::Attach(std::unique_ptr<Component> c, const char* catalogueName
     raw->object_ = this;
     raw->objectLive_ = activeInHierarchy_ && !destroyPending_;
     raw->RefreshTickBlock();
-    raw->id_ = SlotTable::Add(raw);
     if (catalogueName != nullptr) raw->GetCold().catalogueName = catalogueName;
     components_.push_back(std::move(c));
     if (runHooks && activeInHierarchy_) world_->RunCreate(raw);

@@ -19,24 +19,6 @@ Statics& State() {
     static Statics s;
     return s;
 }
-
-// World::Find sees active objects only, and while a scene is being created
-// the objects after this one in the file are not active yet: fall back to a
-// search of the roots' trees by name.
-host::SceneObject* FindObject(host::World& world, std::string_view rootName, std::string_view childPath) {
-    const std::string path = childPath.empty() ? std::string(rootName) : std::string(rootName) + "/" + std::string(childPath);
-    if (host::SceneObject* o = world.Find(path)) return o;
-    for (host::SceneObject* root : world.Roots()) {
-        if (root->DestroyPending()) continue;
-        if (root->Name() == rootName) {
-            if (childPath.empty()) return root;
-            if (host::SceneObject* o = root->FindChild(childPath)) return o;
-        } else if (childPath.empty()) {
-            if (host::SceneObject* o = root->FindChild(rootName)) return o;
-        }
-    }
-    return nullptr;
-}
 }  // namespace
 
 float GameEntry::OriginalMatchWidthOrHeight = 0;
@@ -54,11 +36,13 @@ void GameEntry::OnCreate() {
     }
     s.instance = this;
     Object().SetKeepOnLoad(true);
+    // The whole start scene is active before its first creation hook, so the
+    // entry's child and the camera are found here.
     host::World& world = GetWorld();
-    host::SceneObject* platform = FindObject(world, "GameEntry", "Platform");
+    host::SceneObject* platform = world.Find("GameEntry/Platform");
     s.platform = platform != nullptr ? platform->GetComponent<PlatformComponent>() : nullptr;
     if (!s.platform) host::log::Error("no PlatformComponent at \"GameEntry/Platform\"", &Object());
-    host::SceneObject* camera = FindObject(world, "Main Camera", "");
+    host::SceneObject* camera = world.Find("Main Camera");
     s.camera = camera != nullptr ? camera->GetComponent<host::Camera>() : nullptr;
 }
 

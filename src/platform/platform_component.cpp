@@ -6,6 +6,7 @@
 #include "framework/value_forms.h"
 #include "host/app.h"
 #include "host/error.h"
+#include "host/log.h"
 #include "host/template.h"
 #include "platform/orb_debug.h"
 
@@ -52,7 +53,8 @@ void PlatformComponent::ShowAd(AdsType type, const std::string& placeId, std::op
     } else if (type == AdsType::Cross_Icons && m_IconsImage) {
         SetIconActive(m_IconsImage, true);
     }
-    OrbDebug::Log("type：" + ToString(type) + "placeId：" + placeId, "FFCC00");
+    // A plain log line, without the OrbDebug tag.
+    host::log::Info("type：" + ToString(type) + "placeId：" + placeId, &Object());
     if (callBack) {
         const std::string key = "AD_" + placeId;
         mCallBacks.erase(key);
@@ -67,7 +69,7 @@ void PlatformComponent::CloseAd(AdsType type) {
     } else if (type == AdsType::Cross_Icons && m_IconsImage) {
         SetIconActive(m_IconsImage, false);
     }
-    OrbDebug::Log("CloseAd###  type：" + ToString(type), "FFCC00");
+    host::log::Info("CloseAd###  type：" + ToString(type), &Object());
     Platform().CloseAd(static_cast<int>(type));
 }
 

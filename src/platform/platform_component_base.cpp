@@ -183,6 +183,11 @@ void PlatformComponentBase::DoCustomCallBack(const std::string& data) {
     if (member == parsed.end() || member->is_null()) {
         throw host::GameError("custom report has no \"callBackName\": " + data);
     }
+    // A number or boolean names a callback by its text; an array or object
+    // names none (and writing a deeply nested one out would exhaust the stack).
+    if (member->is_structured()) {
+        throw host::GameError("custom report's \"callBackName\" is not a name: " + data);
+    }
     const std::string name = member->is_string() ? member->get<std::string>() : member->dump();
     OrbDebug::Log("DoCustomCallBack callBackName " + name + " data  " + data, "FFCC00");
     auto it = mCustomCallBacks.find(name);

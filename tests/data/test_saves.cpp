@@ -18,6 +18,12 @@ int Count(const std::string& text, const std::string& part) {
     return n;
 }
 
+std::string Repeat(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
 using data::FileOperate;
 using data_test::DataFixture;
 using host::LogLevel;
@@ -99,9 +105,10 @@ TEST_F(SavesTest, ReadIgnoresWhatTheFormatAllows) {
 
 struct BadSave {
     const char* name;
-    const char* text;
+    std::string text;
     const char* message;
     bool updateRaises;  // XmlUpdate refuses it too (not well-formed, wrong root)
+    friend void PrintTo(const BadSave& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadSaveTest : public SavesTest, public ::testing::WithParamInterface<BadSave> {};
@@ -140,7 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"ProcessingInstruction", "<PlayerInfo><?x y?></PlayerInfo>", "a processing instruction", false},
         BadSave{"Cdata", "<PlayerInfo><P ID=\"1\"><![CDATA[1]]></P></PlayerInfo>", "a CDATA section", false},
         BadSave{"TextAmongRecords", "<PlayerInfo> 1 <P ID=\"1\"/></PlayerInfo>", "text where records belong", false},
-        BadSave{"DuplicateId", "<PlayerInfo><P ID=\"1\"/><Q ID=\"1\"/></PlayerInfo>", "two records with the ID \"1\"", false}),
+        BadSave{"DuplicateId", "<PlayerInfo><P ID=\"1\"/><Q ID=\"1\"/></PlayerInfo>", "two records with the ID \"1\"", false},
+        // Not well-formed, although the XML library alone would let it pass.
+        BadSave{"CdataOutside", "<![CDATA[]]><PlayerInfo/>", "a CDATA section outside", true},
+        BadSave{"LateDeclaration", "<PlayerInfo/><?xml version=\"1.0\"?>", "declaration not at the start", true},
+        BadSave{"DoctypeAfterRoot", "<PlayerInfo/><!DOCTYPE PlayerInfo>", "document type declaration", true},
+        BadSave{"TwoIdAttributes", "<PlayerInfo><P ID=\"1\" ID=\"2\"><PlayerGold>1</PlayerGold></P></PlayerInfo>",
+                "two attributes \"ID\"", true},
+        // Deep nesting inside a field once overflowed the stack of the reader.
+        BadSave{"DeepNesting",
+                "<PlayerInfo><P ID=\"1\"><PlayerGold>" + Repeat("<a>", 200000) + "1" + Repeat("</a>", 200000) +
+                    "</PlayerGold></P></PlayerInfo>",
+                "nested deeper than 64 levels", true}),
     [](const ::testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
 
 TEST_F(SavesTest, UpdateChangesOnlyTheNamedElementsOfTheFirstMatchingRecord) {
@@ -189,6 +207,55 @@ TEST_F(SavesTest, UpdateWithoutAMatchStillSavesAndLogs) {
     EXPECT_EQ(cap.sink.Texts(LogLevel::Info), (std::vector<std::string>{"XML 已更新", "XML 已更新"}));
     Refresh();
     EXPECT_EQ(Player().PlayerGold, "100");
+}
+
+TEST_F(SavesTest, NestingUpToTheLimitReads) {
+    // 64 levels: document, record, field and 60 more inside the field with its text.
+    WriteFile(PlayerFile(), "<PlayerInfo><P ID=\"1\"><PlayerGold>" + Repeat("<a>", 60) + "7" + Repeat("</a>", 60) +
+                                "</PlayerGold></P></PlayerInfo>");
+    FileOperate::GetPlayerInfo(PlayerFile(), "PlayerInfo");
+    EXPECT_EQ(Player().PlayerGold, "7");
+}
+
+// An update writes UTF-8; a declaration naming another encoding used to be
+// kept, so each later read decoded the bytes as that encoding and every
+// update doubled the damage to non-ASCII values.
+TEST_F(SavesTest, UpdateOfASaveDeclaredInAnotherEncodingKeepsItsValues) {
+    WriteFile(PlayerFile(),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<PlayerInfo><P ID=\"1\">"
+              "<PlayerMachineID>h\xE9</PlayerMachineID><PlayerGold>1</PlayerGold></P></PlayerInfo>");
+    FileOperate::GetPlayerInfo(PlayerFile(), "PlayerInfo");
+    ASSERT_EQ(Player().PlayerMachineID, "h\xC3\xA9");
+    for (const char* gold : {"2", "3"}) {
+        Update("1", "PlayerGold", gold);
+        FileOperate::GetPlayerInfo(PlayerFile(), "PlayerInfo");
+        EXPECT_EQ(Player().PlayerGold, gold);
+        EXPECT_EQ(Player().PlayerMachineID, "h\xC3\xA9");
+    }
+    EXPECT_NE(FileText(PlayerFile()).find("encoding=\"utf-8\""), std::string::npos) << FileText(PlayerFile());
+    // A declaration that already names UTF-8 is written back as it was.
+    WriteFile(PlayerFile(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PlayerInfo/>");
+    Update("1", "PlayerGold", "4");
+    EXPECT_NE(FileText(PlayerFile()).find("encoding=\"UTF-8\""), std::string::npos) << FileText(PlayerFile());
+}
+
+// A save whose presence cannot be checked is not taken for missing: the
+// template would have replaced it.
+TEST_F(SavesTest, SaveThatCannotBeCheckedIsNeitherCreatedNorUpdated) {
+    WriteTemplates();
+    std::filesystem::create_symlink("PlayerInfo.xml", PlayerFile());  // a loop: stat fails with ELOOP
+    host::ScopedLogCapture cap;
+    try {
+        FileOperate::GetPlayerInfo(PlayerFile(), "PlayerInfo");
+        FAIL() << "no error";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find(PlayerFile() + "\": cannot be checked"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(Update("1", "PlayerGold", "1"), host::GameError);
+    EXPECT_FALSE(cap.sink.Contains(LogLevel::Info, "创建玩家信息XML 完毕..."));
+    EXPECT_FALSE(cap.sink.Contains(LogLevel::Info, "XML 已更新"));
+    EXPECT_TRUE(std::filesystem::is_symlink(PlayerFile()));
+    EXPECT_EQ(std::filesystem::read_symlink(PlayerFile()), "PlayerInfo.xml");
 }
 
 TEST_F(SavesTest, UpdateOfAMissingFileLogsAnErrorAndWritesNothing) {
@@ -246,7 +313,8 @@ TEST_P(SaveWriteFaultTest, FailedCreationRaisesAndLogsNoCreation) {
 
 using Step = host::storage_faults::Step;
 INSTANTIATE_TEST_SUITE_P(Steps, SaveWriteFaultTest,
-                         ::testing::Values(WriteFault{"Write", Step::Write, "write failed"},
+                         ::testing::Values(WriteFault{"Open", Step::Open, "creating the temporary file failed"},
+                                           WriteFault{"Write", Step::Write, "write failed"},
                                            WriteFault{"Fsync", Step::Fsync, "fsync failed"},
                                            WriteFault{"Rename", Step::Rename, "rename failed"}),
                          [](const ::testing::TestParamInfo<WriteFault>& info) { return std::string(info.param.name); });

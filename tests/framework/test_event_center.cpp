@@ -3,6 +3,8 @@
 // and no allocation per broadcast.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,6 +61,26 @@ TEST_F(EventCenterTest, ShapeNames) {
     EXPECT_EQ((CallBack<bool, double, std::int64_t, char, std::uint32_t>::ShapeName()),
               "CallBack<bool, double, long, char, uint>");
     EXPECT_EQ(CallBack<host::Vec3>::ShapeName(), "CallBack<host::Vec3>");
+}
+
+// The codes' values and names are part of the messages and of every Part.
+TEST_F(EventCenterTest, EveryEventCodeValueAndName) {
+    const struct {
+        EventCode code;
+        std::int32_t value;
+        const char* name;
+    } codes[] = {
+        {EventCode::Test, 0, "Test"},           {EventCode::GameEnter, 1, "GameEnter"},
+        {EventCode::GameExit, 2, "GameExit"},   {EventCode::GamePause, 3, "GamePause"},
+        {EventCode::PressYes, 4, "PressYes"},   {EventCode::ObjPutFinish, 5, "ObjPutFinish"},
+        {EventCode::ShowGear, 6, "ShowGear"},   {EventCode::RefreshAllData, 7, "RefreshAllData"},
+    };
+    static_assert(sizeof(EventCode) == 4);
+    for (const auto& c : codes) {
+        EXPECT_EQ(static_cast<std::int32_t>(c.code), c.value) << c.name;
+        EXPECT_EQ(fw::ToString(c.code), c.name);
+    }
+    EXPECT_EQ(fw::ToString(static_cast<EventCode>(8)), "8");
 }
 
 TEST_F(EventCenterTest, BroadcastWithoutListenersDoesNothing) {
@@ -304,6 +326,55 @@ TEST_F(EventCenterTest, ListenersOfGoneComponentsAreSkippedWithAnErrorLine) {
               "EventCenter: skipped a listener of ShowGear whose component is destroyed; remove listeners in OnDestroy");
     EXPECT_EQ(errors[1],
               "EventCenter: skipped a listener of GameExit whose component is destroyed; remove listeners in OnDestroy");
+}
+
+// The listener convention on real hooks: added in OnCreate, an equal one
+// removed in OnDestroy; a second generation of components registers afresh
+// and nothing is called twice or after its component is gone.
+class Conventional : public host::Component {
+public:
+    std::string name;
+
+protected:
+    void OnCreate() override {
+        EventCenter::AddListener(EventCode::GameExit, CallBack<>::Bind<&Conventional::OnExit>(this));
+        EventCenter::AddListener(EventCode::PressYes, CallBack<std::string>::Bind<&Conventional::OnPress>(this));
+    }
+    void OnDestroy() override {
+        EventCenter::RemoveListener(EventCode::GameExit, CallBack<>::Bind<&Conventional::OnExit>(this));
+        EventCenter::RemoveListener(EventCode::PressYes, CallBack<std::string>::Bind<&Conventional::OnPress>(this));
+    }
+
+private:
+    void OnExit() { Calls().push_back(name + "-exit"); }
+    void OnPress(const std::string& t) { Calls().push_back(name + ":" + t); }
+};
+
+TEST_F(EventCenterTest, ComponentsAddInCreateAndRemoveAnEqualListenerInDestroy) {
+    host::testing::TestWorld tw;
+    auto make = [&](const std::string& name) {
+        auto* c = tw->CreateObject(name)->AddComponent<Conventional>();
+        c->name = name;
+        return c;
+    };
+    auto* a = make("a");
+    auto* b = make("b");
+    EventCenter::Broadcast<std::string>(EventCode::PressYes, "apple");
+    EventCenter::Broadcast(EventCode::GameExit);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"a:apple", "b:apple", "a-exit", "b-exit"}));
+
+    tw->Destroy(&a->Object());
+    tw->Destroy(&b->Object());
+    tw.Step();
+    EXPECT_FALSE(EventCenter::HasEntry(EventCode::GameExit));
+    EXPECT_FALSE(EventCenter::HasEntry(EventCode::PressYes));
+
+    Calls().clear();
+    make("c");
+    EventCenter::Broadcast<std::string>(EventCode::PressYes, "pear");
+    EventCenter::Broadcast(EventCode::GameExit);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"c:pear", "c-exit"}));
+    EXPECT_TRUE(tw.Errors().empty());
 }
 
 class Counting : public host::Component {

@@ -2,6 +2,7 @@
 // "target never added" step, and a machine without a current state.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,23 @@ TEST_F(FsmTest, EnumerationNames) {
     EXPECT_EQ(fw::ToString(StateID::ObjWaitRecycleState), "ObjWaitRecycleState");
     EXPECT_EQ(fw::ToString(StateID::HamShakeUpState), "HamShakeUpState");
     EXPECT_EQ(fw::ToString(static_cast<StateID>(11)), "11");
+}
+
+// Every value and name of both enumerations: the names appear in the log lines.
+TEST_F(FsmTest, EveryTransitionAndStateIdValueAndName) {
+    const char* const transitions[] = {"NullTransition", "ConGameStart", "ConGameOver",    "HamClick",
+                                       "HamBottom",      "HamPause",     "HamNoBottom",    "HamTop",
+                                       "ObjMovement",    "ObjHamClission", "ObjLimitClission"};
+    const char* const states[] = {"NullStateID",     "ConOnState",       "ConOffState",     "HamDownState",
+                                  "HamPauseState",   "HamUpState",       "HamShakeUpState", "HamStayState",
+                                  "ObjMovementState", "ObjBePressState", "ObjWaitRecycleState"};
+    static_assert(sizeof(Transition) == 4 && sizeof(StateID) == 4);
+    for (std::int32_t v = 0; v <= 10; ++v) {
+        EXPECT_EQ(fw::ToString(static_cast<Transition>(v)), transitions[v]) << v;
+        EXPECT_EQ(fw::ToString(static_cast<StateID>(v)), states[v]) << v;
+    }
+    EXPECT_EQ(static_cast<std::int32_t>(Transition::HamTop), 7);
+    EXPECT_EQ(static_cast<std::int32_t>(StateID::HamStayState), 7);
 }
 
 TEST_F(FsmTest, TransitionMapChecks) {

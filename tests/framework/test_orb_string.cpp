@@ -93,6 +93,11 @@ TEST(OrbString, AbsentFormatOrArguments) {
     EXPECT_EQ(message([&] { OrbString::Format(nullptr, noArgs); }), "Format is invalid.");
     EXPECT_EQ(message([&] { OrbString::Format(noFormat, 1, 2); }), "Format is invalid.");
     EXPECT_EQ(message([&] { OrbString::Format("{0}", noArgs); }), "Args is invalid.");
+    // nullptr alone stands for the absent array, as a typed none does not.
+    EXPECT_EQ(message([&] { OrbString::Format("{0}", nullptr); }), "Args is invalid.");
+    EXPECT_EQ(message([&] { OrbString::Format(nullptr, nullptr); }), "Format is invalid.");
+    EXPECT_EQ(OrbString::Format("<{0}>", noFormat), "<>");
+    EXPECT_EQ(OrbString::Format("<{0}{1}>", nullptr, nullptr), "<>");
     // The next call is not disturbed by the refused ones.
     EXPECT_EQ(OrbString::Format("{0}", 1), "1");
 }

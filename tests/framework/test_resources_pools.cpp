@@ -247,6 +247,7 @@ TEST(Extensions, AddLocalPositionY) {
     o->SetLocalPosition({1, 2, 3});
     fw::AddLocalPositionY(o, -0.5f);
     EXPECT_EQ(o->LocalPosition(), Vec3(1, 1.5f, 3));
+    EXPECT_THROW(fw::AddLocalPositionY(nullptr, 1.f), host::GameError);
 }
 
 }  // namespace

@@ -212,6 +212,16 @@ TEST_F(FakeJavaTest, ExitGamePassesOneIntegerZeroAndIdfvCallsNothing) {
     EXPECT_TRUE(fake->calls.empty());
 }
 
+TEST_F(FakeJavaTest, AnAnswerMayCallTheBridgeAgain) {
+    // Its record stays valid while the bridge's call list grows.
+    fake->SetAnswer(platformtest::kService, "getChannel", [this](const FakeJavaBridge::Record& call) {
+        for (int i = 0; i < 64; ++i) fake->NewObject("java.util.HashMap");
+        return host::jni::JavaValue(call.className + "." + call.method);
+    });
+    platform::JniComponent jni(platformtest::kService, fake);
+    EXPECT_EQ(jni.GetChannel(), "test/Service.getChannel");
+}
+
 TEST_F(FakeJavaTest, AJavaErrorReachesTheCaller) {
     platform::JniComponent jni(platformtest::kService, fake);
     fake->SetFailure(platformtest::kService, "showAd", "java.lang.IllegalStateException: not ready");
@@ -270,7 +280,7 @@ TEST_F(GameEntryTest, PublishesThePlatformAndTheCameraOnce) {
     host::Catalogue::Register<platform::PlatformComponent>("PlatformComponent");
     auto* cam = tw->CreateObject("Main Camera")->AddComponent<host::Camera>();
     // As the start scene builds it: the entry's creation hook runs before its
-    // child is active.
+    // child's, and finds it by path.
     host::SceneObject* root = tw.Instantiate(R"({"name": "GameEntry", "components": [{"type": "GameEntry"}],
         "children": [{"name": "Platform", "components": [{"type": "PlatformComponent"}]}]})");
     auto* entry = root->GetComponent<platform::GameEntry>();

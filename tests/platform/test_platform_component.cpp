@@ -128,18 +128,23 @@ TEST_F(PlatformComponentTest, BannerAndInterstitialLeaveTheirSharedCallbacksPend
 }
 
 TEST_F(PlatformComponentTest, CloseAndShowLogTheirLinesAndForwardTheType) {
+    // Plain lines holding exactly the text (no OrbDebug tag), at the normal level.
     auto* pc = MakePlatform();
     pc->CloseAd(AdsType::AT_Banner_Bottom);
-    EXPECT_TRUE(tw.log().Contains(host::LogLevel::Info, "[Orb] CloseAd###  type：AT_Banner_Bottom \n \n"));
+    EXPECT_EQ(tw.Infos(), std::vector<std::string>{"CloseAd###  type：AT_Banner_Bottom"});
     ASSERT_EQ(fake->CallsTo("closeAd").size(), 1u);
     EXPECT_EQ(fake->CallsTo("closeAd")[0].args, (host::jni::JavaArgs{2}));
 
+    tw.log().Clear();
     pc->ShowAd(AdsType::AT_RewardVideo, "Video", std::nullopt, 0, 0);
-    EXPECT_TRUE(tw.log().Contains(host::LogLevel::Info, "[Orb] type：AT_RewardVideoplaceId：Video \n \n"));
+    EXPECT_EQ(tw.Infos(), std::vector<std::string>{"type：AT_RewardVideoplaceId：Video"});
     EXPECT_TRUE(pc->CallBacks().empty()) << "no callback, nothing stored";
+    tw.log().Clear();
     pc->ShowAd(static_cast<AdsType>(55), "Odd", std::nullopt, 1, 2);
-    EXPECT_TRUE(tw.log().Contains(host::LogLevel::Info, "[Orb] type：55placeId：Odd \n \n"));
+    EXPECT_EQ(tw.Infos(), std::vector<std::string>{"type：55placeId：Odd"});
     EXPECT_EQ(fake->CallsTo("showAd").back().args, (host::jni::JavaArgs{55, "Odd", 1, 2}));
+    EXPECT_TRUE(tw.Warnings().empty());
+    EXPECT_TRUE(tw.Errors().empty());
 }
 
 TEST_F(PlatformComponentTest, CrossPromotionIconsFollowShowAndClose) {
@@ -186,6 +191,8 @@ TEST_F(PlatformComponentTest, MalformedReportsRaiseAndChangeNothing) {
         {"DoCustomCallBack", "[\"cb\"]"},
         {"DoCustomCallBack", "{\"name\":\"cb\"}"},
         {"PlatformCallBack", "{\"callBackName\":null}"},
+        {"DoCustomCallBack", "{\"callBackName\":[\"cb\"]}"},
+        {"DoCustomCallBack", "{\"callBackName\":{\"cb\":1}}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.operation) + " " + c.text);
@@ -196,6 +203,14 @@ TEST_F(PlatformComponentTest, MalformedReportsRaiseAndChangeNothing) {
     EXPECT_TRUE(rec.calls.empty());
     EXPECT_EQ(custom, 0);
     EXPECT_EQ(pc->CallBacks().count("AD_Video"), 1u);
+    EXPECT_EQ(pc->CustomCallBacks().count("cb"), 1u);
+
+    // A name nested far deeper than any stack: an error line, no crash.
+    const std::size_t depth = 200000;
+    tw.log().Clear();
+    Report("DoCustomCallBack",
+           "{\"callBackName\":" + std::string(depth, '[') + std::string(depth, ']') + "}");
+    EXPECT_EQ(tw.Errors().size(), 1u);
     EXPECT_EQ(pc->CustomCallBacks().count("cb"), 1u);
 
     EXPECT_THROW(pc->OnVideoAdReward("4"), GameError);
@@ -228,6 +243,16 @@ TEST_F(PlatformComponentTest, CustomCallbackIsTakenRemovedThenCalledWithTheRepor
     Report("DoCustomCallBack", "{\"callBackName\":\"n\"}");
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
+
+    // A callback that registers again under its own name keeps the new one.
+    int again = 0;
+    pc->AddCustomCallBack("r", platform::TextCallBack::Of([&](const std::string&) {
+        pc->AddCustomCallBack("r", platform::TextCallBack::Of([&](const std::string&) { ++again; }));
+    }));
+    Report("DoCustomCallBack", "{\"callBackName\":\"r\"}");
+    ASSERT_EQ(pc->CustomCallBacks().count("r"), 1u);
+    Report("DoCustomCallBack", "{\"callBackName\":\"r\"}");
+    EXPECT_EQ(again, 1);
 }
 
 TEST_F(PlatformComponentTest, CustomMethodByStringLogsAroundTheCall) {
@@ -305,6 +330,27 @@ TEST_F(PlatformComponentTest, EventsAndLoginForwardTheirArguments) {
     pc->CallBacks().at("Login")(0, CallBackStatus::CALL_SUCCESS);
     EXPECT_EQ(first.calls.size(), 1u) << "the first login callback stays";
     EXPECT_TRUE(second.calls.empty());
+}
+
+// The numbers travel to and from the native side and the names appear in the
+// request log lines, so both are part of the contract.
+TEST(PlatformEnums, ValuesAndNames) {
+    const struct {
+        int value;
+        const char* name;
+    } ads[] = {
+        {1, "AT_Banner_Top"},   {2, "AT_Banner_Bottom"},  {3, "AT_Interstitial"},      {4, "AT_RewardVideo"},
+        {5, "AT_Native"},       {6, "AT_FullScreenVideo"}, {7, "AT_SplashAd"},         {8, "AT_NativeBanner"},
+        {9, "AT_Banner_Native_Top"}, {10, "AT_Interstitial_Graphic"}, {100, "Cross_Card"}, {101, "Cross_Folder"},
+        {102, "Cross_Icon"},    {103, "Cross_Icons"},     {11, "11"},                  {0, "0"},
+    }, statuses[] = {
+        {1, "CALL_SUCCESS"},   {2, "CALL_FALIED"},      {3, "CALL_SURE"},       {4, "CALL_CANCEL"},
+        {5, "CALL_GO"},        {6, "CALL_LOADFALIED"},  {7, "CALL_ERROR"},      {8, "CALL_AD_SHOW"},
+        {9, "CALL_AD_CLICK"},  {10, "CALL_AD_LOADED"},  {11, "CALL_START"},     {12, "CALL_UPDATE"},
+        {13, "CALL_INVALID"},  {14, "CALL_SKIPPED"},    {15, "CALL_CLOSE"},     {16, "16"},
+    };
+    for (const auto& a : ads) EXPECT_EQ(platform::ToString(static_cast<AdsType>(a.value)), a.name);
+    for (const auto& c : statuses) EXPECT_EQ(platform::ToString(static_cast<CallBackStatus>(c.value)), c.name);
 }
 
 TEST(PlatformIsIpad, ReadsTheDeviceModel) {

@@ -59,8 +59,10 @@ JavaValue FakeJavaBridge::CallStatic(const std::string& className, const std::st
                                      const JavaArgs& args) {
     const std::string name = SlashedClassName(className);
     if (missing_.count(name) != 0) throw GameError("Java class " + name + " not found");
-    calls.push_back(Record{Kind::Static, name, method, result, args, 0});
-    return Respond(calls.back());
+    const Record call{Kind::Static, name, method, result, args, 0};
+    calls.push_back(call);
+    // The answer gets its own copy: it may call the bridge, which grows `calls`.
+    return Respond(call);
 }
 
 JavaValue FakeJavaBridge::Call(const JavaObject& target, const std::string& method, JavaType result,
@@ -68,8 +70,9 @@ JavaValue FakeJavaBridge::Call(const JavaObject& target, const std::string& meth
     if (target.IsNull()) throw GameError("Java call " + method + " on a null object");
     const int id = IdOf(target);
     if (id == 0) throw GameError("Java bridge: the object belongs to another bridge");
-    calls.push_back(Record{Kind::Instance, target.handle()->className, method, result, args, id});
-    return Respond(calls.back());
+    const Record call{Kind::Instance, target.handle()->className, method, result, args, id};
+    calls.push_back(call);
+    return Respond(call);
 }
 
 void FakeJavaBridge::SetAnswer(const std::string& className, const std::string& method, Answer answer) {
