@@ -66,19 +66,19 @@ void FillTable(const char* asset, const Field<R> (&fields)[N], std::string R::*k
     dict.clear();
     if (!root) throw host::GameError("Table \"" + std::string(asset) + "\" is missing: no such text asset");
     if (!root->IsArray()) throw host::GameError("Table \"" + std::string(asset) + "\": the root is not an array");
-    dict.reserve(root->size());
-    for (std::size_t pos = 0; pos < root->size(); ++pos) {
-        JsonValue& row = (*root)[pos];
+    dict.reserve(root->Items().size());
+    for (std::size_t pos = 0; pos < root->Items().size(); ++pos) {
+        JsonValue& row = root->Items()[pos];
         if (!row.IsObject()) RowError(asset, pos, "not an object");
         R record;
         for (const Field<R>& f : fields) {
             JsonValue* v = row.Find(f.name);
             if (v == nullptr) RowError(asset, pos, "member \"" + std::string(f.name) + "\" is missing");
             if (v->IsNull()) RowError(asset, pos, "member \"" + std::string(f.name) + "\" is null");
-            if (!v->IsScalarText()) {
+            if (!v->IsString() && !v->IsNumber()) {
                 RowError(asset, pos, "member \"" + std::string(f.name) + "\" is not a string or a number");
             }
-            record.*f.member = std::move(v->Text());
+            record.*f.member = v->TakeString();
         }
         std::string k = record.*key;
         if (dict.Contains(k)) RowError(asset, pos, "duplicate key \"" + k + "\"");
@@ -137,11 +137,11 @@ std::optional<JsonValue> FileOperate::JsonObjectRead(const std::string& fileName
     std::optional<JsonValue> root = JsonDataRead(fileName);
     if (!root) return std::nullopt;
     if (!root->IsArray()) throw host::GameError("Table \"" + fileName + "\": the root is not an array");
-    for (std::size_t pos = 0; pos < root->size(); ++pos) {
-        JsonValue& row = (*root)[pos];
+    for (std::size_t pos = 0; pos < root->Items().size(); ++pos) {
+        JsonValue& row = root->Items()[pos];
         if (!row.IsObject()) continue;
         const JsonValue* v = row.Find(objectIdKey);
-        if (v != nullptr && v->IsScalarText() && v->Text() == objectIdValue) return std::move(row);
+        if (v != nullptr && (v->IsString() || v->IsNumber()) && v->AsString() == objectIdValue) return std::move(row);
     }
     return std::nullopt;
 }

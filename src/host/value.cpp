@@ -105,7 +105,7 @@ public:
     }
     bool end_array() override { return end_object(); }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
-        error = "not valid JSON at byte " + std::to_string(position) + ": " + ex.what();
+        error = "at byte " + std::to_string(position) + ": " + ex.what();
         return false;
     }
     std::string error;
@@ -115,10 +115,10 @@ private:
     // file cannot exhaust the stack.
     bool Deeper() {
         if (stack_.size() < kMaxDepth) return true;
-        error = "nesting deeper than " + std::to_string(kMaxDepth);
+        error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
         return false;
     }
-    static constexpr std::size_t kMaxDepth = 128;
+    static constexpr std::size_t kMaxDepth = 64;
 
     bool Put(Value v) {
         if (stack_.empty()) {
@@ -143,11 +143,23 @@ private:
 };
 }  // namespace
 
-Value ParseJsonValue(std::string_view text) {
+bool TryParseJsonValue(std::string_view text, Value& out, std::string& detail) {
     Builder b;
-    const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b);
-    if (!ok) throw GameError(b.error.empty() ? std::string("not valid JSON") : b.error);
-    return std::move(b.result);
+    const bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b, nlohmann::json::input_format_t::json,
+                                              /*strict=*/true);
+    if (!ok) {
+        detail = b.error.empty() ? std::string("parse failed") : b.error;
+        return false;
+    }
+    out = std::move(b.result);
+    return true;
+}
+
+Value ParseJsonValue(std::string_view text) {
+    Value v;
+    std::string detail;
+    if (!TryParseJsonValue(text, v, detail)) throw GameError("not valid JSON: " + detail);
+    return v;
 }
 
 }  // namespace host

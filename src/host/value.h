@@ -32,6 +32,7 @@ public:
     bool AsBool() const { return bool_; }
     double AsNumber() const { return number_; }
     const std::string& AsString() const { return text_; }  // a number's text too
+    std::string TakeString() { return std::move(text_); }  // moves the text out
     const std::vector<Value>& Items() const { return items_; }
     std::vector<Value>& Items() { return items_; }
     const std::vector<std::pair<std::string, Value>>& Members() const { return members_; }
@@ -50,8 +51,11 @@ private:
     std::vector<std::pair<std::string, Value>> members_;
 };
 
-// Parses JSON text into a Value; raises GameError with the position of a
-// fault. Nesting deeper than 128 arrays / objects is a fault.
+// Parses JSON text into a Value; raises GameError ("not valid JSON: ...") with
+// the position of a fault. Nesting deeper than 64 arrays / objects is a fault
+// (values free their children recursively).
 Value ParseJsonValue(std::string_view text);
+// The same without raising: false, with the fault in `detail`.
+bool TryParseJsonValue(std::string_view text, Value& out, std::string& detail);
 
 }  // namespace host

@@ -199,16 +199,16 @@ TEST_F(TablesTest, JsonReadsFindRowsWithoutTouchingHolders) {
     const auto tree = FileOperate::JsonDataRead("ObjectInfo");
     ASSERT_TRUE(tree.has_value());
     ASSERT_TRUE(tree->IsArray());
-    EXPECT_EQ(tree->size(), 2u);
-    EXPECT_EQ((*tree)[1].Find("ObjectInterval")->Text(), "0.8");
+    EXPECT_EQ(tree->Items().size(), 2u);
+    EXPECT_EQ(tree->Items()[1].Find("ObjectInterval")->AsString(), "0.8");
 
     // A number member compares by its text; a string member unchanged.
     const auto byNumber = FileOperate::JsonObjectRead("ObjectInfo", "ObjectID", "2");
     ASSERT_TRUE(byNumber.has_value());
-    EXPECT_EQ(byNumber->Find("ObjectName")->Text(), "board");
+    EXPECT_EQ(byNumber->Find("ObjectName")->AsString(), "board");
     const auto byName = FileOperate::JsonObjectRead("ObjectInfo", "ObjectName", "apple");
     ASSERT_TRUE(byName.has_value());
-    EXPECT_EQ(byName->Find("ObjectID")->Text(), "1");
+    EXPECT_EQ(byName->Find("ObjectID")->AsString(), "1");
     EXPECT_FALSE(FileOperate::JsonObjectRead("ObjectInfo", "ObjectID", "3").has_value());
     EXPECT_FALSE(FileOperate::JsonObjectRead("ObjectInfo", "NoSuchMember", "1").has_value());
     EXPECT_TRUE(data::ObjectInfoDic::objectInfoInfoDic.empty());
@@ -218,7 +218,7 @@ TEST_F(TablesTest, JsonObjectReadReturnsTheFirstMatch) {
     WriteAsset("T", R"([{"id": "x", "v": 1}, {"id": "x", "v": 2}])");
     const auto row = FileOperate::JsonObjectRead("T", "id", "x");
     ASSERT_TRUE(row.has_value());
-    EXPECT_EQ(row->Find("v")->Text(), "1");
+    EXPECT_EQ(row->Find("v")->AsString(), "1");
 }
 
 }  // namespace

@@ -182,8 +182,8 @@ TEST(Scene, JsonValuesKeepOrderAndNumberTextAndRefuseDeepNesting) {
     EXPECT_EQ(v.Members()[0].second.AsString(), "2");
     EXPECT_EQ(v.Members()[1].second.Items()[1].AsString(), "x");
     EXPECT_EQ(host::ParseJsonValue("1.50").AsString(), "1.50");
-    EXPECT_THROW(host::ParseJsonValue(std::string(129, '[') + std::string(129, ']')), host::GameError);
-    EXPECT_NO_THROW(host::ParseJsonValue(std::string(100, '[') + std::string(100, ']')));
+    EXPECT_THROW(host::ParseJsonValue(std::string(65, '[') + std::string(65, ']')), host::GameError);
+    EXPECT_NO_THROW(host::ParseJsonValue(std::string(64, '[') + std::string(64, ']')));
     EXPECT_THROW(host::ParseJsonValue("{\"a\": }"), host::GameError);
 }
 
