@@ -23,12 +23,6 @@ namespace data {
 
 namespace {
 
-template <typename R>
-struct Field {
-    const char* name;
-    std::string R::*member;
-};
-
 const Field<PlayerInfo> kPlayerFields[] = {
     {"PlayerLevel", &PlayerInfo::PlayerLevel},
     {"PlayerGold", &PlayerInfo::PlayerGold},

@@ -12,12 +12,6 @@ namespace data {
 
 namespace {
 
-template <typename R>
-struct Field {
-    const char* name;
-    std::string R::*member;
-};
-
 const Field<ScenesInfo> kScenesFields[] = {
     {"ScenesID", &ScenesInfo::ScenesID},           {"ConveyorID", &ScenesInfo::ConveyorID},
     {"CupIDs", &ScenesInfo::CupIDs},               {"BackgroundColor", &ScenesInfo::BackgroundColor},

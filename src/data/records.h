@@ -10,6 +10,14 @@
 
 namespace data {
 
+// A record's field by its name in the table or save file, in declared order;
+// the loaders walk these lists.
+template <typename R>
+struct Field {
+    const char* name;
+    std::string R::*member;
+};
+
 // --- Configuration tables (JSON text assets) ---
 
 struct ScenesInfo {

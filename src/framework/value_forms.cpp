@@ -144,17 +144,19 @@ bool ParseBool(std::string_view text) {
     throw FormatError("not a boolean: " + Quoted(text));
 }
 
-std::vector<std::string> SplitCommas(std::string_view text) {
+std::vector<std::string> SplitCommas(std::string_view text) { return SplitAt(text, ','); }
+
+std::vector<std::string> SplitAt(std::string_view text, char separator) {
     std::vector<std::string> out;
     std::size_t start = 0;
     for (;;) {
-        const std::size_t comma = text.find(',', start);
-        if (comma == std::string_view::npos) {
+        const std::size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
             out.emplace_back(text.substr(start));
             return out;
         }
-        out.emplace_back(text.substr(start, comma - start));
-        start = comma + 1;
+        out.emplace_back(text.substr(start, at - start));
+        start = at + 1;
     }
 }
 

@@ -46,6 +46,9 @@ std::int32_t ParseInt(std::string_view text);
 float ParseFloat(std::string_view text);
 bool ParseBool(std::string_view text);
 
+// Splits at every `separator`, keeping empty parts and blanks ("a,,b " gives
+// "a", "", "b "); an empty text gives one empty part.
+std::vector<std::string> SplitAt(std::string_view text, char separator);
 std::vector<std::string> SplitCommas(std::string_view text);
 std::vector<std::int32_t> ParseIntList(std::string_view text);
 std::vector<float> ParseFloatList(std::string_view text);

@@ -13,20 +13,6 @@
 namespace platform {
 
 namespace {
-std::vector<std::string> SplitHashes(const std::string& data) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = data.find('#', start);
-        if (at == std::string::npos) {
-            out.push_back(data.substr(start));
-            return out;
-        }
-        out.push_back(data.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
 void NoAdCallBack(const int&, const CallBackStatus&) {}
 void NoInterstitialCallBack(const int&, const CallBackStatus&) {}
 
@@ -90,7 +76,7 @@ void PlatformComponent::ShowInterstitial() {
 }
 
 void PlatformComponent::OnVideoAdReward(const std::string& data) {
-    const std::vector<std::string> fields = SplitHashes(data);
+    const std::vector<std::string> fields = fw::SplitAt(data, '#');
     if (fields.size() < 3) throw host::GameError("reward report \"" + data + "\" has fewer than three fields");
     const int type = fw::ParseInt(fields[0]);
     const int status = fw::ParseInt(fields[1]);
@@ -108,7 +94,7 @@ void PlatformComponent::OnVideoAdReward(const std::string& data) {
 }
 
 void PlatformComponent::AdStatusListen(const std::string& data) {
-    const std::vector<std::string> fields = SplitHashes(data);
+    const std::vector<std::string> fields = fw::SplitAt(data, '#');
     if (fields.size() < 6) throw host::GameError("status report \"" + data + "\" has fewer than six fields");
     (void)fw::ParseInt(fields[0]);
     (void)fw::ParseInt(fields[1]);
