@@ -2,9 +2,11 @@
 #include "framework/event_center.h"
 
 #include <map>
+#include <vector>
 
 #include "framework/type_name.h"
 #include "host/error.h"
+#include "host/frame_end.h"
 #include "host/log.h"
 
 namespace fw {
@@ -120,7 +122,29 @@ std::size_t EventCenter::ListenerCount(EventCode eventType) {
     return entry == nullptr ? 0 : entry->chain.size();
 }
 
+namespace {
+std::vector<detail::EventChain>& RetiredChains() {
+    static std::vector<detail::EventChain> retired;
+    return retired;
+}
+const bool kReleaseRegistered = [] {
+    host::frame_end::Register(&EventCenter::ReleaseRetired);
+    return true;
+}();
+}  // namespace
+
+void EventCenter::Replace(Entry& entry, Chain next) {
+    (void)kReleaseRegistered;
+    if (!entry.chain.empty()) RetiredChains().push_back(std::move(entry.chain));
+    entry.chain = std::move(next);
+}
+
+std::size_t EventCenter::RetiredCount() { return RetiredChains().size(); }
+
+void EventCenter::ReleaseRetired() { RetiredChains().clear(); }
+
 void EventCenter::ResetForTests() {
+    ReleaseRetired();
     for (Entry& e : s_direct) e = Entry{};
     Others().clear();
 }

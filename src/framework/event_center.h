@@ -11,9 +11,11 @@
 //   fw::EventCenter::Broadcast<std::string>(fw::EventCode::GameEnter, text);
 //   fw::EventCenter::Broadcast(fw::EventCode::GameExit);
 //
-// A chain is an immutable, shared value: adding or removing stores a new one
-// (that allocates); a broadcast only takes a reference to the stored chain and
-// does not allocate. Main thread only.
+// A chain is an immutable value: adding or removing stores a new one (that
+// allocates) and retires the old one, which stays alive until the end of the
+// frame (host::frame_end), so a broadcast walks the chain stored when it began
+// without copying or counting anything: it neither allocates nor writes.
+// Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -73,14 +75,14 @@ public:
     template <class... A>
     static void AddListener(EventCode eventType, const CallBack<A...>& listener) {
         Entry& entry = OnListenerAdding(eventType, CallBack<A...>::ShapeId());
-        entry.chain = Appended(entry.chain, listener.Data());
+        Replace(entry, Appended(entry.chain, listener.Data()));
         entry.shape = &CallBack<A...>::ShapeId();
     }
 
     template <class... A>
     static void RemoveListener(EventCode eventType, const CallBack<A...>& listener) {
         Entry& entry = OnListenerRemoving(eventType, CallBack<A...>::ShapeId());
-        entry.chain = WithoutLast(entry.chain, listener.Data());
+        Replace(entry, WithoutLast(entry.chain, listener.Data()));
         OnListenerRemoved(eventType);
     }
 
@@ -94,6 +96,11 @@ public:
 
     // --- inspection and tests ---------------------------------------------
     static bool HasEntry(EventCode eventType);
+    // Replaced chains kept alive until the frame ends.
+    static std::size_t RetiredCount();
+    // Frees the retired chains; the world calls it at the end of every frame
+    // (no broadcast can be running then).
+    static void ReleaseRetired();
     static std::size_t ListenerCount(EventCode eventType);
     // Forgets every listener (the game never clears the table).
     static void ResetForTests();
@@ -110,6 +117,7 @@ private:
     static void OnListenerRemoved(EventCode eventType);
     static Chain Appended(const Chain& chain, const detail::ListenerData& listener);
     static Chain WithoutLast(const Chain& chain, const detail::ListenerData& listener);
+    static void Replace(Entry& entry, Chain next);
     [[noreturn]] static void ThrowBroadcastError(EventCode eventType);
     static void ReportDead(EventCode eventType);
 
@@ -118,8 +126,12 @@ private:
         const Entry* entry = Find(eventType);
         if (entry == nullptr) return;
         if (entry->shape != &CallBack<A...>::ShapeId() || entry->chain.empty()) ThrowBroadcastError(eventType);
-        const Chain chain = entry->chain;  // keeps this chain alive whatever the listeners change
-        for (const detail::ListenerData& listener : chain) {
+        // A listener may replace the entry's chain; the old one is retired, not
+        // freed, so these listeners stay valid to the end of the walk.
+        const Chain& chain = entry->chain;
+        const detail::ListenerData* const end = chain.end();
+        for (const detail::ListenerData* it = chain.begin(); it != end; ++it) {
+            const detail::ListenerData& listener = *it;
             if (listener.Dead()) {
                 ReportDead(eventType);
                 continue;

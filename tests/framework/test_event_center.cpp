@@ -237,6 +237,22 @@ TEST_F(EventCenterTest, ChangesDuringABroadcastCountFromTheNextOne) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"adder", "remover", "late"}));
 }
 
+TEST_F(EventCenterTest, ReplacedChainsLiveUntilTheFrameEnds) {
+    // Every change retires the chain it replaces; the walk of a running
+    // broadcast goes on over it, and the world frees the retired chains when
+    // its frame ends (checked under AddressSanitizer by the test above too).
+    host::testing::TestWorld tw;
+    EventCenter::ReleaseRetired();
+    Mutator self{"self"};
+    EventCenter::AddListener(EventCode::RefreshAllData, CallBack<>::Bind<&Mutator::RemoveSelf>(&self));
+    EXPECT_EQ(EventCenter::RetiredCount(), 0u) << "an empty chain needs no keeping";
+    EventCenter::Broadcast(EventCode::RefreshAllData);  // removes itself mid-walk
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"self"}));
+    EXPECT_EQ(EventCenter::RetiredCount(), 1u);
+    tw.Step();
+    EXPECT_EQ(EventCenter::RetiredCount(), 0u);
+}
+
 struct Nester {
     void OnExit() {
         Calls().push_back("exit");
