@@ -14,6 +14,19 @@
 #include "host/scene.h"
 #include "host/world.h"
 
+// Under AddressSanitizer components come from the global heap instead, so a
+// use of a destroyed component is reported rather than reading a pool slot.
+#if defined(__SANITIZE_ADDRESS__)
+#define JB_COMPONENT_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JB_COMPONENT_POOL 0
+#endif
+#endif
+#ifndef JB_COMPONENT_POOL
+#define JB_COMPONENT_POOL 1
+#endif
+
 namespace host {
 
 namespace {
@@ -37,7 +50,7 @@ Pools& ComponentPools() {
 }  // namespace
 
 void* Component::operator new(std::size_t size) {
-    if (size > kMaxPooled) return ::operator new(size);
+    if (!JB_COMPONENT_POOL || size > kMaxPooled) return ::operator new(size);
     const std::size_t cls = (size + kGrain - 1) / kGrain;
     Pools& p = ComponentPools();
     if (p.heads[cls] == nullptr) {
@@ -57,7 +70,7 @@ void* Component::operator new(std::size_t size) {
 
 void Component::operator delete(void* ptr, std::size_t size) noexcept {
     if (ptr == nullptr) return;
-    if (size > kMaxPooled) {
+    if (!JB_COMPONENT_POOL || size > kMaxPooled) {
         ::operator delete(ptr);
         return;
     }

@@ -137,6 +137,7 @@ private:
     bool noTick_ = false;
     bool destroyPending_ = false;
     bool created_ = false;
+    bool enableHeard_ = false;  // OnEnable ran more recently than OnDisable: keeps the two paired
     bool unhandled_ = false;
     std::uint32_t tickIndex_ = UINT32_MAX;  // place in the world's tick list
 

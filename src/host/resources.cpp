@@ -97,10 +97,15 @@ bool Resources::IsValidPath(std::string_view p) {
     return true;
 }
 
-std::optional<fs::path> Resources::Resolve(std::string_view resourcePath, std::string_view extension) {
+namespace {
+// The file for the path if it exists inside the root. A refused path logs an
+// error line and sets `refused` (refusals are not cached, so every request
+// with a bad path is refused aloud).
+std::optional<fs::path> ResolveFile(std::string_view resourcePath, std::string_view extension, bool& refused) {
     EnsureRoot();
-    if (!IsValidPath(resourcePath)) {
+    if (!Resources::IsValidPath(resourcePath)) {
         log::Error("resource path refused: \"" + std::string(resourcePath) + "\"");
+        refused = true;
         return std::nullopt;
     }
     fs::path file = State().root / fs::path(std::string(resourcePath) + std::string(extension));
@@ -108,27 +113,31 @@ std::optional<fs::path> Resources::Resolve(std::string_view resourcePath, std::s
     if (!fs::is_regular_file(file, ec)) return std::nullopt;
     if (!InsideRoot(file)) {
         log::Error("resource path refused: \"" + std::string(resourcePath) + "\" leads outside the asset root");
+        refused = true;
         return std::nullopt;
     }
     return file;
+}
+}  // namespace
+
+std::optional<fs::path> Resources::Resolve(std::string_view resourcePath, std::string_view extension) {
+    bool refused = false;
+    return ResolveFile(resourcePath, extension, refused);
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view resourcePath) {
     Cache& c = State();
     if (auto it = c.texts.find(resourcePath); it != c.texts.end()) return it->second;
     std::optional<std::string> text;
-    bool refused = !IsValidPath(resourcePath);
-    if (refused) {
-        log::Error("resource path refused: \"" + std::string(resourcePath) + "\"");
-    } else {
-        for (const char* ext : {".json", ".xml", ".txt"}) {
-            if (auto file = Resolve(resourcePath, ext)) {
-                text = ReadFile(*file);
-                break;
-            }
+    bool refused = false;
+    for (const char* ext : {".json", ".xml", ".txt"}) {
+        if (auto file = ResolveFile(resourcePath, ext, refused)) {
+            text = ReadFile(*file);
+            break;
         }
+        if (refused) break;  // one error line per request
     }
-    c.texts.emplace(std::string(resourcePath), text);
+    if (!refused) c.texts.emplace(std::string(resourcePath), text);
     return text;
 }
 
@@ -136,7 +145,8 @@ std::shared_ptr<Template> Resources::LoadTemplate(std::string_view resourcePath)
     Cache& c = State();
     if (auto it = c.templates.find(resourcePath); it != c.templates.end()) return it->second;
     std::shared_ptr<Template> tpl;
-    if (auto file = Resolve(resourcePath, ".tpl.json")) {
+    bool refused = false;
+    if (auto file = ResolveFile(resourcePath, ".tpl.json", refused)) {
         if (auto text = ReadFile(*file)) {
             try {
                 tpl = std::make_shared<Template>(ParseTemplate(*text, resourcePath));
@@ -147,7 +157,7 @@ std::shared_ptr<Template> Resources::LoadTemplate(std::string_view resourcePath)
             log::Error("template \"" + std::string(resourcePath) + "\": cannot be read");
         }
     }
-    c.templates.emplace(std::string(resourcePath), tpl);
+    if (!refused) c.templates.emplace(std::string(resourcePath), tpl);
     return tpl;
 }
 

@@ -7,8 +7,9 @@
 // Each resource is read from storage once and cached, misses too. A missing
 // resource is an empty result and logs nothing; a path that is absolute,
 // contains "." or ".." segments, or resolves (through a symlink too) outside
-// the root is refused with an error line. A template file that does not parse
-// gives an empty result and one error line naming the path and the fault.
+// the root is refused with an error line, on every request (refusals are not
+// cached). A template file that does not parse gives an empty result and one
+// error line naming the path and the fault.
 // Main thread only.
 #pragma once
 

@@ -46,7 +46,12 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     }
     for (std::size_t i = 0; i < children_.size(); ++i) {
         if (activeInHierarchy_ != now) return;
-        children_[i]->UpdateActiveInHierarchy(now);
+        SceneObject* child = children_[i];
+        child->UpdateActiveInHierarchy(now);
+        // A hook moved children (reparented, reordered, destroyed at once):
+        // walk again from the start, so none is skipped; children already
+        // brought up to date return at once.
+        if (i >= children_.size() || children_[i] != child) i = static_cast<std::size_t>(-1);
     }
 }
 
@@ -111,6 +116,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
         SetRotation(wr);
         localScale_ = parent_ == nullptr ? ws : InverseScale(ws, parent_->LossyScale());
     }
+    RefreshDestroyPending();
     UpdateActiveInHierarchy(parent_ == nullptr || parent_->activeInHierarchy_);
 }
 
@@ -194,6 +200,14 @@ void SceneObject::MarkDestroyPending() {
     destroyPending_ = true;
     RefreshLive();
     for (SceneObject* c : children_) c->MarkDestroyPending();
+}
+
+void SceneObject::RefreshDestroyPending() {
+    const bool pending = destroyRequested_ || (parent_ != nullptr && parent_->destroyPending_);
+    if (pending == destroyPending_) return;  // the subtree already agrees
+    destroyPending_ = pending;
+    RefreshLive();
+    for (SceneObject* c : children_) c->RefreshDestroyPending();
 }
 
 }  // namespace host

@@ -153,6 +153,9 @@ private:
     Component* GetOrAddByName(std::string_view typeName, bool (*accepts)(Component*));
     void UpdateActiveInHierarchy(bool parentActive);
     void MarkDestroyPending();
+    // Pending destruction follows the tree: an object goes when it was
+    // destroyed itself or its parent goes. Re-derived after a reparent.
+    void RefreshDestroyPending();
     void RefreshLive() {
         const bool live = activeInHierarchy_ && !destroyPending_;
         for (auto& c : components_) {
@@ -169,7 +172,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool keepOnLoad_ = false;
-    bool destroyPending_ = false;
+    bool destroyPending_ = false;    // this object goes at the end of the frame
+    bool destroyRequested_ = false;  // Destroy() was called on this object itself
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();

@@ -16,13 +16,22 @@ namespace {
     throw GameError(where.empty() ? what : where + ": " + what);
 }
 
+// A number that fits a float (finite, within its range); false otherwise.
+bool ToFloat(const Value& v, float& out) {
+    if (!v.IsNumber()) return false;
+    const double d = v.AsNumber();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 Vec3 ReadVec3(const Value& v, const std::string& where, const char* key) {
     if (!v.IsArray() || v.Items().size() != 3) Bad(where, std::string("\"") + key + "\" must be an array of 3 numbers");
     float f[3];
     for (int i = 0; i < 3; ++i) {
-        const Value& x = v.Items()[static_cast<std::size_t>(i)];
-        if (!x.IsNumber()) Bad(where, std::string("\"") + key + "\" must be an array of 3 numbers");
-        f[i] = static_cast<float>(x.AsNumber());
+        if (!ToFloat(v.Items()[static_cast<std::size_t>(i)], f[i])) {
+            Bad(where, std::string("\"") + key + "\" must be an array of 3 numbers");
+        }
     }
     return {f[0], f[1], f[2]};
 }
@@ -116,9 +125,9 @@ float Settings::Float(std::string_view key, float fallback) const {
     const Value* v = Get(key);
     if (v == nullptr) return fallback;
     if (!v->IsNumber()) Fail(key, "must be a number");
-    const double d = v->AsNumber();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) Fail(key, "is out of range");
-    return static_cast<float>(d);
+    float f = 0;
+    if (!ToFloat(*v, f)) Fail(key, "is out of range");
+    return f;
 }
 
 int Settings::Int(std::string_view key, int fallback) const {
@@ -150,8 +159,9 @@ std::vector<float> Settings::Floats(std::string_view key) const {
     if (v == nullptr) return out;
     if (!v->IsArray()) Fail(key, "must be an array of numbers");
     for (const Value& x : v->Items()) {
-        if (!x.IsNumber()) Fail(key, "must be an array of numbers");
-        out.push_back(static_cast<float>(x.AsNumber()));
+        float f = 0;
+        if (!ToFloat(x, f)) Fail(key, "must be an array of numbers");
+        out.push_back(f);
     }
     return out;
 }
@@ -171,20 +181,21 @@ std::vector<std::string> Settings::Strings(std::string_view key) const {
 Vec2 Settings::Vector2(std::string_view key, Vec2 fallback) const {
     const Value* v = Get(key);
     if (v == nullptr) return fallback;
-    if (!v->IsArray() || v->Items().size() != 2 || !v->Items()[0].IsNumber() || !v->Items()[1].IsNumber()) {
+    Vec2 out;
+    if (!v->IsArray() || v->Items().size() != 2 || !ToFloat(v->Items()[0], out.x) || !ToFloat(v->Items()[1], out.y)) {
         Fail(key, "must be an array of 2 numbers");
     }
-    return {static_cast<float>(v->Items()[0].AsNumber()), static_cast<float>(v->Items()[1].AsNumber())};
+    return out;
 }
 
 Vec3 Settings::Vector3(std::string_view key, Vec3 fallback) const {
     const Value* v = Get(key);
     if (v == nullptr) return fallback;
-    bool ok = v->IsArray() && v->Items().size() == 3;
-    for (std::size_t i = 0; ok && i < 3; ++i) ok = v->Items()[i].IsNumber();
+    Vec3 out;
+    const bool ok = v->IsArray() && v->Items().size() == 3 && ToFloat(v->Items()[0], out.x) &&
+                    ToFloat(v->Items()[1], out.y) && ToFloat(v->Items()[2], out.z);
     if (!ok) Fail(key, "must be an array of 3 numbers");
-    return {static_cast<float>(v->Items()[0].AsNumber()), static_cast<float>(v->Items()[1].AsNumber()),
-            static_cast<float>(v->Items()[2].AsNumber())};
+    return out;
 }
 
 SceneObject* Settings::ResolvePath(std::string_view key, const std::string& path) const {
@@ -203,10 +214,18 @@ SceneObject* Settings::Object(std::string_view key) const {
     return ResolvePath(key, p->AsString());
 }
 
-Component* Settings::ComponentRef(std::string_view key) const {
+Component* Settings::ComponentRef(std::string_view key, bool (*accepts)(Component*)) const {
     const Value* v = Get(key);
     if (v == nullptr || v->IsNull()) return nullptr;
     if (!v->IsObject()) Fail(key, "must be {\"$component\": path, \"type\": name}");
+    if (const Value* p = v->Find("$object"); p != nullptr && p->IsString() && v->Members().size() == 1) {
+        // {"$object": path}: the first component there of the wanted type.
+        SceneObject* o = ResolvePath(key, p->AsString());
+        for (const auto& c : o->Components()) {
+            if (accepts(c.get())) return c.get();
+        }
+        Fail(key, "refers to \"" + p->AsString() + "\", which has no component of the wanted type");
+    }
     const Value* p = v->Find("$component");
     const Value* t = v->Find("type");
     if (p == nullptr || !p->IsString() || t == nullptr || !t->IsString() || v->Members().size() != 2) {

@@ -75,7 +75,7 @@ public:
     // {"$component": path, "type": name} (or {"$object": path}: first T there).
     template <class T>
     T* ComponentOf(std::string_view key) const {
-        Component* c = ComponentRef(key);
+        Component* c = ComponentRef(key, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
         if (c == nullptr) return nullptr;
         auto* t = dynamic_cast<T*>(c);
         if (t == nullptr) Fail(key, "refers to a component of another type");
@@ -91,7 +91,7 @@ public:
 
 private:
     const Value* Get(std::string_view key) const;
-    Component* ComponentRef(std::string_view key) const;
+    Component* ComponentRef(std::string_view key, bool (*accepts)(Component*)) const;
     SceneObject* ResolvePath(std::string_view key, const std::string& path) const;
 
     const Value& members_;

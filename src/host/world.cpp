@@ -8,6 +8,7 @@
 
 #include "host/catalogue.h"
 #include "host/collider.h"
+#include "host/frame_end.h"
 #include "host/log.h"
 #include "host/resources.h"
 
@@ -88,6 +89,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
         o->parent_ = parent;
         parent->children_.push_back(o);
         o->activeInHierarchy_ = parent->activeInHierarchy_;
+        o->destroyPending_ = parent->destroyPending_;  // goes with its parent
     } else {
         roots_.push_back(o);
         o->activeInHierarchy_ = true;
@@ -245,12 +247,21 @@ void World::RunCreate(Component* c) {
     if (c->enabled_ && !c->destroyPending_ && c->object_->activeInHierarchy_) RunEnable(c);
 }
 
+// Enable and disable hooks come in pairs, also when a hook flips its own
+// object or component while the world walks the others: a component never
+// hears two enables (or a disable) without the other hook between them.
 void World::RunEnable(Component* c) {
+    if (c->enableHeard_) return;
+    c->enableHeard_ = true;
     if (!c->started_) ScheduleStart(c);
     Invoke(c, "OnEnable", [c] { c->OnEnable(); });
 }
 
-void World::RunDisable(Component* c) { Invoke(c, "OnDisable", [c] { c->OnDisable(); }); }
+void World::RunDisable(Component* c) {
+    if (!c->enableHeard_) return;
+    c->enableHeard_ = false;
+    Invoke(c, "OnDisable", [c] { c->OnDisable(); });
+}
 
 void World::ScheduleStart(Component* c) { pendingStart_.push_back({c, c->id_, frame_}); }
 
@@ -337,20 +348,22 @@ void World::NotifyAppPause(bool paused) {
 // destruction
 
 void World::Destroy(SceneObject* object) {
-    if (object == nullptr || object->destroyPending_) return;
+    if (object == nullptr || object->destroyRequested_) return;
+    object->destroyRequested_ = true;
     object->MarkDestroyPending();
-    destroyObjects_.push_back(object);
+    destroyObjects_.emplace_back(object);
 }
 
 void World::Destroy(Component* component) {
     if (component == nullptr || component->destroyPending_) return;
     component->destroyPending_ = true;
     component->RefreshTickBlock();
-    destroyComponents_.push_back(component);
+    destroyComponents_.emplace_back(component);
 }
 
 void World::DestroyImmediate(SceneObject* object) {
     if (object == nullptr) return;
+    object->destroyRequested_ = true;
     object->MarkDestroyPending();
     DestroyTree(object);
 }
@@ -402,28 +415,26 @@ void World::DestroyTree(SceneObject* o) {
 }
 
 void World::FinishDestroyQueue() {
-    // Hooks may queue more; the index loop picks those up in the same pass.
-    // A component whose object is going too is handled with the object.
-    for (std::size_t i = 0; i < destroyComponents_.size(); ++i) {
-        Component* c = destroyComponents_[i];
-        if (!c->object_->destroyPending_) DestroyComponentNow(c);
-    }
-    destroyComponents_.clear();
-    // Resolve to refs first: a parent destroyed earlier in the queue frees its
-    // queued children.
+    // Hooks may queue more; the index loops pick those up in the same pass.
+    // A component whose object is going too is handled with the object; an
+    // entry whose target is already gone (freed with a parent, or at once)
+    // reads absent and is skipped.
+    const auto finishComponents = [this] {
+        for (std::size_t i = 0; i < destroyComponents_.size(); ++i) {
+            Component* c = destroyComponents_[i].get();
+            if (c != nullptr && !c->object_->destroyPending_) DestroyComponentNow(c);
+        }
+        destroyComponents_.clear();
+    };
+    finishComponents();
     std::vector<ObjectRef> refs;
     while (!destroyObjects_.empty()) {
         refs.clear();
-        for (SceneObject* o : destroyObjects_) refs.emplace_back(o);
-        destroyObjects_.clear();
+        std::swap(refs, destroyObjects_);
         for (const ObjectRef& r : refs) {
             if (SceneObject* o = r.get()) DestroyTree(o);
         }
-        for (std::size_t i = 0; i < destroyComponents_.size(); ++i) {
-            Component* c = destroyComponents_[i];
-            if (!c->object_->destroyPending_) DestroyComponentNow(c);
-        }
-        destroyComponents_.clear();
+        finishComponents();
     }
 }
 
@@ -508,6 +519,7 @@ void World::Step(double dt) {
     RunTimers();
     FinishDestroyQueue();
     RunSystems(FramePhase::Draw);
+    frame_end::RunAll();
 }
 
 void World::AddSystem(FramePhase phase, FrameSystem* system) { systems_.emplace_back(phase, system); }
@@ -670,9 +682,11 @@ void World::DeliverContact(BoxCollider* a, BoxCollider* b) {
         BoxCollider* self = (side == 0 ? ra : rb).get();
         BoxCollider* other = (side == 0 ? rb : ra).get();
         if (self == nullptr || other == nullptr) return;
-        if (!self->IsActiveAndEnabled() || !other->IsActiveAndEnabled()) return;
+        // Both volumes active, enabled and not queued for destruction, as
+        // the overlap test requires.
+        if (!self->enabled_ || !self->objectLive_ || self->destroyPending_) return;
+        if (!other->enabled_ || !other->objectLive_ || other->destroyPending_) return;
         SceneObject* o = &self->Object();
-        if (o->destroyPending_) continue;
         const ObjectRef ref(o);
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();

@@ -106,6 +106,9 @@ public:
     float TimeScale() const { return timeScale_; }
     void SetTimeScale(float scale);
     static std::int64_t SecondsToTicks(double seconds);
+    // For waits and timer durations given as float: the decimal the float
+    // stands for (0.1f is 0.1 s), so long waits and loops do not drift.
+    static std::int64_t FloatSecondsToTicks(float seconds);
 
     Random& Rng() { return rng_; }
 
@@ -179,6 +182,7 @@ private:
         SlotId ownerId;
         bool bound = false;
         TimerSpec spec;
+        std::int64_t length = 0;  // the duration in ticks
         std::int64_t periodStart = 0;
         std::int64_t pausedAt = 0;
         std::uint64_t firstFrame = 0;
@@ -216,6 +220,7 @@ private:
     void RunPointer();
     void RouteToHandler(SceneObject* target, PointerPhase which, const PointerEvent& e, bool click);
     void ResumeRecord(std::size_t index);
+    bool TestCondition(std::size_t index);
     void StopRecord(std::size_t index);
     void Compact();
     TimerRecord* FindTimer(std::uint64_t id);
@@ -229,8 +234,10 @@ private:
     std::vector<SceneObject*> roots_;
     std::vector<Component*> tickers_;
     std::vector<StartEntry> pendingStart_, startScratch_;
-    std::vector<SceneObject*> destroyObjects_;
-    std::vector<Component*> destroyComponents_;
+    // Handles, not pointers: a queued object or component may be freed
+    // before the queue is worked (DestroyImmediate, a parent going first).
+    std::vector<ObjectRef> destroyObjects_;
+    std::vector<Ref<Component>> destroyComponents_;
     std::vector<RoutineRecord> routines_;
     std::vector<std::unique_ptr<TimerRecord>> timers_;  // stable: callbacks may add timers
     std::vector<Contact> contacts_, contactScratch_;

@@ -2,6 +2,7 @@
 // coroutine frame is destroyed when it finishes or is stopped, but never
 // while its own step is running (then right after the step returns).
 #include <algorithm>
+#include <cmath>
 
 #include "host/log.h"
 #include "host/world.h"
@@ -17,14 +18,34 @@ void ArmWait(Routine::Handle h, WaitState::Kind kind, float seconds) {
     ws.kind = kind;
     if (w == nullptr) return;
     ws.minFrame = w->frame_ + 1;
-    if (kind == WaitState::GameTime) ws.wake = w->gameTicks_ + World::SecondsToTicks(seconds);
-    if (kind == WaitState::RealTime) ws.wake = w->realTicks_ + World::SecondsToTicks(seconds);
+    if (kind == WaitState::GameTime) ws.wake = w->gameTicks_ + World::FloatSecondsToTicks(seconds);
+    if (kind == WaitState::RealTime) ws.wake = w->realTicks_ + World::FloatSecondsToTicks(seconds);
 }
 }  // namespace detail
 
 namespace {
-constexpr std::int64_t kTickTolerance = 1000;  // 1 µs: float seconds round differently
+constexpr std::int64_t kTickTolerance = 1000;  // 1 µs: frame times summed in double and rounded
+
+// The decimal a float was most likely written as: the one with the fewest
+// significant digits that reads back as the same float (0.1f -> 0.1, 32.4f ->
+// 32.4). Plain arithmetic, no text, so no locale.
+double ShortestDecimal(float f) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+                                        1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double a = static_cast<double>(f);
+    if (!(a > 0) || a > 1e12 || a < 1e-9) return a;
+    const int lead = static_cast<int>(std::floor(std::log10(a)));  // power of ten of the first digit
+    for (int digits = 1; digits <= 9; ++digits) {
+        const int p = digits - 1 - lead;  // keep `digits` significant digits: scale by 10^p
+        const double scale = kPow10[p < 0 ? -p : p];
+        const double cand = p >= 0 ? std::round(a * scale) / scale : std::round(a / scale) * scale;
+        if (static_cast<float>(cand) == f) return cand;
+    }
+    return a;
 }
+}  // namespace
+
+std::int64_t World::FloatSecondsToTicks(float seconds) { return SecondsToTicks(ShortestDecimal(seconds)); }
 
 RoutineHandle World::StartRoutine(Component* owner, std::string_view name, Routine routine) {
     if (!routine) return {};
@@ -137,18 +158,23 @@ std::size_t World::RunningRoutineCount() const {
 }
 
 void World::RunRoutines() {
-    // Re-read the size every turn: a step may start routines (their first
-    // wait is due next frame at the earliest, so they do not run twice).
+    // Index loop, re-reading the size and the record after every call out: a
+    // step or a condition may start routines (their first wait is due next
+    // frame at the earliest, so they do not run twice) and grow the list.
     for (std::size_t i = 0; i < routines_.size(); ++i) {
-        RoutineRecord& r = routines_[i];
-        if (r.state != RoutineRecord::Running || !r.handle) continue;
-        if (!SlotTable::Alive(r.ownerId)) {
-            StopRecord(i);
-            continue;
+        {
+            RoutineRecord& r = routines_[i];
+            if (r.state != RoutineRecord::Running || !r.handle) continue;
+            if (!SlotTable::Alive(r.ownerId)) {
+                StopRecord(i);
+                continue;
+            }
+            // Queued for destruction (the component or its object): the
+            // routine never resumes again; it is stopped with its owner.
+            const SceneObject* o = r.owner->object_;
+            if (r.owner->destroyPending_ || !o->activeInHierarchy_ || o->destroyPending_) continue;
         }
-        const SceneObject* o = r.owner->object_;
-        if (!o->activeInHierarchy_ || o->destroyPending_) continue;
-        detail::WaitState& w = r.handle.promise().wait;
+        detail::WaitState& w = routines_[i].handle.promise().wait;  // lives in the coroutine frame
         if (frame_ < w.minFrame) continue;
         bool due = false;
         switch (w.kind) {
@@ -156,21 +182,47 @@ void World::RunRoutines() {
             case detail::WaitState::NextFrame: due = true; break;
             case detail::WaitState::GameTime: due = gameTicks_ + kTickTolerance >= w.wake; break;
             case detail::WaitState::RealTime: due = realTicks_ + kTickTolerance >= w.wake; break;
-            case detail::WaitState::Until: {
-                try {
-                    due = w.pred(w.predCtx);
-                } catch (const std::exception& e) {
-                    const std::string hook = "routine \"" + r.name + "\" condition";
-                    LogHookError(r.owner, hook.c_str(), e.what());
-                    StopRecord(i);
-                    continue;
-                }
-                break;
-            }
+            case detail::WaitState::Until: due = TestCondition(i); break;
         }
         if (due) ResumeRecord(i);
     }
     Compact();
+}
+
+bool World::TestCondition(std::size_t index) {
+    // The condition lives in the coroutine frame and may stop its own routine
+    // (deactivating the object, say): it counts as the routine's step, so the
+    // frame is destroyed only after the condition has returned.
+    const detail::WaitState& w = routines_[index].handle.promise().wait;
+    routines_[index].stepping = true;
+    ++steppingDepth_;
+    bool due = false;
+    std::string failure;
+    try {
+        due = w.pred(w.predCtx);
+    } catch (const std::exception& e) {
+        failure = e.what();
+        if (failure.empty()) failure = "error";
+    } catch (...) {
+        failure = "unknown error";
+    }
+    --steppingDepth_;
+    RoutineRecord& r = routines_[index];
+    r.stepping = false;
+    if (!failure.empty() && r.state == RoutineRecord::Running) {
+        const std::string hook = "routine \"" + r.name + "\" condition";
+        LogHookError(SlotTable::Alive(r.ownerId) ? r.owner : nullptr, hook.c_str(), failure.c_str());
+        StopRecord(index);
+        return false;
+    }
+    if (r.state != RoutineRecord::Running) {
+        if (r.handle) {
+            r.handle.destroy();
+            r.handle = {};
+        }
+        return false;
+    }
+    return due;
 }
 
 void World::Compact() {
@@ -190,6 +242,7 @@ TimerHandle World::StartTimer(Component* owner, TimerSpec spec) {
     t->bound = owner != nullptr;
     if (owner != nullptr) t->ownerId = owner->id_;
     t->spec = std::move(spec);
+    t->length = FloatSecondsToTicks(t->spec.duration);
     t->periodStart = t->spec.realTime ? realTicks_ : gameTicks_;
     t->firstFrame = frame_ + 1;
     const std::uint64_t id = t->id;
@@ -224,13 +277,15 @@ void World::RunTimers() {
     for (std::size_t i = 0; i < n; ++i) {
         TimerRecord* t = timers_[i].get();
         if (t->done || t->cancelled || t->paused || frame_ < t->firstFrame) continue;
-        if (t->bound && (!SlotTable::Alive(t->ownerId) || t->owner->destroyPending_ ||
-                         t->owner->object_->destroyPending_)) {
-            t->cancelled = true;  // its owner is going: never called again
+        if (t->bound && !SlotTable::Alive(t->ownerId)) {
+            t->cancelled = true;  // its owner is gone: never called again
             continue;
         }
+        // Owner queued for destruction: nothing is called; the timer ends
+        // with it at the end of the frame (or goes on if it is kept after all).
+        if (t->bound && (t->owner->destroyPending_ || t->owner->object_->destroyPending_)) continue;
         const std::int64_t now = TimerNow(*t);
-        const std::int64_t length = SecondsToTicks(t->spec.duration);
+        const std::int64_t length = t->length;
         const std::int64_t elapsed = now - t->periodStart;
         Component* owner = t->bound ? t->owner : nullptr;
         const SlotId ownerId = t->ownerId;

@@ -192,8 +192,9 @@ TEST(Resources, LookupRuleCachingAndRefusals) {
     tw.log().Clear();
     for (const char* bad : {"/etc/passwd", "../secret", "a/../../b", "a//b", "./x", "a\\b", ""}) {
         EXPECT_FALSE(host::Resources::LoadText(bad)) << bad;
+        EXPECT_FALSE(host::Resources::LoadTemplate(bad)) << bad;
     }
-    EXPECT_EQ(tw.Errors().size(), 7u);
+    EXPECT_EQ(tw.Errors().size(), 14u) << "one error line per request, refusals are not cached";
 
     // A symlink inside the root that leads outside it is refused.
     host::testing::TempDir outside;
@@ -201,7 +202,8 @@ TEST(Resources, LookupRuleCachingAndRefusals) {
     std::filesystem::create_symlink(outside.path(), host::Resources::Root() / "link");
     tw.log().Clear();
     EXPECT_FALSE(host::Resources::LoadText("link/secret"));
-    EXPECT_EQ(tw.Errors().size(), 1u);
+    EXPECT_FALSE(host::Resources::LoadText("link/secret"));
+    EXPECT_EQ(tw.Errors().size(), 2u);
 
     auto load = host::Resources::LoadTemplateAsync("Prefabs/Objects/apple");
     EXPECT_TRUE(load.IsDone());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/catalogue.h"
+#include "host/collider.h"
 #include "host/testing/test_world.h"
 
 using host::Component;
@@ -247,6 +248,9 @@ TEST_F(Lifecycle, BadTemplateLeavesNothingHalfBuilt) {
         {R"({"name": "R", "components": [{"type": "Probe", "settings": {"label": 5}}]})", "label"},
         {R"({"name": "R", "components": [{"type": "Probe", "settings": {"lable": "x"}}]})", "lable"},
         {R"({"name": "R", "components": [{"type": "BoxCollider", "settings": {"size": [1, 2]}}]})", "size"},
+        // Numbers a float cannot hold are bad values, not infinities.
+        {R"({"name": "R", "components": [{"type": "BoxCollider", "settings": {"size": [1e39, 1, 1]}}]})", "size"},
+        {R"({"name": "R", "children": [{"name": "K", "position": [0, -1e300, 0]}]})", "position"},
     };
     for (const Case& c : cases) {
         try {
@@ -260,6 +264,167 @@ TEST_F(Lifecycle, BadTemplateLeavesNothingHalfBuilt) {
         EXPECT_EQ(tw->ObjectCount(), before) << c.json;
     }
     EXPECT_TRUE(Take().empty()) << "no hook ran for a failed build";
+}
+
+// Queues another component of its object for destruction from its own
+// destruction hook.
+class DropsSibling : public Probe {
+public:
+    Component* sibling = nullptr;
+
+protected:
+    void OnDestroy() override {
+        Probe::OnDestroy();
+        GetWorld().Destroy(sibling);
+    }
+};
+
+TEST_F(Lifecycle, QueuedDestructionWhoseTargetIsFreedFirstIsSkipped) {
+    // The queue must not touch what went before it was worked (ASan sees it).
+    SceneObject* o = tw->CreateObject("O");
+    auto* d = o->AddComponent<DropsSibling>();
+    d->label = "d";
+    auto* s = o->AddComponent<Probe>();
+    s->label = "s";
+    d->sibling = s;
+    Take();
+    tw->Destroy(o);
+    SceneObject* parent = tw->CreateObject("Parent");
+    SceneObject* child = tw->CreateObject("Child", parent);
+    tw->Destroy(child);
+    tw->DestroyImmediate(parent);
+    tw.Step();
+    EXPECT_EQ(Take(), (Lines{"d:Disable", "s:Disable", "d:Destroy", "s:Destroy"}));
+    EXPECT_EQ(tw->ObjectCount(), 0u);
+    EXPECT_TRUE(tw.Errors().empty());
+}
+
+TEST_F(Lifecycle, ReparentingDecidesWhatGoesWithADestroyedParent) {
+    SceneObject* belt = tw->CreateObject("Belt");
+    SceneObject* kept = tw->CreateObject("Kept", belt);
+    auto* k = kept->AddComponent<Probe>();
+    k->label = "k";
+    SceneObject* pool = tw->CreateObject("Pool");
+    SceneObject* joins = tw->CreateObject("Joins", pool);
+    joins->AddComponent<Probe>()->label = "j";
+    host::ObjectRef keptRef(kept), joinsRef(joins);
+    tw.Step();
+    Take();
+    tw->Destroy(belt);
+    kept->SetParent(pool);  // taken out before the end of the frame: stays
+    joins->SetParent(belt);  // put under the dying parent: goes with it
+    tw.Step();
+    EXPECT_EQ(Take(), (Lines{"k:Tick", "j:Disable", "j:Destroy"}));
+    ASSERT_TRUE(keptRef);
+    EXPECT_FALSE(joinsRef);
+    tw.Step();
+    EXPECT_EQ(k->ticks, 3);
+    tw->Destroy(kept);  // and it can still be destroyed later
+    tw.Step();
+    EXPECT_FALSE(keptRef);
+}
+
+// Moves a sibling out from under the parent whose activation is running.
+class MovesOut : public Component {
+public:
+    SceneObject* who = nullptr;
+
+protected:
+    void OnEnable() override { who->SetParent(nullptr); }
+};
+
+TEST_F(Lifecycle, ActivationReachesEveryChildWhenAHookMovesOne) {
+    SceneObject* panel = tw->CreateObject("Panel");
+    SceneObject* a = tw->CreateObject("A", panel);
+    SceneObject* b = tw->CreateObject("B", panel);
+    SceneObject* c = tw->CreateObject("C", panel);
+    panel->SetActive(false);
+    a->AddComponent<MovesOut>()->who = a;
+    b->AddComponent<Probe>()->label = "b";
+    c->AddComponent<Probe>()->label = "c";
+    panel->SetActive(true);
+    EXPECT_TRUE(b->ActiveInHierarchy());
+    EXPECT_TRUE(c->ActiveInHierarchy());
+    EXPECT_EQ(Take(), (Lines{"b:Create", "b:Enable", "c:Create", "c:Enable"}));
+}
+
+// Notes every phase of the frame it takes part in.
+class PhaseProbe : public Probe {
+public:
+    void OnReport(const std::string&) { Journal().push_back("message"); }
+
+protected:
+    void OnCreate() override { RegisterMessage<&PhaseProbe::OnReport>("OnReport"); }
+    void OnEnable() override {}
+    void OnStart() override { Journal().push_back("start"); }
+    void OnTick() override { Journal().push_back("tick"); }
+    void OnPointerDown(const host::PointerEvent&) override { Journal().push_back("pointer"); }
+    void OnTriggerEnter(host::BoxCollider&) override { Journal().push_back("contact"); }
+    void OnDisable() override {}
+    void OnDestroy() override { Journal().push_back("destroy"); }
+};
+
+host::Routine NoteNextFrame() {
+    co_await host::NextFrame();
+    Journal().push_back("routine");
+}
+
+struct HitsTarget : host::PointerRouter {
+    SceneObject* target = nullptr;
+    SceneObject* HitTest(host::World&, host::Vec2) override { return target; }
+};
+
+TEST_F(Lifecycle, OneFrameRunsItsPhasesInOrder) {
+    SceneObject* o = tw->CreateObject("GameEntry");
+    auto* box = o->AddComponent<host::BoxCollider>();
+    auto* p = o->AddComponent<PhaseProbe>();
+    SceneObject* other = tw->CreateObject("Other");
+    other->SetPosition({10, 0, 0});  // apart: only the queued contact counts
+    auto* otherBox = other->AddComponent<host::BoxCollider>();
+    HitsTarget router;
+    router.target = o;
+    tw->SetPointerRouter(&router);
+    p->StartRoutine(NoteNextFrame());
+    host::TimerSpec t;
+    t.onComplete = [] { Journal().push_back("timer"); };
+    tw->StartTimer(p, std::move(t));
+    tw.Post("GameEntry", "OnReport", "x");
+    tw.PointerDown();
+    tw->QueueContact(box, otherBox);
+    tw.Step();
+    EXPECT_EQ(Take(), (Lines{"message", "pointer", "start", "contact", "tick", "routine", "timer"}));
+    tw->SetPointerRouter(nullptr);
+}
+
+// Hides its own object from its enable hook, once armed (a panel that
+// closes itself on opening).
+class HidesOnEnable : public Probe {
+public:
+    bool armed = false;
+
+protected:
+    void OnEnable() override {
+        Probe::OnEnable();
+        if (!armed) return;
+        armed = false;
+        Object().SetActive(false);
+    }
+};
+
+TEST_F(Lifecycle, EnableAndDisableHooksStayPairedWhenAHookFlipsItsObject) {
+    SceneObject* o = tw->CreateObject("Panel");
+    auto* a = o->AddComponent<HidesOnEnable>();
+    a->label = "a";
+    o->AddComponent<Probe>()->label = "b";
+    o->SetActive(false);
+    Take();
+    a->armed = true;
+    o->SetActive(true);
+    // "b" never heard the enable of this activation, so it hears no disable.
+    EXPECT_EQ(Take(), (Lines{"a:Enable", "a:Disable"}));
+    EXPECT_FALSE(o->ActiveInHierarchy());
+    o->SetActive(true);
+    EXPECT_EQ(Take(), (Lines{"a:Enable", "b:Enable"}));
 }
 
 }  // namespace

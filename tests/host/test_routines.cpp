@@ -2,6 +2,7 @@
 // from inside, lifetime with the owner, errors, and no steady-state allocation.
 #include <gtest/gtest.h>
 
+#include "host/collider.h"
 #include "host/testing/alloc_counter.h"
 #include "host/testing/test_world.h"
 
@@ -33,13 +34,15 @@ TEST(Routines, SecondsOfGameTimeResumeOnTheRightFrame) {
     } cases[] = {
         {1.0 / 60, 1.0f, 60}, {1.0 / 3, 1.0f, 3}, {1.0 / 50, 1.0f, 50}, {0.1, 0.3f, 3},
         {1.0 / 60, 0.0f, 1},  {1.0 / 60, 0.01f, 1}, {0.001, 0.01f, 10},
+        // Long waits: the float is more than 1 µs off the decimal it stands for.
+        {1.0 / 30, 32.4f, 972}, {1.0 / 144, 40.1f, 5775}, {0.1, 50.3f, 503},
     };
     for (const Case& c : cases) {
         TestWorld tw(c.dt);
         auto* o = tw->CreateObject("O")->AddComponent<Owner>();
         std::uint64_t at = 0;
         o->StartRoutine(WaitThenMark(c.seconds, &at, &tw.world()));
-        for (int i = 0; i < 200 && at == 0; ++i) tw.Step();
+        for (int i = 0; i < 6000 && at == 0; ++i) tw.Step();
         EXPECT_EQ(at, c.frame) << "dt " << c.dt << " wait " << c.seconds;
     }
 }
@@ -199,6 +202,100 @@ TEST(Routines, ErrorEndsOnlyThatRoutine) {
     EXPECT_FALSE(o->IsRoutineRunning("Bad"));
 }
 
+// A component queued for destruction runs none of its pending work in the
+// rest of the frame: no routine step, no timer call, no contact.
+struct Doomed : Component {
+    bool go = false;
+    std::vector<std::string>* out = nullptr;
+    void OnTick() override {
+        if (go) GetWorld().Destroy(this);
+    }
+    void OnTriggerEnter(host::BoxCollider&) override { out->push_back("contact"); }
+    static Routine EveryFrame(std::vector<std::string>* out) {
+        while (true) {
+            co_await host::NextFrame();
+            out->push_back("routine");
+        }
+    }
+};
+
+TEST(Routines, ComponentQueuedForDestructionGetsNoMoreWork) {
+    TestWorld tw;
+    host::SceneObject* obj = tw->CreateObject("O");
+    auto* box = obj->AddComponent<host::BoxCollider>();
+    auto* d = obj->AddComponent<Doomed>();
+    auto* otherBox = tw->CreateObject("Other")->AddComponent<host::BoxCollider>();
+    otherBox->Object().SetPosition({10, 0, 0});
+    std::vector<std::string> out;
+    d->out = &out;
+    d->StartRoutine(Doomed::EveryFrame(&out));
+    host::TimerSpec t;
+    t.onUpdate = [&](float) { out.push_back("timer"); };
+    t.loop = true;
+    tw->StartTimer(d, std::move(t));
+    tw.Step();
+    EXPECT_EQ(out, (std::vector<std::string>{"routine", "timer"}));
+    out.clear();
+    host::Ref<Doomed> ref(d);
+    d->go = true;
+    tw.Step();
+    EXPECT_EQ(out, std::vector<std::string>{});
+    EXPECT_FALSE(ref);
+    // The volume queued for destruction touches nothing either.
+    auto* d2 = obj->AddComponent<Doomed>();
+    d2->out = &out;
+    tw->Destroy(box);
+    tw->QueueContact(box, otherBox);
+    tw.Step();
+    EXPECT_TRUE(out.empty());
+}
+
+// The condition itself deactivates the routine's object, which stops the
+// routine while the condition runs.
+Routine UntilHidden(host::SceneObject* o, int* tests) {
+    co_await host::WaitUntil([o, tests] {
+        if (++*tests == 1) return false;  // the first test is at the start
+        o->SetActive(false);
+        return true;
+    });
+    *tests += 100;
+}
+
+TEST(Routines, ConditionMayStopItsOwnRoutine) {
+    TestWorld tw;
+    host::SceneObject* obj = tw->CreateObject("O");
+    auto* o = obj->AddComponent<Owner>();
+    int tests = 0;
+    auto h = o->StartRoutine(UntilHidden(obj, &tests));
+    tw.Step(3);
+    EXPECT_EQ(tests, 2) << "stopped: never resumed after the condition";
+    EXPECT_FALSE(o->IsRoutineRunning(h));
+    EXPECT_TRUE(tw.Errors().empty());
+}
+
+TEST(Timers, LoopingTimerDoesNotDrift) {
+    TestWorld tw(0.1);
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    int fired = 0, late = 0;
+    host::TimerSpec t;
+    t.duration = 0.1f;
+    t.loop = true;
+    t.onComplete = [&] { ++fired; };
+    tw->StartTimer(o, std::move(t));
+    for (int frame = 1; frame <= 1500; ++frame) {
+        tw.Step();
+        late += fired != frame ? 1 : 0;
+    }
+    EXPECT_EQ(late, 0) << "a 0.1 s loop at 0.1 s frames fires every frame";
+}
+
+TEST(Timers, AdvanceReturnsWhenGameTimeStandsStill) {
+    TestWorld tw;
+    tw->SetTimeScale(0);
+    tw.Advance(1);
+    EXPECT_EQ(tw->FrameCount(), 1u);
+}
+
 Routine UntilFlag(const bool* flag, int* done) {
     co_await host::WaitUntil([flag] { return *flag; });
     ++*done;
@@ -302,11 +399,33 @@ struct Ticker : Component {
     void OnTick() override { ++n; }
 };
 
+Routine Poller(Ticker* self) {
+    while (true) {
+        co_await host::WaitUntil([self] { return self->n % 7 == 0; });
+        co_await host::WaitRealSeconds(0.1f);
+    }
+}
+
+// Moves its object back and forth so its volume keeps entering others.
+struct Shuttle : Component {
+    int frame = 0;
+    int contacts = 0;
+    void OnTick() override { Object().SetPosition({(++frame / 10) % 2 == 0 ? 0.f : 5.f, 0, 0}); }
+    void OnTriggerEnter(host::BoxCollider&) override { ++contacts; }
+};
+
 TEST(Routines, SteadyStateFrameDoesNotAllocate) {
     TestWorld tw;
+    Shuttle* shuttle = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        host::SceneObject* v = tw->CreateObject("V");
+        v->AddComponent<host::BoxCollider>();
+        if (i == 0) shuttle = v->AddComponent<Shuttle>();
+    }
     for (int i = 0; i < 50; ++i) {
         auto* o = tw->CreateObject(std::string("O").append(std::to_string(i)))->AddComponent<Ticker>();
         o->StartRoutine("W", Waiter(&tw.world()));
+        o->StartRoutine("P", Poller(o));
         host::TimerSpec t;
         t.duration = 0.5f;
         t.loop = true;
@@ -318,6 +437,7 @@ TEST(Routines, SteadyStateFrameDoesNotAllocate) {
     host::testing::AllocationCounter count;
     tw.Step(120);
     EXPECT_EQ(count.Allocations(), 0u);
+    EXPECT_GT(shuttle->contacts, 6) << "the volumes kept touching";
 }
 
 }  // namespace

@@ -101,10 +101,12 @@ TEST(Scene, TemplateSettingsResolveObjectsComponentsAndResources) {
     struct Holder : host::Component {
         SceneObject* body = nullptr;
         host::BoxCollider* box = nullptr;
+        host::BoxCollider* firstBox = nullptr;
         std::string sky;
         void Configure(host::Settings& s) override {
             body = s.Object("body");
             box = s.ComponentOf<host::BoxCollider>("box");
+            firstBox = s.ComponentOf<host::BoxCollider>("firstBox");
             sky = s.Resource("sky");
         }
     };
@@ -114,6 +116,7 @@ TEST(Scene, TemplateSettingsResolveObjectsComponentsAndResources) {
       "components": [{"type": "TestHolder", "settings": {
           "body": {"$object": "Body/Juice"},
           "box": {"$component": "Body", "type": "BoxCollider"},
+          "firstBox": {"$object": "Body"},
           "sky": {"$resource": "Textures/sky"}}}],
       "children": [{"name": "Body", "components": [{"type": "BoxCollider", "settings": {"size": [1, 2, 3]}}],
                     "children": [{"name": "Juice"}]}]})");
@@ -122,6 +125,7 @@ TEST(Scene, TemplateSettingsResolveObjectsComponentsAndResources) {
     EXPECT_EQ(h->body, cup->FindChild("Body/Juice"));
     ASSERT_NE(h->box, nullptr);
     EXPECT_EQ(h->box->size, (Vec3{1, 2, 3}));
+    EXPECT_EQ(h->firstBox, h->box) << "{\"$object\": path}: the first component of the wanted type there";
     EXPECT_EQ(h->sky, "Textures/sky");
     EXPECT_EQ(cup->Tag(), "Cup");
     EXPECT_EQ(cup->FindChild("Body")->Tag(), "Untagged");
@@ -130,6 +134,10 @@ TEST(Scene, TemplateSettingsResolveObjectsComponentsAndResources) {
     EXPECT_THROW(tw.Instantiate(R"({"name": "X", "components": [{"type": "TestHolder",
         "settings": {"body": {"$object": "Missing"}}}]})"),
                  host::GameError);
+    EXPECT_THROW(tw.Instantiate(R"({"name": "X", "components": [{"type": "TestHolder",
+        "settings": {"firstBox": {"$object": ""}}}]})"),
+                 host::GameError)
+        << "the object has no component of that type";
 }
 
 struct BasePanel : host::Component {};

@@ -78,7 +78,11 @@ void TestWorld::Step(int frames) {
 
 void TestWorld::Advance(double seconds) {
     const std::int64_t until = world_->GameTicks() + World::SecondsToTicks(seconds);
-    while (world_->GameTicks() < until) world_->Step(dt_);
+    while (world_->GameTicks() < until) {
+        const std::int64_t before = world_->GameTicks();
+        world_->Step(dt_);
+        if (world_->GameTicks() == before) break;  // time scale 0 (or dt 0): game time stands still
+    }
 }
 
 void TestWorld::PointerDown(Vec2 at) { world_->QueuePointer({PointerPhase::Down, at, 0}); }

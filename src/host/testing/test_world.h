@@ -45,7 +45,8 @@ public:
     double dt() const { return dt_; }
 
     void Step(int frames = 1);
-    // Steps until `seconds` of game time have passed.
+    // Steps until `seconds` of game time have passed; one step only when game
+    // time stands still (time scale 0).
     void Advance(double seconds);
 
     // Pointer helpers: queued for the next frame.
