@@ -2,6 +2,8 @@
 // that no failure (bad file, failed write) loses or tears the previous save.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -269,6 +271,8 @@ TEST_F(SavesTest, UpdateOfAMissingFileLogsAnErrorAndWritesNothing) {
 
 struct WriteFault {
     const char* name;
+    // Tests are named by `name`; printing it keeps CTest's names stable.
+    friend void PrintTo(const WriteFault& c, std::ostream* os) { *os << c.name; }
     host::storage_faults::Step step;
     const char* cause;
 };

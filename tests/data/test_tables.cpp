@@ -2,6 +2,8 @@
 // and the failure rules (what stays in a table when a load fails).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -132,6 +134,8 @@ TEST_F(TablesTest, EachTableFillsEveryFieldByName) {
 
 struct FailCase {
     const char* name;
+    // Tests are named by `name`; printing it keeps CTest's names stable.
+    friend void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
     bool missingAsset;
     std::string text;
     std::vector<std::string> keysAfter;  // the table after the failed load

@@ -1,5 +1,7 @@
 // Crash-safe writer, whole-file reader and data directory resolution.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +80,8 @@ TEST_F(StorageTest, ReplacingKeepsTheOldModeAndHandlesEmptyAndBinaryContent) {
 
 struct FaultCase {
     const char* name;
+    // Tests are named by `name`; printing it keeps CTest's names stable.
+    friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
     host::storage_faults::Step step;
     const char* cause;  // part of the message
     bool newContentInPlace;
@@ -181,6 +185,8 @@ private:
 
 struct DirCase {
     const char* name;
+    // Tests are named by `name`; printing it keeps CTest's names stable.
+    friend void PrintTo(const DirCase& c, std::ostream* os) { *os << c.name; }
     bool override_;
     const char* dataDirEnv;  // relative to the temp folder; nullptr: unset
     const char* xdg;         // "REL" for a relative value
