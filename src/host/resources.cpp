@@ -23,7 +23,11 @@ struct Cache {
     fs::path root;
     fs::path canonicalRoot;
     std::map<std::string, std::optional<std::string>, std::less<>> texts;
-    std::map<std::string, std::shared_ptr<Template>, std::less<>> templates;
+    struct TemplateEntry {
+        std::shared_ptr<Template> tpl;
+        std::string fault;  // why a present file gave no template; empty when missing
+    };
+    std::map<std::string, TemplateEntry, std::less<>> templates;
 };
 Cache& State() {
     static Cache c;
@@ -142,22 +146,35 @@ std::optional<std::string> Resources::LoadText(std::string_view resourcePath) {
 }
 
 std::shared_ptr<Template> Resources::LoadTemplate(std::string_view resourcePath) {
+    std::string fault;
+    const bool fresh = State().templates.find(resourcePath) == State().templates.end();
+    auto tpl = LoadTemplate(resourcePath, &fault);
+    if (fresh && !fault.empty()) log::Error(fault);  // once per path: the result is cached
+    return tpl;
+}
+
+std::shared_ptr<Template> Resources::LoadTemplate(std::string_view resourcePath, std::string* fault) {
     Cache& c = State();
-    if (auto it = c.templates.find(resourcePath); it != c.templates.end()) return it->second;
-    std::shared_ptr<Template> tpl;
+    if (auto it = c.templates.find(resourcePath); it != c.templates.end()) {
+        if (fault != nullptr) *fault = it->second.fault;
+        return it->second.tpl;
+    }
+    Cache::TemplateEntry entry;
     bool refused = false;
     if (auto file = ResolveFile(resourcePath, ".tpl.json", refused)) {
         if (auto text = ReadFile(*file)) {
             try {
-                tpl = std::make_shared<Template>(ParseTemplate(*text, resourcePath));
+                entry.tpl = std::make_shared<Template>(ParseTemplate(*text, resourcePath));
             } catch (const GameError& e) {
-                log::Error(e.what());
+                entry.fault = e.what();
             }
         } else {
-            log::Error("template \"" + std::string(resourcePath) + "\": cannot be read");
+            entry.fault = "template \"" + std::string(resourcePath) + "\": cannot be read";
         }
     }
-    if (!refused) c.templates.emplace(std::string(resourcePath), tpl);
+    if (fault != nullptr) *fault = entry.fault;
+    auto tpl = entry.tpl;
+    if (!refused) c.templates.emplace(std::string(resourcePath), std::move(entry));
     return tpl;
 }
 

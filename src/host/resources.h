@@ -35,6 +35,10 @@ public:
 
     static std::optional<std::string> LoadText(std::string_view resourcePath);
     static std::shared_ptr<Template> LoadTemplate(std::string_view resourcePath);
+    // The same without logging: a file that is there but gives no template
+    // leaves its fault (naming the path) in `fault`; a missing one leaves it
+    // empty.
+    static std::shared_ptr<Template> LoadTemplate(std::string_view resourcePath, std::string* fault);
     // The texture's file, when there is one (pixels are read by the drawing layer).
     static std::optional<std::filesystem::path> TexturePath(std::string_view resourcePath);
     // What a generic load of the path would give, in the order template,

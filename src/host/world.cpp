@@ -197,8 +197,10 @@ SceneObject* World::Instantiate(const Template& tpl, SceneObject* parent) {
 }
 
 SceneObject* World::Instantiate(std::string_view resourcePath, SceneObject* parent) {
-    auto tpl = Resources::LoadTemplate(resourcePath);
-    if (!tpl) throw GameError("no template at \"" + std::string(resourcePath) + "\"");
+    // Quiet load: the raised error is the one line that reports a broken file.
+    std::string fault;
+    auto tpl = Resources::LoadTemplate(resourcePath, &fault);
+    if (!tpl) throw GameError(fault.empty() ? "no template at \"" + std::string(resourcePath) + "\"" : fault);
     return Instantiate(*tpl, parent);
 }
 

@@ -77,6 +77,9 @@ public:
     SceneObject* Instantiate(std::string_view resourcePath, SceneObject* parent = nullptr);
     // Destroys every root not marked keep-on-load (hooks run now), then
     // instantiates `scene` as the new content.
+    // WARNING: call it from a tick, routine, timer, message or pointer hook,
+    // or between frames; not from an enable, disable or destroy hook of an
+    // object it destroys (those objects are being walked).
     SceneObject* LoadScene(const Template& scene);
 
     // Deferred to the end of the frame; the subtree goes too. Safe inside the

@@ -217,6 +217,19 @@ TEST(Resources, InstantiateByPathAndMissingTemplateRaises) {
     ASSERT_NE(c, nullptr);
     EXPECT_NE(c->FindChild("Layer1"), nullptr);
     EXPECT_THROW(tw->Instantiate("UI/Nope"), host::GameError);
+
+    // A broken file: the raised error names the path and the fault, and
+    // nothing else is logged, so the runtime reports it in one line.
+    tw.Asset("UI/Broken.tpl.json", R"({"name": "Broken", "children": [)");
+    tw.log().Clear();
+    try {
+        tw->Instantiate("UI/Broken");
+        ADD_FAILURE() << "no error";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("UI/Broken"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("not valid JSON"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(tw.log().lines.empty());
 }
 
 }  // namespace
