@@ -74,7 +74,7 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
         auto* c = world.CreateObject("o")->AddComponent<Spin>();
         c->StartRoutine(EveryFrame());
         c->StartRoutine(Sleeper());
-        host::TimerSpec t;
+        host::TimerOptions t;
         t.duration = 0.5f;
         t.loop = true;
         t.onComplete = [c] { c->acc += 1; };

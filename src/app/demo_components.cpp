@@ -44,7 +44,7 @@ private:
             spark->SetLocalPosition({w.Rng().Range(-1.f, 1.f), w.Rng().Range(-1.f, 1.f), 0});
             ++self->emitted;
             const host::ObjectRef ref(spark);
-            host::TimerSpec t;
+            host::TimerOptions t;
             t.duration = self->lifetime;
             t.onComplete = [ref, &w] {
                 if (host::SceneObject* o = ref.get()) w.Destroy(o);

@@ -11,13 +11,13 @@ host::TimerHandle TimerExtensions::AttachTimer(host::Component* behaviour, float
                                                std::function<void()> onComplete, std::function<void(float)> onUpdate,
                                                bool isLooped, bool useRealTime) {
     if (behaviour == nullptr) throw host::GameError("AttachTimer: no component to bind the timer to");
-    host::TimerSpec spec;
-    spec.duration = duration;
-    spec.onComplete = std::move(onComplete);
-    spec.onUpdate = std::move(onUpdate);
-    spec.loop = isLooped;
-    spec.realTime = useRealTime;
-    return behaviour->GetWorld().StartTimer(behaviour, std::move(spec));
+    host::TimerOptions options;
+    options.duration = duration;
+    options.onComplete = std::move(onComplete);
+    options.onUpdate = std::move(onUpdate);
+    options.loop = isLooped;
+    options.realTime = useRealTime;
+    return behaviour->GetWorld().StartTimer(behaviour, std::move(options));
 }
 
 void AddLocalPositionY(host::SceneObject* transform, float deltaValue) {

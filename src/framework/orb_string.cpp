@@ -56,19 +56,19 @@ void AppendFixed(std::string& out, double v, int decimals) {
     }
 }
 
-// Appends one argument under the format `spec` (already split from the item).
-void AppendFormatted(std::string& out, const detail::FormatArg& a, std::string_view spec, std::string_view format) {
+// Appends one argument under the format `style` (already split from the item).
+void AppendFormatted(std::string& out, const detail::FormatArg& a, std::string_view style, std::string_view format) {
     using Kind = detail::FormatArg::Kind;
     const bool isInteger = a.kind == Kind::Signed || a.kind == Kind::Unsigned;
     const bool isNumber = isInteger || a.kind == Kind::Float || a.kind == Kind::Double;
-    if (!spec.empty() && !isNumber) Malformed(format);
+    if (!style.empty() && !isNumber) Malformed(format);
 
-    char letter = spec.empty() ? 'G' : spec[0];
+    char letter = style.empty() ? 'G' : style[0];
     int precision = -1;
-    if (spec.size() > 1) {
-        if (spec.size() > 3) Malformed(format);
+    if (style.size() > 1) {
+        if (style.size() > 3) Malformed(format);
         precision = 0;
-        for (char c : spec.substr(1)) {
+        for (char c : style.substr(1)) {
             if (c < '0' || c > '9') Malformed(format);
             precision = precision * 10 + (c - '0');
         }
@@ -173,12 +173,12 @@ std::string FormatArgs(std::string_view format, const FormatArg* args, std::size
             }
             if (i == widthStart || width > kMaxWidth) Malformed(format);
         }
-        std::string_view spec;
+        std::string_view style;
         if (i < n && format[i] == ':') {
             ++i;
-            const std::size_t specStart = i;
+            const std::size_t styleStart = i;
             while (i < n && format[i] != '}' && format[i] != '{') ++i;
-            spec = format.substr(specStart, i - specStart);
+            style = format.substr(styleStart, i - styleStart);
         }
         if (i >= n || format[i] != '}') Malformed(format);
         ++i;
@@ -187,7 +187,7 @@ std::string FormatArgs(std::string_view format, const FormatArg* args, std::size
                               " given) in " + Quoted(format));
         }
         const std::size_t itemStart = out.size();
-        AppendFormatted(out, args[index], spec, format);
+        AppendFormatted(out, args[index], style, format);
         const std::size_t written = out.size() - itemStart;
         if (written < width) {
             if (leftAlign) {

@@ -62,24 +62,24 @@ TemplateNode ReadNode(const Value& v, const std::string& where, int depth) {
             if (!val.IsArray()) Bad(here, "\"components\" must be an array");
             for (const Value& c : val.Items()) {
                 if (!c.IsObject()) Bad(here, "a component must be an object");
-                ComponentSpec spec;
-                spec.settings = Value::MakeObject({});
+                ComponentEntry entry;
+                entry.settings = Value::MakeObject({});
                 for (const auto& [ck, cv] : c.Members()) {
                     if (ck == "type") {
                         if (!cv.IsString() || cv.AsString().empty()) Bad(here, "a component's \"type\" must be a name");
-                        spec.type = cv.AsString();
+                        entry.type = cv.AsString();
                     } else if (ck == "enabled") {
                         if (!cv.IsBool()) Bad(here, "a component's \"enabled\" must be true or false");
-                        spec.enabled = cv.AsBool();
+                        entry.enabled = cv.AsBool();
                     } else if (ck == "settings") {
                         if (!cv.IsObject()) Bad(here, "a component's \"settings\" must be an object");
-                        spec.settings = cv;
+                        entry.settings = cv;
                     } else {
                         Bad(here, "unknown component member \"" + ck + "\"");
                     }
                 }
-                if (spec.type.empty()) Bad(here, "a component needs a \"type\"");
-                n.components.push_back(std::move(spec));
+                if (entry.type.empty()) Bad(here, "a component needs a \"type\"");
+                n.components.push_back(std::move(entry));
             }
         } else if (key == "children") {
             if (!val.IsArray()) Bad(here, "\"children\" must be an array");

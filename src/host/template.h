@@ -29,7 +29,7 @@ namespace host {
 class SceneObject;
 class Component;
 
-struct ComponentSpec {
+struct ComponentEntry {
     std::string type;
     bool enabled = true;
     Value settings;  // an object (possibly empty)
@@ -42,7 +42,7 @@ struct TemplateNode {
     Vec3 position;
     Quat rotation;
     Vec3 scale = Vec3::One();
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentEntry> components;
     std::vector<TemplateNode> children;
 };
 

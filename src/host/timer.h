@@ -33,7 +33,7 @@ private:
     std::uint64_t id_ = 0;
 };
 
-struct TimerSpec {
+struct TimerOptions {
     float duration = 0;
     std::function<void()> onComplete;
     std::function<void(float)> onUpdate;

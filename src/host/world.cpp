@@ -131,7 +131,7 @@ void World::FreeTree(SceneObject* o) {
 // templates
 
 SceneObject* World::BuildNode(const TemplateNode& node, SceneObject* parent, std::vector<SceneObject*>& built,
-                              std::vector<std::pair<Component*, const ComponentSpec*>>& configs) {
+                              std::vector<std::pair<Component*, const ComponentEntry*>>& configs) {
     SceneObject* o = CreateObject(node.name, parent);
     built.push_back(o);
     o->tag_ = node.tag;
@@ -140,15 +140,15 @@ SceneObject* World::BuildNode(const TemplateNode& node, SceneObject* parent, std
     o->localPosition_ = node.position;
     o->localRotation_ = node.rotation;
     o->localScale_ = node.scale;
-    for (const ComponentSpec& spec : node.components) {
-        const Catalogue::Entry* e = Catalogue::Find(spec.type);
-        if (e == nullptr) throw GameError("unknown component type \"" + spec.type + "\" on \"" + node.name + "\"");
+    for (const ComponentEntry& entry : node.components) {
+        const Catalogue::Entry* e = Catalogue::Find(entry.type);
+        if (e == nullptr) throw GameError("unknown component type \"" + entry.type + "\" on \"" + node.name + "\"");
         auto c = e->make();
-        c->enabled_ = spec.enabled;
+        c->enabled_ = entry.enabled;
         c->RefreshTickBlock();
         Component* raw = c.get();
         o->Attach(std::move(c), e->name.c_str(), false);
-        configs.emplace_back(raw, &spec);
+        configs.emplace_back(raw, &entry);
     }
     for (const TemplateNode& child : node.children) BuildNode(child, o, built, configs);
     return o;
@@ -156,17 +156,17 @@ SceneObject* World::BuildNode(const TemplateNode& node, SceneObject* parent, std
 
 SceneObject* World::Instantiate(const Template& tpl, SceneObject* parent) {
     std::vector<SceneObject*> built;
-    std::vector<std::pair<Component*, const ComponentSpec*>> configs;
+    std::vector<std::pair<Component*, const ComponentEntry*>> configs;
     SceneObject* root = nullptr;
     try {
         root = BuildNode(tpl.root, parent, built, configs);
-        for (auto& [c, spec] : configs) {
-            Settings s(spec->settings, root);
+        for (auto& [c, entry] : configs) {
+            Settings s(entry->settings, root);
             try {
                 c->Configure(s);
                 s.CheckAllRead();
             } catch (const GameError& e) {
-                throw GameError(std::string(spec->type) + " on \"" + c->Object().Name() + "\": " + e.what());
+                throw GameError(std::string(entry->type) + " on \"" + c->Object().Name() + "\": " + e.what());
             }
         }
     } catch (const std::exception& e) {

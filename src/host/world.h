@@ -150,7 +150,7 @@ public:
 
     // --- timers -------------------------------------------------------------
     // Bound to `owner` (null: bound to nothing, lives until done or cancelled).
-    TimerHandle StartTimer(Component* owner, TimerSpec spec);
+    TimerHandle StartTimer(Component* owner, TimerOptions options);
     std::size_t ActiveTimerCount() const;
 
     // Runs `fn` as hook `hook` of `c`, logging an escaping error. Used by the
@@ -184,7 +184,7 @@ private:
         Component* owner = nullptr;
         SlotId ownerId;
         bool bound = false;
-        TimerSpec spec;
+        TimerOptions options;
         std::int64_t length = 0;  // the duration in ticks
         std::int64_t periodStart = 0;
         std::int64_t pausedAt = 0;
@@ -205,7 +205,7 @@ private:
     void AdoptRoot(SceneObject* o);
     void UnlinkFromParent(SceneObject* o);
     SceneObject* BuildNode(const TemplateNode& node, SceneObject* parent, std::vector<SceneObject*>& built,
-                           std::vector<std::pair<Component*, const ComponentSpec*>>& configs);
+                           std::vector<std::pair<Component*, const ComponentEntry*>>& configs);
     void FreeTree(SceneObject* o);  // no hooks
     void DestroyTree(SceneObject* o);
     void DestroyComponentNow(Component* c);
@@ -228,7 +228,7 @@ private:
     void Compact();
     TimerRecord* FindTimer(std::uint64_t id);
     const TimerRecord* FindTimer(std::uint64_t id) const;
-    std::int64_t TimerNow(const TimerRecord& t) const { return t.spec.realTime ? realTicks_ : gameTicks_; }
+    std::int64_t TimerNow(const TimerRecord& t) const { return t.options.realTime ? realTicks_ : gameTicks_; }
     void RunSystems(FramePhase phase);
     static void LogHookError(Component* c, const char* hook, const char* what);
     static void LogHookError(SceneObject* o, const char* hook, const char* what);

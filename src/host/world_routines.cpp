@@ -235,15 +235,15 @@ void World::Compact() {
 // ---------------------------------------------------------------------------
 // timers
 
-TimerHandle World::StartTimer(Component* owner, TimerSpec spec) {
+TimerHandle World::StartTimer(Component* owner, TimerOptions options) {
     auto t = std::make_unique<TimerRecord>();
     t->id = nextTimerId_++;
     t->owner = owner;
     t->bound = owner != nullptr;
     if (owner != nullptr) t->ownerId = owner->id_;
-    t->spec = std::move(spec);
-    t->length = FloatSecondsToTicks(t->spec.duration);
-    t->periodStart = t->spec.realTime ? realTicks_ : gameTicks_;
+    t->options = std::move(options);
+    t->length = FloatSecondsToTicks(t->options.duration);
+    t->periodStart = t->options.realTime ? realTicks_ : gameTicks_;
     t->firstFrame = frame_ + 1;
     const std::uint64_t id = t->id;
     timers_.push_back(std::move(t));
@@ -290,9 +290,9 @@ void World::RunTimers() {
         Component* owner = t->bound ? t->owner : nullptr;
         const SlotId ownerId = t->ownerId;
         const bool bound = t->bound;
-        if (t->spec.onUpdate) {
+        if (t->options.onUpdate) {
             const float secs = static_cast<float>(static_cast<double>(std::min(elapsed, length)) * 1e-9);
-            auto& cb = t->spec.onUpdate;
+            auto& cb = t->options.onUpdate;
             Invoke(owner, "timer update", [&] { cb(secs); });
             if (t->done || t->cancelled) continue;
             if (bound && !SlotTable::Alive(ownerId)) {
@@ -301,13 +301,13 @@ void World::RunTimers() {
             }
         }
         if (elapsed + kTickTolerance < length) continue;
-        if (t->spec.loop) {
+        if (t->options.loop) {
             t->periodStart = length > 0 ? t->periodStart + length : now;
         } else {
             t->done = true;
         }
-        if (t->spec.onComplete) {
-            auto& cb = t->spec.onComplete;
+        if (t->options.onComplete) {
+            auto& cb = t->options.onComplete;
             Invoke(owner, "timer completion", [&] { cb(); });
         }
     }
@@ -368,7 +368,7 @@ float TimerHandle::Remaining() const {
     if (world_ == nullptr) return 0;
     const auto* t = world_->FindTimer(id_);
     if (t == nullptr) return 0;
-    const float r = t->spec.duration - Elapsed();
+    const float r = t->options.duration - Elapsed();
     return r > 0 ? r : 0;
 }
 

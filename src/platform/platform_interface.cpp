@@ -26,12 +26,12 @@ void PlatformInterface::ReportLater(float seconds, int type, int status, const s
     }
     std::string report = fw::OrbString::Format("{0}#{1}#{2}###", type, status, placeId);
     host::Ref<PlatformComponentBase> ref(target);
-    host::TimerSpec spec;
-    spec.duration = seconds;
-    spec.onComplete = [ref, report = std::move(report)] {
+    host::TimerOptions options;
+    options.duration = seconds;
+    options.onComplete = [ref, report = std::move(report)] {
         if (PlatformComponentBase* p = ref.get()) p->OnVideoAdReward(report);
     };
-    target->GetWorld().StartTimer(target, std::move(spec));
+    target->GetWorld().StartTimer(target, std::move(options));
 }
 
 void PlatformInterface::InitSdk(int) {}

@@ -37,14 +37,14 @@ namespace {
 // as its decimal text).
 using Row = std::map<std::string, std::string>;
 
-struct TableSpec {
+struct TableLayout {
     const char* asset;
     const char* key;
     std::vector<std::string> fields;
 };
 
-const std::vector<TableSpec>& TableSpecs() {
-    static const std::vector<TableSpec> specs = {
+const std::vector<TableLayout>& TableLayouts() {
+    static const std::vector<TableLayout> layouts = {
         {"SceneInfo", "ScenesID",
          {"ScenesID", "ConveyorID", "CupIDs", "BackgroundColor", "ObjectPut", "GapPut", "CreateInterval",
           "CupWaterColor", "ObjectPutSum", "FixedBonus"}},
@@ -56,7 +56,7 @@ const std::vector<TableSpec>& TableSpecs() {
          {"ObjectGroupID", "ObjectGroupTexture", "UnClockExpend", "UpgradeExpend", "UnClockEarning",
           "UpgradeEarning", "MaxUpgrade"}},
     };
-    return specs;
+    return layouts;
 }
 
 struct Table {
@@ -93,10 +93,10 @@ std::optional<std::string> LoadText(const std::string& resourcePath) {
     return std::nullopt;
 }
 
-void LoadTable(const TableSpec& spec, Content& c) {
-    Table& table = c.tables[spec.asset];
-    const std::string where = std::string(spec.asset) + ": ";
-    auto text = LoadText(spec.asset);
+void LoadTable(const TableLayout& layout, Content& c) {
+    Table& table = c.tables[layout.asset];
+    const std::string where = std::string(layout.asset) + ": ";
+    auto text = LoadText(layout.asset);
     if (!text) {
         c.loadErrors.push_back(where + "no text asset under " + AssetRoot().string());
         return;
@@ -121,7 +121,7 @@ void LoadTable(const TableSpec& spec, Content& c) {
         }
         Row row;
         bool complete = true;
-        for (const auto& field : spec.fields) {
+        for (const auto& field : layout.fields) {
             auto it = obj.find(field);
             if (it == obj.end() || !(it->is_string() || it->is_number())) {
                 c.loadErrors.push_back(rowWhere + "member " + field + " missing or neither string nor number");
@@ -133,9 +133,9 @@ void LoadTable(const TableSpec& spec, Content& c) {
             row[field] = it->is_string() ? it->get<std::string>() : it->dump();
         }
         if (!complete) continue;
-        const std::string& key = row[spec.key];
+        const std::string& key = row[layout.key];
         if (table.byKey.count(key) != 0) {
-            c.loadErrors.push_back(rowWhere + "duplicate key " + spec.key + "=" + key);
+            c.loadErrors.push_back(rowWhere + "duplicate key " + layout.key + "=" + key);
             continue;
         }
         table.byKey.emplace(key, row);
@@ -146,7 +146,7 @@ void LoadTable(const TableSpec& spec, Content& c) {
 const Content& Shipped() {
     static const Content content = [] {
         Content c;
-        for (const auto& spec : TableSpecs()) LoadTable(spec, c);
+        for (const auto& layout : TableLayouts()) LoadTable(layout, c);
         if (auto t = LoadText("PlayerInfo")) c.playerXml = *t, c.havePlayerXml = true;
         if (auto t = LoadText("GoodsInfo")) c.goodsXml = *t, c.haveGoodsXml = true;
         return c;
@@ -450,8 +450,8 @@ std::string PlayerField(const char* field) {
 TEST(Content, TablesLoadWithEveryMemberAndUniqueKeys) {
     const auto& c = Shipped();
     for (const auto& line : c.loadErrors) ADD_FAILURE() << line;
-    for (const auto& spec : TableSpecs()) {
-        EXPECT_FALSE(c.T(spec.asset).rows.empty()) << spec.asset << " has no rows";
+    for (const auto& layout : TableLayouts()) {
+        EXPECT_FALSE(c.T(layout.asset).rows.empty()) << layout.asset << " has no rows";
     }
 }
 
@@ -476,12 +476,12 @@ TEST(Content, ReferencedKeysExist) {
     }
     // Keys that code builds from numbers must be the numbers' decimal texts.
     for (const char* table : {"SceneInfo", "ObjectInfo", "GearInfo", "AccountInfo"}) {
-        const auto& spec = *std::find_if(TableSpecs().begin(), TableSpecs().end(),
-                                         [&](const TableSpec& s) { return std::string(s.asset) == table; });
+        const auto& layout = *std::find_if(TableLayouts().begin(), TableLayouts().end(),
+                                         [&](const TableLayout& s) { return std::string(s.asset) == table; });
         for (const Row& row : c.T(table).rows) {
-            const std::string& key = row.at(spec.key);
-            if (auto n = Int(key, Where(table, row, spec.key))) {
-                EXPECT_EQ(key, std::to_string(*n)) << Where(table, row, spec.key) << ": key is not plain decimal text";
+            const std::string& key = row.at(layout.key);
+            if (auto n = Int(key, Where(table, row, layout.key))) {
+                EXPECT_EQ(key, std::to_string(*n)) << Where(table, row, layout.key) << ": key is not plain decimal text";
             }
         }
     }
@@ -573,7 +573,7 @@ TEST(Content, NumbersParse) {
     };
     const auto& c = Shipped();
     for (const Field& f : fields) {
-        const char* key = std::find_if(TableSpecs().begin(), TableSpecs().end(), [&](const TableSpec& s) {
+        const char* key = std::find_if(TableLayouts().begin(), TableLayouts().end(), [&](const TableLayout& s) {
                               return std::string(s.asset) == f.table;
                           })->key;
         for (const Row& row : c.T(f.table).rows) {

@@ -385,7 +385,7 @@ TEST_F(Lifecycle, OneFrameRunsItsPhasesInOrder) {
     router.target = o;
     tw->SetPointerRouter(&router);
     p->StartRoutine(NoteNextFrame());
-    host::TimerSpec t;
+    host::TimerOptions t;
     t.onComplete = [] { Journal().push_back("timer"); };
     tw->StartTimer(p, std::move(t));
     tw.Post("GameEntry", "OnReport", "x");

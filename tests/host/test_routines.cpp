@@ -229,7 +229,7 @@ TEST(Routines, ComponentQueuedForDestructionGetsNoMoreWork) {
     std::vector<std::string> out;
     d->out = &out;
     d->StartRoutine(Doomed::EveryFrame(&out));
-    host::TimerSpec t;
+    host::TimerOptions t;
     t.onUpdate = [&](float) { out.push_back("timer"); };
     t.loop = true;
     tw->StartTimer(d, std::move(t));
@@ -277,7 +277,7 @@ TEST(Timers, LoopingTimerDoesNotDrift) {
     TestWorld tw(0.1);
     auto* o = tw->CreateObject("O")->AddComponent<Owner>();
     int fired = 0, late = 0;
-    host::TimerSpec t;
+    host::TimerOptions t;
     t.duration = 0.1f;
     t.loop = true;
     t.onComplete = [&] { ++fired; };
@@ -323,7 +323,7 @@ TEST(Timers, CompletionUpdateLoopAndOwnerLifetime) {
     auto* o = obj->AddComponent<Owner>();
     int completed = 0, looped = 0, updates = 0, orphan = 0;
     float lastElapsed = -1;
-    host::TimerSpec once;
+    host::TimerOptions once;
     once.duration = 0.5f;
     once.onComplete = [&] { ++completed; };
     once.onUpdate = [&](float e) {
@@ -331,7 +331,7 @@ TEST(Timers, CompletionUpdateLoopAndOwnerLifetime) {
         lastElapsed = e;
     };
     auto h = tw->StartTimer(o, std::move(once));
-    host::TimerSpec loop;
+    host::TimerOptions loop;
     loop.duration = 0.2f;
     loop.loop = true;
     loop.onComplete = [&] { ++looped; };
@@ -347,7 +347,7 @@ TEST(Timers, CompletionUpdateLoopAndOwnerLifetime) {
     EXPECT_TRUE(h.IsDone());
     EXPECT_EQ(looped, 2);  // at 0.2 and 0.4
 
-    host::TimerSpec gone;
+    host::TimerOptions gone;
     gone.duration = 0.1f;
     gone.onComplete = [&] { ++orphan; };
     tw->StartTimer(o, std::move(gone));
@@ -361,7 +361,7 @@ TEST(Timers, PauseCancelAndRealTime) {
     TestWorld tw(0.1);
     auto* o = tw->CreateObject("O")->AddComponent<Owner>();
     int fired = 0, real = 0, cancelled = 0;
-    host::TimerSpec a;
+    host::TimerOptions a;
     a.duration = 0.3f;
     a.onComplete = [&] { ++fired; };
     auto h = tw->StartTimer(o, std::move(a));
@@ -374,12 +374,12 @@ TEST(Timers, PauseCancelAndRealTime) {
     EXPECT_EQ(fired, 1);
 
     tw->SetTimeScale(0);
-    host::TimerSpec r;
+    host::TimerOptions r;
     r.duration = 0.2f;
     r.realTime = true;
     r.onComplete = [&] { ++real; };
     tw->StartTimer(o, std::move(r));
-    host::TimerSpec c;
+    host::TimerOptions c;
     c.duration = 0.1f;
     c.onComplete = [&] { ++cancelled; };
     auto hc = tw->StartTimer(nullptr, std::move(c));
@@ -426,7 +426,7 @@ TEST(Routines, SteadyStateFrameDoesNotAllocate) {
         auto* o = tw->CreateObject(std::string("O").append(std::to_string(i)))->AddComponent<Ticker>();
         o->StartRoutine("W", Waiter(&tw.world()));
         o->StartRoutine("P", Poller(o));
-        host::TimerSpec t;
+        host::TimerOptions t;
         t.duration = 0.5f;
         t.loop = true;
         t.onComplete = [o] { ++o->n; };
