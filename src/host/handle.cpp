@@ -27,10 +27,4 @@ void SlotTable::Remove(SlotId id) {
     FreeList().push_back(id.slot);
 }
 
-std::size_t SlotTable::LiveCount() {
-    std::size_t n = 0;
-    for (const auto& x : Entries()) n += x.target != nullptr ? 1 : 0;
-    return n;
-}
-
 }  // namespace host

@@ -30,7 +30,6 @@ public:
         return x.gen == id.gen ? x.target : nullptr;
     }
     static bool Alive(SlotId id) { return Get(id) != nullptr; }
-    static std::size_t LiveCount();
 
 private:
     struct Entry {

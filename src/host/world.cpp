@@ -226,14 +226,6 @@ void World::LogHookError(Component* c, const char* hook, const char* what) {
     log::Error(line, o);
 }
 
-void World::LogHookError(SceneObject* o, const char* hook, const char* what) {
-    std::string line = std::string(hook);
-    if (o != nullptr) line += " on \"" + o->Name() + "\"";
-    line += " failed: ";
-    line += what;
-    log::Error(line, o);
-}
-
 void World::RunCreate(Component* c) {
     if (c->created_) return;
     c->created_ = true;

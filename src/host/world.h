@@ -157,8 +157,6 @@ public:
     // systems of later layers that call into components.
     template <class F>
     void Invoke(Component* c, const char* hook, F&& fn);
-    template <class F>
-    void InvokeOn(SceneObject* o, const char* hook, F&& fn);
 
     // --- internals the objects and handles use ---------------------------------
     void RunCreate(Component* c);
@@ -231,7 +229,6 @@ private:
     std::int64_t TimerNow(const TimerRecord& t) const { return t.options.realTime ? realTicks_ : gameTicks_; }
     void RunSystems(FramePhase phase);
     static void LogHookError(Component* c, const char* hook, const char* what);
-    static void LogHookError(SceneObject* o, const char* hook, const char* what);
 
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> roots_;
@@ -290,17 +287,6 @@ void World::Invoke(Component* c, const char* hook, F&& fn) {
         LogHookError(c, hook, e.what());
     } catch (...) {
         LogHookError(c, hook, "unknown error");
-    }
-}
-
-template <class F>
-void World::InvokeOn(SceneObject* o, const char* hook, F&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        LogHookError(o, hook, e.what());
-    } catch (...) {
-        LogHookError(o, hook, "unknown error");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "data/data_center.h"
@@ -16,6 +17,7 @@
 #include "host/prefs.h"
 #include "host/resources.h"
 #include "host/storage.h"
+#include "host/testing/test_world.h"
 
 namespace data_test {
 
@@ -78,8 +80,8 @@ inline constexpr const char* kGoodsTemplate =
 class DataFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "jb-data-XXXXXX").string();
-        root_ = ::mkdtemp(tmpl.data());
+        tmp_ = std::make_unique<host::testing::TempDir>("jb-data");
+        root_ = tmp_->path();
         assets_ = root_ / "assets";
         dataDir_ = root_ / "data";
         fs::create_directories(assets_);
@@ -100,8 +102,7 @@ protected:
         host::data_dir::SetOverride(std::nullopt);
         host::prefs::Reload();
         host::Resources::ResetRoot();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        tmp_.reset();
     }
 
     // Writes <assets>/<name>.<ext> and drops the runtime's cached texts.
@@ -134,6 +135,7 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
 
+    std::unique_ptr<host::testing::TempDir> tmp_;
     fs::path root_, assets_, dataDir_;
 };
 

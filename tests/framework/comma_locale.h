@@ -12,16 +12,19 @@
 #include <filesystem>
 #include <string>
 
+#include "host/testing/test_world.h"
+
 namespace testing_support {
 
 inline bool UseCommaLocale() {
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) return true;
+    // Built once per process, removed at exit.
+    static const host::testing::TempDir dir("jb-locale");
     static const std::string built = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "jb-locale-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) return std::string();
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + tmpl + "/de_DE.UTF-8' >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + dir.path().string() + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return std::string();
-        return tmpl;
+        return dir.path().string();
     }();
     if (built.empty()) return false;
     ::setenv("LOCPATH", built.c_str(), 1);

@@ -10,6 +10,7 @@
 #include "host/log.h"
 #include "host/prefs.h"
 #include "host/storage.h"
+#include "host/testing/test_world.h"
 
 namespace fs = std::filesystem;
 
@@ -18,8 +19,6 @@ namespace {
 class PrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "jb-prefs-XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
         host::data_dir::SetOverride(dir);
         host::prefs::Reload();
     }
@@ -27,12 +26,11 @@ protected:
         host::storage_faults::Reset();
         host::data_dir::SetOverride(std::nullopt);
         host::prefs::Reload();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     fs::path File() const { return dir / "settings.json"; }
     std::string FileText() const { return host::ReadFile(File()).value_or("<none>"); }
-    fs::path dir;
+    host::testing::TempDir tmp{"jb-prefs"};
+    fs::path dir = tmp.path();
 };
 
 TEST_F(PrefsTest, ValuesPersistAcrossReloadsAndEveryChangeIsWritten) {

@@ -12,28 +12,14 @@
 
 #include "host/error.h"
 #include "host/storage.h"
+#include "host/testing/test_world.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // A fresh folder under the system temp dir, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "jb-storage-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempFolder = host::testing::TempDir;
 
 // Names in the folder other than the given file: leftovers of a write.
 int Leftovers(const fs::path& folder, const std::string& keep) {

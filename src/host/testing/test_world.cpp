@@ -1,7 +1,7 @@
 // Test world and the reset registry.
 #include "host/testing/test_world.h"
 
-#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
@@ -29,22 +29,16 @@ void RunResets() {
     for (auto& r : Resets()) r();
 }
 
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    const fs::path base = fs::temp_directory_path();
-    for (int attempt = 0;; ++attempt) {
-        fs::path p = base / ("juicebelt-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::error_code ec;
-        if (fs::create_directory(p, ec)) {
-            path_ = p;
-            return;
-        }
-        if (attempt > 1000) throw GameError("cannot create a temporary folder");
-    }
+TempDir::TempDir(const std::string& prefix) {
+    std::string tmpl = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(tmpl.data()) == nullptr) throw GameError("cannot create a temporary folder");
+    path_ = tmpl;
 }
 
 TempDir::~TempDir() {
+    // A test may have taken the write permission away to make writes fail.
     std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
 }
 

@@ -22,7 +22,7 @@ void RunResets();
 // A fresh temporary folder, removed with the object.
 class TempDir {
 public:
-    TempDir();
+    explicit TempDir(const std::string& prefix = "juicebelt-test");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
