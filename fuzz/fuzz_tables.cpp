@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     try {
         const data::JsonValue a = data::ParseJson(text, "fuzz");
         const data::JsonValue b = data::ParseJson(text, "fuzz");
-        if (a.Items().size() != b.Items().size() || a.Members().size() != b.Members().size() || a.type() != b.type() || a.AsString() != b.AsString()) std::abort();
+        if (a.Items().size() != b.Items().size() || a.Members().size() != b.Members().size() || a.type() != b.type() ||
+            a.AsString() != b.AsString())
+            std::abort();
     } catch (const host::GameError&) {
     }
     return 0;

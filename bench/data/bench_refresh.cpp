@@ -122,9 +122,9 @@ void BM_Refresh(benchmark::State& state) {
         dc->RefreshAllData();
         benchmark::DoNotOptimize(dc->Gold);
     }
-    state.counters["rows"] = static_cast<double>(data::ScenesInfoDic::scenesInfoDic.size() +
-                                                 data::ObjectInfoDic::objectInfoInfoDic.size() +
-                                                 data::AccountInfoDic::accountInfoDic.size());
+    state.counters["rows"] =
+        static_cast<double>(data::ScenesInfoDic::scenesInfoDic.size() + data::ObjectInfoDic::objectInfoInfoDic.size() +
+                            data::AccountInfoDic::accountInfoDic.size());
     data::DataCenter::ResetForTests();
 }
 

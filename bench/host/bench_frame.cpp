@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "bench_targets.h"
 #include "host/testing/alloc_counter.h"
 #include "host/world.h"
-#include "bench_targets.h"
 
 namespace {
 
@@ -61,9 +61,8 @@ void BM_RoutineResume(benchmark::State& state) {
     for (int i = 0; i < kRoutines; ++i) owner->StartRoutine(due ? EveryFrame() : Sleeper());
     world.Step(1.0 / 60);
     for (auto _ : state) world.Step(1.0 / 60);
-    state.counters["ns_per_routine"] =
-        benchmark::Counter(static_cast<double>(kRoutines), benchmark::Counter::kIsIterationInvariantRate |
-                                                                benchmark::Counter::kInvert);
+    state.counters["ns_per_routine"] = benchmark::Counter(
+        static_cast<double>(kRoutines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetLabel(due ? "resumed every frame" : "waiting, not due");
 }
 BENCHMARK(BM_RoutineResume)->Arg(1)->Arg(0);

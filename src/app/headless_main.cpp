@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("scene %s: %d frames, %.2f s of game time, %.3f s wall\n", scene.c_str(), frames, world.Time(), wall);
-    std::printf("objects: %zu now, %zu at most; routines running: %zu; timers: %zu\n", world.ObjectCount(),
-                peakObjects, world.RunningRoutineCount(), world.ActiveTimerCount());
+    std::printf("objects: %zu now, %zu at most; routines running: %zu; timers: %zu\n", world.ObjectCount(), peakObjects,
+                world.RunningRoutineCount(), world.ActiveTimerCount());
     std::printf("log: %zu lines, %zu errors\n", counter.lines.size(), counter.Texts(host::LogLevel::Error).size());
     return counter.Texts(host::LogLevel::Error).empty() ? 0 : 2;
 }

@@ -24,10 +24,8 @@ namespace data {
 namespace {
 
 const Field<PlayerInfo> kPlayerFields[] = {
-    {"PlayerLevel", &PlayerInfo::PlayerLevel},
-    {"PlayerGold", &PlayerInfo::PlayerGold},
-    {"PlayerMachineID", &PlayerInfo::PlayerMachineID},
-    {"PlayerObjectGroupID", &PlayerInfo::PlayerObjectGroupID},
+    {"PlayerLevel", &PlayerInfo::PlayerLevel},           {"PlayerGold", &PlayerInfo::PlayerGold},
+    {"PlayerMachineID", &PlayerInfo::PlayerMachineID},   {"PlayerObjectGroupID", &PlayerInfo::PlayerObjectGroupID},
     {"PlayerUpgradeNum", &PlayerInfo::PlayerUpgradeNum},
 };
 const Field<GoodsInfo> kGoodsFields[] = {
@@ -118,8 +116,8 @@ void CheckTree(const pugi::xml_document& doc, const std::string& path) {
 void ParseOrFail(pugi::xml_document& doc, std::string_view xml, unsigned flags, const std::string& path) {
     const pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size(), flags, pugi::encoding_auto);
     if (!res) {
-        SaveError(path, std::string("not well-formed XML: ") + res.description() + " at byte " +
-                            std::to_string(res.offset));
+        SaveError(path,
+                  std::string("not well-formed XML: ") + res.description() + " at byte " + std::to_string(res.offset));
     }
     CheckTree(doc, path);
 }
@@ -139,20 +137,19 @@ pugi::xml_node DocumentElement(const pugi::xml_document& doc, const std::string&
             case pugi::node_pcdata:
                 if (!IsBlank(n.value())) SaveError(path, "not well-formed XML: text outside the document element");
                 break;
-            case pugi::node_cdata:
-                SaveError(path, "not well-formed XML: a CDATA section outside the document element");
+            case pugi::node_cdata: SaveError(path, "not well-formed XML: a CDATA section outside the document element");
             case pugi::node_declaration:
                 if (n != doc.first_child()) SaveError(path, "not well-formed XML: an XML declaration not at the start");
                 break;
             case pugi::node_doctype:
                 if (doctype || root) {
-                    SaveError(path, "not well-formed XML: a document type declaration that is not the only one "
-                                    "before the document element");
+                    SaveError(path,
+                              "not well-formed XML: a document type declaration that is not the only one "
+                              "before the document element");
                 }
                 doctype = true;
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     if (!root) SaveError(path, "not well-formed XML: no document element");
@@ -174,8 +171,8 @@ void AppendText(const pugi::xml_node& n, std::string& out) {
 }
 
 template <typename R, std::size_t N>
-void ReadSave(std::string_view xml, const std::string& path, const std::string& rootName,
-              const Field<R> (&fields)[N], OrderedDict<R>& dict) {
+void ReadSave(std::string_view xml, const std::string& path, const std::string& rootName, const Field<R> (&fields)[N],
+              OrderedDict<R>& dict) {
     pugi::xml_document doc;
     ParseOrFail(doc, xml, kParseFlags, path);
     const pugi::xml_node root = DocumentElement(doc, path, rootName);

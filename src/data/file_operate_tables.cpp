@@ -13,11 +13,16 @@ namespace data {
 namespace {
 
 const Field<ScenesInfo> kScenesFields[] = {
-    {"ScenesID", &ScenesInfo::ScenesID},           {"ConveyorID", &ScenesInfo::ConveyorID},
-    {"CupIDs", &ScenesInfo::CupIDs},               {"BackgroundColor", &ScenesInfo::BackgroundColor},
-    {"ObjectPut", &ScenesInfo::ObjectPut},         {"GapPut", &ScenesInfo::GapPut},
-    {"CreateInterval", &ScenesInfo::CreateInterval}, {"CupWaterColor", &ScenesInfo::CupWaterColor},
-    {"ObjectPutSum", &ScenesInfo::ObjectPutSum},   {"FixedBonus", &ScenesInfo::FixedBonus},
+    {"ScenesID", &ScenesInfo::ScenesID},
+    {"ConveyorID", &ScenesInfo::ConveyorID},
+    {"CupIDs", &ScenesInfo::CupIDs},
+    {"BackgroundColor", &ScenesInfo::BackgroundColor},
+    {"ObjectPut", &ScenesInfo::ObjectPut},
+    {"GapPut", &ScenesInfo::GapPut},
+    {"CreateInterval", &ScenesInfo::CreateInterval},
+    {"CupWaterColor", &ScenesInfo::CupWaterColor},
+    {"ObjectPutSum", &ScenesInfo::ObjectPutSum},
+    {"FixedBonus", &ScenesInfo::FixedBonus},
 };
 const Field<ConveyorInfo> kConveyorFields[] = {
     {"ConveyorID", &ConveyorInfo::ConveyorID},
@@ -26,8 +31,10 @@ const Field<ConveyorInfo> kConveyorFields[] = {
     {"ConveyorStyle", &ConveyorInfo::ConveyorStyle},
 };
 const Field<ObjectInfo> kObjectFields[] = {
-    {"ObjectID", &ObjectInfo::ObjectID},           {"ObjectName", &ObjectInfo::ObjectName},
-    {"ObjectFlowColor", &ObjectInfo::ObjectFlowColor}, {"ObjectOutPut", &ObjectInfo::ObjectOutPut},
+    {"ObjectID", &ObjectInfo::ObjectID},
+    {"ObjectName", &ObjectInfo::ObjectName},
+    {"ObjectFlowColor", &ObjectInfo::ObjectFlowColor},
+    {"ObjectOutPut", &ObjectInfo::ObjectOutPut},
     {"ObjectInterval", &ObjectInfo::ObjectInterval},
 };
 const Field<CupInfo> kCupFields[] = {
@@ -42,15 +49,14 @@ const Field<GearInfo> kGearFields[] = {
     {"GearChangeTime", &GearInfo::GearChangeTime},
 };
 const Field<AccountInfo> kAccountFields[] = {
-    {"ObjectGroupID", &AccountInfo::ObjectGroupID}, {"ObjectGroupTexture", &AccountInfo::ObjectGroupTexture},
-    {"UnClockExpend", &AccountInfo::UnClockExpend}, {"UpgradeExpend", &AccountInfo::UpgradeExpend},
+    {"ObjectGroupID", &AccountInfo::ObjectGroupID},   {"ObjectGroupTexture", &AccountInfo::ObjectGroupTexture},
+    {"UnClockExpend", &AccountInfo::UnClockExpend},   {"UpgradeExpend", &AccountInfo::UpgradeExpend},
     {"UnClockEarning", &AccountInfo::UnClockEarning}, {"UpgradeEarning", &AccountInfo::UpgradeEarning},
     {"MaxUpgrade", &AccountInfo::MaxUpgrade},
 };
 
 [[noreturn]] void RowError(const char* asset, std::size_t pos, const std::string& what) {
-    throw host::GameError("Table \"" + std::string(asset) + "\", row at position " + std::to_string(pos) + ": " +
-                          what);
+    throw host::GameError("Table \"" + std::string(asset) + "\", row at position " + std::to_string(pos) + ": " + what);
 }
 
 // Steps 2 and 3 of a reload: clear, then add the rows one by one.
@@ -105,9 +111,7 @@ void Reload(Table t, std::optional<JsonValue> root) {
         case Table::Object:
             FillTable(asset, kObjectFields, &ObjectInfo::ObjectID, ObjectInfoDic::objectInfoInfoDic, std::move(root));
             break;
-        case Table::Cup:
-            FillTable(asset, kCupFields, &CupInfo::CupID, CupInfoDic::cupInfoDic, std::move(root));
-            break;
+        case Table::Cup: FillTable(asset, kCupFields, &CupInfo::CupID, CupInfoDic::cupInfoDic, std::move(root)); break;
         case Table::Gear:
             FillTable(asset, kGearFields, &GearInfo::GearID, GearInfoDic::gearInfoDic, std::move(root));
             break;

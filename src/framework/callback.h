@@ -39,10 +39,10 @@ template <class T>
 struct ShapeArgName {
     static const char* Get() { return nullptr; }
 };
-#define JB_SHAPE_ARG_NAME(Type, Text)               \
-    template <>                                     \
-    struct ShapeArgName<Type> {                     \
-        static const char* Get() { return Text; }   \
+#define JB_SHAPE_ARG_NAME(Type, Text)             \
+    template <>                                   \
+    struct ShapeArgName<Type> {                   \
+        static const char* Get() { return Text; } \
     }
 JB_SHAPE_ARG_NAME(std::string, "string");
 JB_SHAPE_ARG_NAME(bool, "bool");
@@ -136,7 +136,7 @@ public:
 
     // target + member function; see the file comment.
     template <auto Method>
-        requires std::is_member_function_pointer_v<decltype(Method)>
+    requires std::is_member_function_pointer_v<decltype(Method)>
     static CallBack Bind(typename detail::MemberTraits<decltype(Method)>::Class* target) {
         using C = typename detail::MemberTraits<decltype(Method)>::Class;
         static_assert(std::is_invocable_v<decltype(Method), C*, const A&...>,
@@ -150,8 +150,7 @@ public:
 
     // A free function or captureless lambda as template argument.
     template <auto Function>
-        requires(!std::is_member_function_pointer_v<decltype(Function)>)
-    static CallBack Bind() {
+    requires(!std::is_member_function_pointer_v<decltype(Function)>) static CallBack Bind() {
         static_assert(std::is_invocable_v<decltype(Function), const A&...>,
                       "the function does not take this listener's arguments");
         detail::ListenerData d;

@@ -89,8 +89,7 @@ public:
     // With arguments, name their types: Broadcast<std::string>(code, text).
     static void Broadcast(EventCode eventType) { BroadcastShape<>(eventType); }
     template <class... A>
-        requires(sizeof...(A) >= 1)
-    static void Broadcast(EventCode eventType, const std::type_identity_t<A>&... args) {
+    requires(sizeof...(A) >= 1) static void Broadcast(EventCode eventType, const std::type_identity_t<A>&... args) {
         BroadcastShape<A...>(eventType, args...);
     }
 

@@ -117,8 +117,8 @@ void FSMSystem::PerformTransition(Transition trans) {
     }
     const StateID target = currentState->GetOutputState(trans);
     if (target == StateID::NullStateID) {
-        host::log::Error("FSM ERROR: State " + ToString(currentStateID) + " does not have a target state  for transition " +
-                         ToString(trans));
+        host::log::Error("FSM ERROR: State " + ToString(currentStateID) +
+                         " does not have a target state  for transition " + ToString(trans));
         return;
     }
     currentStateID = target;

@@ -75,8 +75,8 @@ void AppendFormatted(std::string& out, const detail::FormatArg& a, std::string_v
     }
     const bool negative = a.kind == Kind::Signed && a.i < 0;
     const std::uint64_t magnitude = a.kind == Kind::Unsigned ? a.u
-                                    : negative              ? 0 - static_cast<std::uint64_t>(a.i)
-                                                            : static_cast<std::uint64_t>(a.i);
+                                    : negative               ? 0 - static_cast<std::uint64_t>(a.i)
+                                                             : static_cast<std::uint64_t>(a.i);
     switch (letter) {
         case 'G':
         case 'g':
@@ -114,8 +114,7 @@ void AppendFormatted(std::string& out, const detail::FormatArg& a, std::string_v
             AppendFixed(out, v, precision < 0 ? 2 : precision);
             return;
         }
-        default:
-            Malformed(format);
+        default: Malformed(format);
     }
 }
 

@@ -104,8 +104,7 @@ public:
     class Arg {
     public:
         template <class T>
-            requires(!std::is_same_v<std::decay_t<T>, Arg>)
-        Arg(const T& v) {
+        requires(!std::is_same_v<std::decay_t<T>, Arg>) Arg(const T& v) {
             const detail::FormatArg a = detail::MakeFormatArg(v, text_);
             kind_ = a.kind, bits_ = a.bits, i_ = a.i, u_ = a.u, d_ = a.d;
             if (a.kind == detail::FormatArg::Kind::Text && a.text.data() != text_.data()) text_.assign(a.text);
@@ -128,15 +127,15 @@ public:
     using Args = std::vector<Arg>;
     template <class T>
     static constexpr bool IsArgsPointer =
-        std::is_pointer_v<T> && std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, Args>;
+        std::is_pointer_v<T>&& std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, Args>;
 
     // One to any number of arguments (a pointer to Args, or nullptr as the
     // only argument, goes to the array form; pass a none value of a type,
     // e.g. a null const char*, for a single empty argument).
     template <class... A>
-        requires(sizeof...(A) >= 1 && !(IsArgsPointer<A> || ...) &&
-                 !(sizeof...(A) == 1 && (std::is_same_v<A, std::nullptr_t> && ...)))
-    static std::string Format(FormatText format, const A&... args) {
+    requires(sizeof...(A) >= 1 && !(IsArgsPointer<A> || ...) &&
+             !(sizeof...(A) == 1 && (std::is_same_v<A, std::nullptr_t> && ...))) static std::string
+        Format(FormatText format, const A&... args) {
         CheckFormat(format);
         std::array<std::string, sizeof...(A)> storage;
         std::size_t k = 0;

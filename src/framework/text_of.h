@@ -34,7 +34,8 @@ concept HasFreeToString = requires(const T& v) {
 
 // A C string pointer, which may be null (arrays are not: they go as texts).
 template <class T>
-concept IsCharPointer = std::is_same_v<std::remove_cv_t<T>, const char*> || std::is_same_v<std::remove_cv_t<T>, char*>;
+concept IsCharPointer = std::is_same_v < std::remove_cv_t<T>,
+const char* > || std::is_same_v<std::remove_cv_t<T>, char*>;
 
 }  // namespace detail
 

@@ -13,16 +13,16 @@ inline constexpr const char* kPlatformIPhone = "IPhonePlayer";
 inline constexpr const char* kPlatformWeb = "WebGLPlayer";
 inline constexpr const char* kPlatformDesktop = "LinuxPlayer";
 
-const std::string& Version();        // default "1.0.0"
-const std::string& DeviceModel();    // default "desktop"
-const std::string& Platform();       // default kPlatformDesktop
+const std::string& Version();      // default "1.0.0"
+const std::string& DeviceModel();  // default "desktop"
+const std::string& Platform();     // default kPlatformDesktop
 void SetVersion(std::string v);
 void SetDeviceModel(std::string m);
 void SetPlatform(std::string p);
 
-bool MultiTouchEnabled();            // default true
+bool MultiTouchEnabled();  // default true
 void SetMultiTouchEnabled(bool on);
-bool AudioPaused();                  // default false
+bool AudioPaused();  // default false
 void SetAudioPaused(bool paused);
 
 // Back to the defaults (tests).

@@ -24,7 +24,8 @@ public:
     template <class T>
     static void Register(std::string_view name) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from host::Component");
-        Add(name, []() -> std::unique_ptr<Component> { return std::make_unique<T>(); }, typeid(T));
+        Add(
+            name, []() -> std::unique_ptr<Component> { return std::make_unique<T>(); }, typeid(T));
     }
     static const Entry* Find(std::string_view name);
     // The entry of an exact C++ type, if registered.

@@ -55,7 +55,7 @@ void* Component::operator new(std::size_t size) {
     Pools& p = ComponentPools();
     if (p.heads[cls] == nullptr) {
         const std::size_t slot = cls * kGrain;
-        char* chunk = static_cast<char*>(::operator new(slot * kPerChunk));
+        char* chunk = static_cast<char*>(::operator new(slot* kPerChunk));
         p.chunks.push_back(chunk);
         for (std::size_t i = kPerChunk; i-- > 0;) {
             auto* n = reinterpret_cast<FreeNode*>(chunk + i * slot);
@@ -98,9 +98,7 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return enabled_ && object_ != nullptr && object_->ActiveInHierarchy();
-}
+bool Component::IsActiveAndEnabled() const { return enabled_ && object_ != nullptr && object_->ActiveInHierarchy(); }
 
 std::string Component::TypeName() const {
     if (cold_ && cold_->catalogueName != nullptr) return cold_->catalogueName;

@@ -96,10 +96,22 @@ protected:
         RefreshTickBlock();
     }
     virtual void OnTriggerEnter(BoxCollider& other) { (void)other; }
-    virtual void OnPointerDown(const PointerEvent& e) { (void)e; unhandled_ = true; }
-    virtual void OnPointerUp(const PointerEvent& e) { (void)e; unhandled_ = true; }
-    virtual void OnPointerExit(const PointerEvent& e) { (void)e; unhandled_ = true; }
-    virtual void OnPointerClick(const PointerEvent& e) { (void)e; unhandled_ = true; }
+    virtual void OnPointerDown(const PointerEvent& e) {
+        (void)e;
+        unhandled_ = true;
+    }
+    virtual void OnPointerUp(const PointerEvent& e) {
+        (void)e;
+        unhandled_ = true;
+    }
+    virtual void OnPointerExit(const PointerEvent& e) {
+        (void)e;
+        unhandled_ = true;
+    }
+    virtual void OnPointerClick(const PointerEvent& e) {
+        (void)e;
+        unhandled_ = true;
+    }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnAppPause(bool paused) { (void)paused; }
@@ -141,9 +153,7 @@ private:
     bool unhandled_ = false;
     std::uint32_t tickIndex_ = UINT32_MAX;  // place in the world's tick list
 
-    void RefreshTickBlock() {
-        tickBlocked_ = !(enabled_ && objectLive_ && started_) || noTick_ || destroyPending_;
-    }
+    void RefreshTickBlock() { tickBlocked_ = !(enabled_ && objectLive_ && started_) || noTick_ || destroyPending_; }
 };
 
 namespace detail {
@@ -158,9 +168,8 @@ struct MemberOf<R (C::*)(A...)> {
 template <auto Method>
 void Component::RegisterMessage(std::string name) {
     using C = typename detail::MemberOf<decltype(Method)>::type;
-    GetCold().messages.push_back(MessageEntry{std::move(name), [](Component* c, const std::string& text) {
-                                         (static_cast<C*>(c)->*Method)(text);
-                                     }});
+    GetCold().messages.push_back(MessageEntry{
+        std::move(name), [](Component* c, const std::string& text) { (static_cast<C*>(c)->*Method)(text); }});
 }
 
 }  // namespace host

@@ -178,9 +178,7 @@ std::shared_ptr<Template> Resources::LoadTemplate(std::string_view resourcePath,
     return tpl;
 }
 
-std::optional<fs::path> Resources::TexturePath(std::string_view resourcePath) {
-    return Resolve(resourcePath, ".png");
-}
+std::optional<fs::path> Resources::TexturePath(std::string_view resourcePath) { return Resolve(resourcePath, ".png"); }
 
 AssetKind Resources::KindOf(std::string_view resourcePath) {
     if (!IsValidPath(resourcePath)) return AssetKind::None;

@@ -47,8 +47,7 @@ public:
 
     // The file for `resourcePath` + `extension` if it exists inside the root;
     // refused paths log an error line and give none.
-    static std::optional<std::filesystem::path> Resolve(std::string_view resourcePath,
-                                                        std::string_view extension);
+    static std::optional<std::filesystem::path> Resolve(std::string_view resourcePath, std::string_view extension);
     static bool IsValidPath(std::string_view resourcePath);
 
     // An asynchronous template load. Loads complete at once here; callers

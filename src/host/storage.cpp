@@ -246,8 +246,8 @@ std::filesystem::path Path() {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
-        throw GameError("Could not create the data directory \"" + dir.string() + "\": " +
-                        (ec ? ec.message() : std::string("not a directory")));
+        throw GameError("Could not create the data directory \"" + dir.string() +
+                        "\": " + (ec ? ec.message() : std::string("not a directory")));
     }
     {
         std::lock_guard<std::mutex> lock(Mutex());

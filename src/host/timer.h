@@ -24,7 +24,7 @@ public:
     bool IsDone() const;       // completed (one-shot), cancelled or owner gone
     bool IsCancelled() const;  // cancelled, or owner gone
     bool IsPaused() const;
-    float Elapsed() const;     // seconds into the current period
+    float Elapsed() const;  // seconds into the current period
     float Remaining() const;
     std::uint64_t id() const { return id_; }
 

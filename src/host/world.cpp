@@ -713,8 +713,8 @@ void World::DetectOverlaps() {
             const Box& x = boxes_[i];
             const Box& y = boxes_[j];
             if (&x.c->Object() == &y.c->Object()) continue;  // two boxes of one object
-            if (x.hi.x <= y.lo.x || y.hi.x <= x.lo.x || x.hi.y <= y.lo.y || y.hi.y <= x.lo.y ||
-                x.hi.z <= y.lo.z || y.hi.z <= x.lo.z) {
+            if (x.hi.x <= y.lo.x || y.hi.x <= x.lo.x || x.hi.y <= y.lo.y || y.hi.y <= x.lo.y || x.hi.z <= y.lo.z ||
+                y.hi.z <= x.lo.z) {
                 continue;
             }
             overlapScratch_.push_back(x.key < y.key ? PairKey{x.key, y.key} : PairKey{y.key, x.key});

@@ -30,8 +30,8 @@ constexpr std::int64_t kTickTolerance = 1000;  // 1 µs: frame times summed in d
 // significant digits that reads back as the same float (0.1f -> 0.1, 32.4f ->
 // 32.4). Plain arithmetic, no text, so no locale.
 double ShortestDecimal(float f) {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
-                                        1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const double a = static_cast<double>(f);
     if (!(a > 0) || a > 1e12 || a < 1e-9) return a;
     const int lead = static_cast<int>(std::floor(std::log10(a)));  // power of ten of the first digit
@@ -227,9 +227,10 @@ bool World::TestCondition(std::size_t index) {
 
 void World::Compact() {
     if (steppingDepth_ != 0) return;
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const RoutineRecord& r) { return r.state != RoutineRecord::Running && !r.handle; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(),
+                       [](const RoutineRecord& r) { return r.state != RoutineRecord::Running && !r.handle; }),
+        routines_.end());
 }
 
 // ---------------------------------------------------------------------------

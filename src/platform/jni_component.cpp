@@ -27,7 +27,9 @@ JavaBridge& InstalledBridge() {
 }  // namespace
 
 JniComponent::JniComponent(std::string className, std::shared_ptr<JavaBridge> bridge, PlatformComponentBase* owner)
-    : PlatformInterface(owner), className_(std::move(className)), bridge_(bridge ? std::move(bridge) : host::jni::Installed()) {
+    : PlatformInterface(owner),
+      className_(std::move(className)),
+      bridge_(bridge ? std::move(bridge) : host::jni::Installed()) {
     if (!bridge_) throw GameError("no Java bridge for " + className_ + ": this process has no JVM");
     mAndroidObject = bridge_->NewObject(className_);
 }
@@ -169,7 +171,8 @@ JavaObject JniComponent::AndroidJavaJsonObject(const nlohmann::json& json) {
 JavaObject JniComponent::AndroidJavaJsonObject(JavaBridge& bridge, const nlohmann::json& json) {
     if (!json.is_object()) throw GameError("AndroidJavaJsonObject: the JSON value is not an object");
     // Invalid UTF-8 in a text becomes U+FFFD rather than an exception of the JSON library.
-    return bridge.NewObject("org.json.JSONObject", {json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+    return bridge.NewObject("org.json.JSONObject",
+                            {json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
 }
 
 nlohmann::json JniComponent::jsonObjectFromJava(const JavaObject& object) {

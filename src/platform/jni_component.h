@@ -71,7 +71,8 @@ public:
     // A java.util.HashMap filled with "put" in the map's order; entries whose
     // value converts to null are left out.
     static host::jni::JavaObject ToJavaHashMap(const std::map<std::string, std::any>& map);
-    static host::jni::JavaObject ToJavaHashMap(host::jni::JavaBridge& bridge, const std::map<std::string, std::any>& map);
+    static host::jni::JavaObject ToJavaHashMap(host::jni::JavaBridge& bridge,
+                                               const std::map<std::string, std::any>& map);
     static host::jni::JavaObject ToJavaHashMap(const std::map<std::string, std::string>& map);
     static host::jni::JavaObject ToJavaHashMap(host::jni::JavaBridge& bridge,
                                                const std::map<std::string, std::string>& map);

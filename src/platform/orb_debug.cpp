@@ -14,9 +14,7 @@ std::string OrbDebug::TaggedLine(std::string_view message, std::string_view stac
     return fw::OrbString::Format("[Orb] {0} \n {1}", message, suffix);
 }
 
-const host::SceneObject* OrbDebug::ObjectOf(const host::Component* c) {
-    return c != nullptr ? &c->Object() : nullptr;
-}
+const host::SceneObject* OrbDebug::ObjectOf(const host::Component* c) { return c != nullptr ? &c->Object() : nullptr; }
 
 void OrbDebug::Write(host::LogLevel level, const std::string& text, const host::SceneObject* context) {
     host::log::Write(level, text, context);

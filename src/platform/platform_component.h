@@ -19,8 +19,7 @@ class PlatformComponent : public PlatformComponentBase {
 public:
     PlatformComponent() = default;
 
-    void ShowAd(AdsType type, const std::string& placeId, std::optional<AdCallBack> callBack, int px,
-                int py) override;
+    void ShowAd(AdsType type, const std::string& placeId, std::optional<AdCallBack> callBack, int px, int py) override;
     void CloseAd(AdsType type) override;
     bool CheckAd(int type, const std::string& placeId);
     void ShowVideo(AdCallBack callBack);

@@ -59,8 +59,8 @@ void PlatformComponentBase::SetPlatform(std::unique_ptr<PlatformInterface> bridg
 
 void PlatformComponentBase::Vibrate(int time) { Platform().Vibrate(time); }
 
-void PlatformComponentBase::ShowAd(AdsType type, const std::string& placeId, std::optional<AdCallBack> callBack,
-                                   int px, int py) {
+void PlatformComponentBase::ShowAd(AdsType type, const std::string& placeId, std::optional<AdCallBack> callBack, int px,
+                                   int py) {
     if (callBack) {
         const std::string key = "AD_" + placeId;
         mCallBacks.erase(key);

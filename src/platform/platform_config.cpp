@@ -52,7 +52,8 @@ PlatformConfig PlatformConfig::Parse(std::string_view text) {
                 throw host::GameError("unknown bridge \"" + b + "\" (simulated, java, ios or web)");
             }
         } else if (key == "className") {
-            if (!value.IsString() || value.AsString().empty()) throw host::GameError("\"className\" is not a class name");
+            if (!value.IsString() || value.AsString().empty())
+                throw host::GameError("\"className\" is not a class name");
             c.className = value.AsString();
         } else {
             throw host::GameError("unknown key \"" + key + "\"");

@@ -45,23 +45,25 @@ struct TableLayout {
 
 const std::vector<TableLayout>& TableLayouts() {
     static const std::vector<TableLayout> layouts = {
-        {"SceneInfo", "ScenesID",
+        {"SceneInfo",
+         "ScenesID",
          {"ScenesID", "ConveyorID", "CupIDs", "BackgroundColor", "ObjectPut", "GapPut", "CreateInterval",
           "CupWaterColor", "ObjectPutSum", "FixedBonus"}},
         {"ConveyorInfo", "ConveyorID", {"ConveyorID", "ConveyorName", "ConveyorSpeed", "ConveyorStyle"}},
         {"ObjectInfo", "ObjectID", {"ObjectID", "ObjectName", "ObjectFlowColor", "ObjectOutPut", "ObjectInterval"}},
         {"CupInfo", "CupID", {"CupID", "CupModelType", "CupMaxCapacity", "CupPassCapacity"}},
         {"GearInfo", "GearID", {"GearID", "GearValue", "GearChangeTime"}},
-        {"AccountInfo", "ObjectGroupID",
-         {"ObjectGroupID", "ObjectGroupTexture", "UnClockExpend", "UpgradeExpend", "UnClockEarning",
-          "UpgradeEarning", "MaxUpgrade"}},
+        {"AccountInfo",
+         "ObjectGroupID",
+         {"ObjectGroupID", "ObjectGroupTexture", "UnClockExpend", "UpgradeExpend", "UnClockEarning", "UpgradeEarning",
+          "MaxUpgrade"}},
     };
     return layouts;
 }
 
 struct Table {
-    std::vector<Row> rows;               // file order
-    std::map<std::string, Row> byKey;    // first row of each key
+    std::vector<Row> rows;             // file order
+    std::map<std::string, Row> byKey;  // first row of each key
 };
 
 struct Content {
@@ -203,9 +205,8 @@ std::optional<std::vector<float>> FloatList(const std::string& text, const std::
 // "(" (a piece reports its name up to the first "(").
 bool IsResourceName(const std::string& s) {
     if (s.empty()) return false;
-    return std::all_of(s.begin(), s.end(), [](char ch) {
-        return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-    });
+    return std::all_of(s.begin(), s.end(),
+                       [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_'; });
 }
 
 // ---------------------------------------------------------------------------
@@ -405,7 +406,9 @@ struct Supply {
 
 Supply SupplyOf(const Level& lv) {
     Supply s;
-    auto pours = [](const Entry& e) { return e.piece.board() || e.piece.output < 0 ? 0L : long(e.length) * e.piece.output; };
+    auto pours = [](const Entry& e) {
+        return e.piece.board() || e.piece.output < 0 ? 0L : long(e.length) * e.piece.output;
+    };
     for (const Entry& e : lv.objects) s.fruit += pours(e);
     std::vector<long> gapPours;
     for (const Entry& e : lv.gaps) gapPours.push_back(pours(e));
@@ -428,8 +431,7 @@ const Templates& SaveTemplates() {
         Templates x;
         const auto& c = Shipped();
         const unsigned flags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
-        x.ok = c.havePlayerXml && c.haveGoodsXml &&
-               x.player.load_string(c.playerXml.c_str(), flags) &&
+        x.ok = c.havePlayerXml && c.haveGoodsXml && x.player.load_string(c.playerXml.c_str(), flags) &&
                x.goods.load_string(c.goodsXml.c_str(), flags);
         return x;
     }();
@@ -477,11 +479,12 @@ TEST(Content, ReferencedKeysExist) {
     // Keys that code builds from numbers must be the numbers' decimal texts.
     for (const char* table : {"SceneInfo", "ObjectInfo", "GearInfo", "AccountInfo"}) {
         const auto& layout = *std::find_if(TableLayouts().begin(), TableLayouts().end(),
-                                         [&](const TableLayout& s) { return std::string(s.asset) == table; });
+                                           [&](const TableLayout& s) { return std::string(s.asset) == table; });
         for (const Row& row : c.T(table).rows) {
             const std::string& key = row.at(layout.key);
             if (auto n = Int(key, Where(table, row, layout.key))) {
-                EXPECT_EQ(key, std::to_string(*n)) << Where(table, row, layout.key) << ": key is not plain decimal text";
+                EXPECT_EQ(key, std::to_string(*n))
+                    << Where(table, row, layout.key) << ": key is not plain decimal text";
             }
         }
     }
@@ -559,16 +562,26 @@ TEST(Content, NumbersParse) {
         Form form;
     };
     const Field fields[] = {
-        {"SceneInfo", "ScenesID", Form::Int},          {"SceneInfo", "ObjectPut", Form::IntList},
-        {"SceneInfo", "GapPut", Form::IntList},        {"SceneInfo", "CreateInterval", Form::FloatList},
-        {"SceneInfo", "ObjectPutSum", Form::Int},      {"SceneInfo", "FixedBonus", Form::Int},
-        {"ConveyorInfo", "ConveyorSpeed", Form::Float}, {"ObjectInfo", "ObjectID", Form::Int},
-        {"ObjectInfo", "ObjectOutPut", Form::Int},     {"ObjectInfo", "ObjectInterval", Form::Float},
-        {"CupInfo", "CupMaxCapacity", Form::Int},      {"CupInfo", "CupPassCapacity", Form::Int},
-        {"GearInfo", "GearID", Form::Int},             {"GearInfo", "GearValue", Form::FloatList},
-        {"GearInfo", "GearChangeTime", Form::FloatList}, {"AccountInfo", "ObjectGroupID", Form::Int},
-        {"AccountInfo", "UnClockExpend", Form::Int},   {"AccountInfo", "UpgradeExpend", Form::Int},
-        {"AccountInfo", "UnClockEarning", Form::Int},  {"AccountInfo", "UpgradeEarning", Form::Int},
+        {"SceneInfo", "ScenesID", Form::Int},
+        {"SceneInfo", "ObjectPut", Form::IntList},
+        {"SceneInfo", "GapPut", Form::IntList},
+        {"SceneInfo", "CreateInterval", Form::FloatList},
+        {"SceneInfo", "ObjectPutSum", Form::Int},
+        {"SceneInfo", "FixedBonus", Form::Int},
+        {"ConveyorInfo", "ConveyorSpeed", Form::Float},
+        {"ObjectInfo", "ObjectID", Form::Int},
+        {"ObjectInfo", "ObjectOutPut", Form::Int},
+        {"ObjectInfo", "ObjectInterval", Form::Float},
+        {"CupInfo", "CupMaxCapacity", Form::Int},
+        {"CupInfo", "CupPassCapacity", Form::Int},
+        {"GearInfo", "GearID", Form::Int},
+        {"GearInfo", "GearValue", Form::FloatList},
+        {"GearInfo", "GearChangeTime", Form::FloatList},
+        {"AccountInfo", "ObjectGroupID", Form::Int},
+        {"AccountInfo", "UnClockExpend", Form::Int},
+        {"AccountInfo", "UpgradeExpend", Form::Int},
+        {"AccountInfo", "UnClockEarning", Form::Int},
+        {"AccountInfo", "UpgradeEarning", Form::Int},
         {"AccountInfo", "MaxUpgrade", Form::Int},
     };
     const auto& c = Shipped();
@@ -841,7 +854,8 @@ TEST(Content, SaveTemplatesHaveTheReadersShape) {
         EXPECT_STREQ(root.name(), d.name) << d.name << ": document element";
         std::set<std::string> ids;
         for (auto rec : root.children()) {
-            ASSERT_EQ(rec.type(), pugi::node_element) << d.name << ": only record elements belong in the document element";
+            ASSERT_EQ(rec.type(), pugi::node_element)
+                << d.name << ": only record elements belong in the document element";
             const std::string id = rec.attribute("ID").value();
             EXPECT_FALSE(id.empty()) << d.name << ": record without ID";
             EXPECT_TRUE(ids.insert(id).second) << d.name << ": ID " << id << " twice";
@@ -850,10 +864,11 @@ TEST(Content, SaveTemplatesHaveTheReadersShape) {
                 EXPECT_TRUE(el) << d.name << " ID=" << id << ": field " << field << " missing";
             }
             for (auto el : rec.children()) {
-                ASSERT_EQ(el.type(), pugi::node_element) << d.name << " ID=" << id << ": only field elements belong in a record";
+                ASSERT_EQ(el.type(), pugi::node_element)
+                    << d.name << " ID=" << id << ": only field elements belong in a record";
                 for (auto inner : el.children()) {
-                    EXPECT_EQ(inner.type(), pugi::node_pcdata) << d.name << " ID=" << id << " " << el.name()
-                                                               << ": a field holds plain text only";
+                    EXPECT_EQ(inner.type(), pugi::node_pcdata)
+                        << d.name << " ID=" << id << " " << el.name() << ": a field holds plain text only";
                 }
             }
         }

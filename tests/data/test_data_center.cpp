@@ -151,7 +151,8 @@ TEST_F(DataCenterTest, FailedFirstRefreshLeavesInstanceUnsetAndStopsBeforeTheBro
     host::ScopedLogCapture cap;
     Create();
     ASSERT_EQ(cap.sink.Texts(LogLevel::Error).size(), 1u);
-    EXPECT_NE(cap.sink.Texts(LogLevel::Error)[0].find("\"1\""), std::string::npos) << cap.sink.Texts(LogLevel::Error)[0];
+    EXPECT_NE(cap.sink.Texts(LogLevel::Error)[0].find("\"1\""), std::string::npos)
+        << cap.sink.Texts(LogLevel::Error)[0];
     EXPECT_EQ(broadcasts, 0);
     EXPECT_EQ(DataCenter::InstanceOrNull(), nullptr);
     try {
@@ -169,15 +170,17 @@ TEST_F(DataCenterTest, DestroyedDataCenterIsNoLongerTheInstance) {
 }
 
 TEST_F(DataCenterTest, AParseErrorKeepsTheFieldsAssignedBeforeIt) {
-    WriteAsset("SceneInfo", std::string(data_test::kSceneInfo).replace(std::string(data_test::kSceneInfo).find("\"0.5\""), 5, "\"0.5,x\""));
+    WriteAsset(
+        "SceneInfo",
+        std::string(data_test::kSceneInfo).replace(std::string(data_test::kSceneInfo).find("\"0.5\""), 5, "\"0.5,x\""));
     DataCenter* dc = Create();
     EXPECT_EQ(dc->BackColor, "sky1");
     data::FileOperate::XmlUpdate(PlayerFile(), "PlayerInfo", "1", "PlayerLevel", "2");
     EXPECT_THROW(dc->RefreshAllData(), host::GameError);
-    EXPECT_EQ(dc->BackColor, "sky2");                               // before the bad entry
+    EXPECT_EQ(dc->BackColor, "sky2");  // before the bad entry
     EXPECT_EQ(dc->CupIds, (std::vector<std::string>{"cupA"}));
     EXPECT_EQ(dc->CreateInterval, (std::vector<float>{0.75f, 1.5f}));  // kept
-    EXPECT_EQ(dc->ObjectPutSum, 6);                                  // not reached
+    EXPECT_EQ(dc->ObjectPutSum, 6);                                    // not reached
 }
 
 TEST_F(DataCenterTest, ObjectGroupValuesScaleWithTheUpgradeNumberAndWrap) {
@@ -199,7 +202,9 @@ TEST_F(DataCenterTest, OnDemandResolvers) {
     WriteAsset("CupInfo", R"([{"CupID":"cupA","CupModelType":"s","CupMaxCapacity":12,"CupPassCapacity":9},
         {"CupID":"cupB","CupModelType":"b","CupMaxCapacity":"20","CupPassCapacity":"15"},
         {"CupID":"x,,y","CupModelType":"b","CupMaxCapacity":"20","CupPassCapacity":"nope"}])");
-    WriteAsset("ObjectInfo", R"([{"ObjectID":1,"ObjectName":"apple","ObjectFlowColor":"200,0,0,255","ObjectOutPut":3,"ObjectInterval":1.2},
+    WriteAsset(
+        "ObjectInfo",
+        R"([{"ObjectID":1,"ObjectName":"apple","ObjectFlowColor":"200,0,0,255","ObjectOutPut":3,"ObjectInterval":1.2},
         {"ObjectID":2,"ObjectName":"apple","ObjectFlowColor":"0,0,0,0","ObjectOutPut":0,"ObjectInterval":0.8},
         {"ObjectID":3,"ObjectName":"pear","ObjectFlowColor":"1,2,3,4","ObjectOutPut":1,"ObjectInterval":1}])");
     DataCenter* dc = Create();
@@ -242,7 +247,9 @@ TEST_F(DataCenterTest, SplitKeepsEmptyEntries) {
 
 TEST_F(DataCenterTest, HammerOfTheSaveIsResolved) {
     WriteFile(GoodsFile(), data_test::kGoodsTemplate);
-    WriteFile(PlayerFile(), PlayerSave("1", "5", "1", "1").replace(PlayerSave("1", "5", "1", "1").find("<PlayerMachineID>1"), 18, "<PlayerMachineID>2"));
+    WriteFile(PlayerFile(),
+              PlayerSave("1", "5", "1", "1")
+                  .replace(PlayerSave("1", "5", "1", "1").find("<PlayerMachineID>1"), 18, "<PlayerMachineID>2"));
     DataCenter* dc = Create();
     EXPECT_EQ(dc->HamName, "Sledge");
     EXPECT_EQ(dc->HamValue, (std::vector<float>{4, 5, 6}));
@@ -256,7 +263,7 @@ TEST_F(DataCenterTest, GoldUpdatesWriteTheFileFromTheInMemoryGold) {
     dc->PlayerInfoGoldAddUpdate(100);
     EXPECT_EQ(dc->Gold, 2147483600);
     EXPECT_EQ(SavedPlayer().PlayerGold, "-2147483596");  // wraps around
-    dc->PlayerInfoGoldSubUpdate(600);                     // from the in-memory Gold again
+    dc->PlayerInfoGoldSubUpdate(600);                    // from the in-memory Gold again
     EXPECT_EQ(SavedPlayer().PlayerGold, "2147483000");
     dc->RefreshAllData();
     EXPECT_EQ(dc->Gold, 2147483000);

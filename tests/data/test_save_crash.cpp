@@ -56,7 +56,8 @@ TEST_F(SaveCrashTest, KilledWritersNeverLeaveATornSave) {
     // before, during and after writes whatever the disk's speed.
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i) FileOperate::XmlUpdate(PlayerFile(), "PlayerInfo", "1", "PlayerGold", "0");
-    const auto perUpdate = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0) / 5;
+    const auto perUpdate =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0) / 5;
     const long maxDelayUs = std::max<long>(200, std::min<long>(20000, static_cast<long>(perUpdate.count()) * 4));
 
     std::mt19937 rng(20240607);

@@ -39,9 +39,7 @@ protected:
     void Update(const std::string& id, const std::string& key, const std::string& value) {
         FileOperate::XmlUpdate(PlayerFile(), "PlayerInfo", id, key, value);
     }
-    const data::PlayerInfo& Player(const std::string& id = "1") {
-        return data::PlayerInfoDic::playerInfoDic.At(id);
-    }
+    const data::PlayerInfo& Player(const std::string& id = "1") { return data::PlayerInfoDic::playerInfoDic.At(id); }
 };
 
 TEST_F(SavesTest, FirstRunCreatesBothFilesFromTheTemplatesAndSecondRunReads) {
@@ -149,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"ProcessingInstruction", "<PlayerInfo><?x y?></PlayerInfo>", "a processing instruction", false},
         BadSave{"Cdata", "<PlayerInfo><P ID=\"1\"><![CDATA[1]]></P></PlayerInfo>", "a CDATA section", false},
         BadSave{"TextAmongRecords", "<PlayerInfo> 1 <P ID=\"1\"/></PlayerInfo>", "text where records belong", false},
-        BadSave{"DuplicateId", "<PlayerInfo><P ID=\"1\"/><Q ID=\"1\"/></PlayerInfo>", "two records with the ID \"1\"", false},
+        BadSave{"DuplicateId", "<PlayerInfo><P ID=\"1\"/><Q ID=\"1\"/></PlayerInfo>", "two records with the ID \"1\"",
+                false},
         // Not well-formed, although the XML library alone would let it pass.
         BadSave{"CdataOutside", "<![CDATA[]]><PlayerInfo/>", "a CDATA section outside", true},
         BadSave{"LateDeclaration", "<PlayerInfo/><?xml version=\"1.0\"?>", "declaration not at the start", true},
@@ -263,8 +262,7 @@ TEST_F(SavesTest, SaveThatCannotBeCheckedIsNeitherCreatedNorUpdated) {
 TEST_F(SavesTest, UpdateOfAMissingFileLogsAnErrorAndWritesNothing) {
     host::ScopedLogCapture cap;
     EXPECT_NO_THROW(Update("1", "PlayerGold", "1"));
-    EXPECT_EQ(cap.sink.Texts(LogLevel::Error),
-              (std::vector<std::string>{"路径: " + PlayerFile() + " XML文件不存在"}));
+    EXPECT_EQ(cap.sink.Texts(LogLevel::Error), (std::vector<std::string>{"路径: " + PlayerFile() + " XML文件不存在"}));
     EXPECT_TRUE(cap.sink.Texts(LogLevel::Info).empty());
     EXPECT_FALSE(host::ReadFile(PlayerFile()).has_value());
 }

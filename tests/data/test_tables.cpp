@@ -71,9 +71,9 @@ TEST_F(TablesTest, EachTableFillsEveryFieldByName) {
          FileOperate::GetScenesInfo,
          [] {
              const auto& r = data::ScenesInfoDic::scenesInfoDic.At("k");
-             return std::vector<std::string>{r.ScenesID, r.ConveyorID, r.CupIDs, r.BackgroundColor, r.ObjectPut,
-                                             r.GapPut, r.CreateInterval, r.CupWaterColor, r.ObjectPutSum,
-                                             r.FixedBonus};
+             return std::vector<std::string>{r.ScenesID,     r.ConveyorID, r.CupIDs,         r.BackgroundColor,
+                                             r.ObjectPut,    r.GapPut,     r.CreateInterval, r.CupWaterColor,
+                                             r.ObjectPutSum, r.FixedBonus};
          }},
         {"ConveyorInfo",
          {"ConveyorID", "ConveyorName", "ConveyorSpeed", "ConveyorStyle"},
@@ -105,13 +105,13 @@ TEST_F(TablesTest, EachTableFillsEveryFieldByName) {
              return std::vector<std::string>{r.GearID, r.GearValue, r.GearChangeTime};
          }},
         {"AccountInfo",
-         {"ObjectGroupID", "ObjectGroupTexture", "UnClockExpend", "UpgradeExpend", "UnClockEarning",
-          "UpgradeEarning", "MaxUpgrade"},
+         {"ObjectGroupID", "ObjectGroupTexture", "UnClockExpend", "UpgradeExpend", "UnClockEarning", "UpgradeEarning",
+          "MaxUpgrade"},
          FileOperate::GetAccountsInfo,
          [] {
              const auto& r = data::AccountInfoDic::accountInfoDic.At("k");
-             return std::vector<std::string>{r.ObjectGroupID, r.ObjectGroupTexture, r.UnClockExpend,
-                                             r.UpgradeExpend, r.UnClockEarning, r.UpgradeEarning, r.MaxUpgrade};
+             return std::vector<std::string>{r.ObjectGroupID,  r.ObjectGroupTexture, r.UnClockExpend, r.UpgradeExpend,
+                                             r.UnClockEarning, r.UpgradeEarning,     r.MaxUpgrade};
          }},
     };
     for (const Case& c : cases) {
@@ -171,19 +171,27 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"NotJsonKeepsOldRows", false, "[" CUP("a") ",", {"old"}, "not valid JSON"},
         FailCase{"TrailingGarbageKeepsOldRows", false, "[] x", {"old"}, "not valid JSON"},
         FailCase{"BadUtf8KeepsOldRows", false, "[{\"CupID\":\"\xff\"}]", {"old"}, "not valid JSON"},
-        FailCase{"DeepNestingRefused", false, std::string(100, '[') + std::string(100, ']'), {"old"},
-                 "nested deeper"},
-        FailCase{"MissingMemberStopsAtRow", false,
-                 "[" CUP("a") ",{\"CupID\":\"b\",\"CupModelType\":\"m\",\"CupMaxCapacity\":1}," CUP("c") "]", {"a"},
+        FailCase{"DeepNestingRefused", false, std::string(100, '[') + std::string(100, ']'), {"old"}, "nested deeper"},
+        FailCase{"MissingMemberStopsAtRow",
+                 false,
+                 "[" CUP("a") ",{\"CupID\":\"b\",\"CupModelType\":\"m\",\"CupMaxCapacity\":1}," CUP("c") "]",
+                 {"a"},
                  "row at position 1: member \"CupPassCapacity\" is missing"},
-        FailCase{"NullMemberStopsAtRow", false,
+        FailCase{"NullMemberStopsAtRow",
+                 false,
                  "[" CUP("a") ",{\"CupID\":\"b\",\"CupModelType\":null,\"CupMaxCapacity\":1,\"CupPassCapacity\":1}]",
-                 {"a"}, "member \"CupModelType\" is null"},
-        FailCase{"BoolMemberStopsAtRow", false,
-                 "[{\"CupID\":\"b\",\"CupModelType\":true,\"CupMaxCapacity\":1,\"CupPassCapacity\":1}]", {},
+                 {"a"},
+                 "member \"CupModelType\" is null"},
+        FailCase{"BoolMemberStopsAtRow",
+                 false,
+                 "[{\"CupID\":\"b\",\"CupModelType\":true,\"CupMaxCapacity\":1,\"CupPassCapacity\":1}]",
+                 {},
                  "not a string or a number"},
-        FailCase{"DuplicateKeyStopsAtSecond", false, "[" CUP("a") "," CUP("b") "," CUP("a") "," CUP("d") "]",
-                 {"a", "b"}, "row at position 2: duplicate key \"a\""},
+        FailCase{"DuplicateKeyStopsAtSecond",
+                 false,
+                 "[" CUP("a") "," CUP("b") "," CUP("a") "," CUP("d") "]",
+                 {"a", "b"},
+                 "row at position 2: duplicate key \"a\""},
         FailCase{"RowNotAnObject", false, "[" CUP("a") ",3]", {"a"}, "not an object"},
         FailCase{"RootNotAnArray", false, CUP("a"), {}, "not an array"}),
     [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });

@@ -42,8 +42,8 @@ private:
     bool active_;
 };
 
-#define JB_REQUIRE_COMMA_LOCALE(guard)                                             \
-    ::testing_support::ScopedCommaLocale guard;                                    \
+#define JB_REQUIRE_COMMA_LOCALE(guard)          \
+    ::testing_support::ScopedCommaLocale guard; \
     if (!guard.active()) GTEST_SKIP() << "no locale with a decimal comma available"
 
 }  // namespace testing_support

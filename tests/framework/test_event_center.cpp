@@ -70,10 +70,10 @@ TEST_F(EventCenterTest, EveryEventCodeValueAndName) {
         std::int32_t value;
         const char* name;
     } codes[] = {
-        {EventCode::Test, 0, "Test"},           {EventCode::GameEnter, 1, "GameEnter"},
-        {EventCode::GameExit, 2, "GameExit"},   {EventCode::GamePause, 3, "GamePause"},
-        {EventCode::PressYes, 4, "PressYes"},   {EventCode::ObjPutFinish, 5, "ObjPutFinish"},
-        {EventCode::ShowGear, 6, "ShowGear"},   {EventCode::RefreshAllData, 7, "RefreshAllData"},
+        {EventCode::Test, 0, "Test"},         {EventCode::GameEnter, 1, "GameEnter"},
+        {EventCode::GameExit, 2, "GameExit"}, {EventCode::GamePause, 3, "GamePause"},
+        {EventCode::PressYes, 4, "PressYes"}, {EventCode::ObjPutFinish, 5, "ObjPutFinish"},
+        {EventCode::ShowGear, 6, "ShowGear"}, {EventCode::RefreshAllData, 7, "RefreshAllData"},
     };
     static_assert(sizeof(EventCode) == 4);
     for (const auto& c : codes) {
@@ -92,10 +92,10 @@ TEST_F(EventCenterTest, BroadcastWithoutListenersDoesNothing) {
 TEST_F(EventCenterTest, AddOfAnotherShapeIsRefusedAndTheChainStays) {
     Recorder a{"a"};
     EventCenter::AddListener(EventCode::GameEnter, CallBack<>::Bind<&Recorder::Plain>(&a));
-    EXPECT_EQ(ErrorOf([&] {
-                  EventCenter::AddListener(EventCode::GameEnter, CallBack<std::string>::Bind<&Recorder::Text>(&a));
-              }),
-              "尝试为事件GameEnter添加不同类型的委托，当前事件所对应的委托是CallBack，要添加的委托类型为CallBack<string>");
+    EXPECT_EQ(
+        ErrorOf(
+            [&] { EventCenter::AddListener(EventCode::GameEnter, CallBack<std::string>::Bind<&Recorder::Text>(&a)); }),
+        "尝试为事件GameEnter添加不同类型的委托，当前事件所对应的委托是CallBack，要添加的委托类型为CallBack<string>");
     EXPECT_EQ(EventCenter::ListenerCount(EventCode::GameEnter), 1u);
     EventCenter::Broadcast(EventCode::GameEnter);
     EXPECT_EQ(Calls(), std::vector<std::string>{"a"});
@@ -116,16 +116,20 @@ TEST_F(EventCenterTest, BroadcastOfAnotherShapeIsRefusedAndCallsNobody) {
 TEST_F(EventCenterTest, RemovalErrorsAndTheEntryLifecycle) {
     Recorder a{"a"};
     const auto text = CallBack<std::string>::Bind<&Recorder::Text>(&a);
-    EXPECT_EQ(ErrorOf([&] { EventCenter::RemoveListener(EventCode::PressYes, text); }), "移除监听错误：没有事件码PressYes");
+    EXPECT_EQ(ErrorOf([&] { EventCenter::RemoveListener(EventCode::PressYes, text); }),
+              "移除监听错误：没有事件码PressYes");
 
     EventCenter::AddListener(EventCode::PressYes, text);
-    EXPECT_EQ(ErrorOf([&] { EventCenter::RemoveListener(EventCode::PressYes, CallBack<>::Bind<&Recorder::Plain>(&a)); }),
-              "移除监听错误：尝试为事件PressYes移除不同类型的委托，当前委托类型为CallBack<string>，要移除的委托类型为CallBack");
+    EXPECT_EQ(
+        ErrorOf([&] { EventCenter::RemoveListener(EventCode::PressYes, CallBack<>::Bind<&Recorder::Plain>(&a)); }),
+        "移除监听错误：尝试为事件PressYes移除不同类型的委托，当前委托类型为CallBack<string>"
+        "，要移除的委托类型为CallBack");
     EXPECT_EQ(EventCenter::ListenerCount(EventCode::PressYes), 1u);
 
     EventCenter::RemoveListener(EventCode::PressYes, CallBack<std::string>::Bind<&Recorder::Text>(&a));
     EXPECT_FALSE(EventCenter::HasEntry(EventCode::PressYes));
-    EXPECT_EQ(ErrorOf([&] { EventCenter::RemoveListener(EventCode::PressYes, text); }), "移除监听错误：没有事件码PressYes");
+    EXPECT_EQ(ErrorOf([&] { EventCenter::RemoveListener(EventCode::PressYes, text); }),
+              "移除监听错误：没有事件码PressYes");
 
     // With the entry gone, a listener of any shape may come.
     EventCenter::AddListener(EventCode::PressYes, CallBack<>::Bind<&Recorder::Plain>(&a));
@@ -179,10 +183,12 @@ TEST_F(EventCenterTest, ListenerEquality) {
 
 TEST_F(EventCenterTest, FreeFunctionsAndLambdasAsListeners) {
     int captured = 0;
-    const auto counting = CallBack<std::string>::Of([&captured](const std::string& t) { captured += static_cast<int>(t.size()); });
+    const auto counting =
+        CallBack<std::string>::Of([&captured](const std::string& t) { captured += static_cast<int>(t.size()); });
     EventCenter::AddListener(EventCode::ShowGear, counting);
-    EventCenter::AddListener(EventCode::ShowGear,
-                             CallBack<std::string>::Bind<[](const std::string& t) { Calls().push_back("nttp:" + t); }>());
+    EventCenter::AddListener(
+        EventCode::ShowGear,
+        CallBack<std::string>::Bind<[](const std::string& t) { Calls().push_back("nttp:" + t); }>());
     EventCenter::AddListener(EventCode::GameExit, CallBack<>::Bind<&FreePlain>());
     EventCenter::Broadcast<std::string>(EventCode::ShowGear, "123");
     EventCenter::Broadcast(EventCode::GameExit);
@@ -338,10 +344,12 @@ TEST_F(EventCenterTest, ListenersOfGoneComponentsAreSkippedWithAnErrorLine) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"first:2", "second:2", "second:3"}));
     const std::vector<std::string> errors = tw.Errors();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0],
-              "EventCenter: skipped a listener of ShowGear whose component is destroyed; remove listeners in OnDestroy");
-    EXPECT_EQ(errors[1],
-              "EventCenter: skipped a listener of GameExit whose component is destroyed; remove listeners in OnDestroy");
+    EXPECT_EQ(
+        errors[0],
+        "EventCenter: skipped a listener of ShowGear whose component is destroyed; remove listeners in OnDestroy");
+    EXPECT_EQ(
+        errors[1],
+        "EventCenter: skipped a listener of GameExit whose component is destroyed; remove listeners in OnDestroy");
 }
 
 // The listener convention on real hooks: added in OnCreate, an equal one

@@ -59,11 +59,11 @@ TEST_F(FsmTest, EnumerationNames) {
 
 // Every value and name of both enumerations: the names appear in the log lines.
 TEST_F(FsmTest, EveryTransitionAndStateIdValueAndName) {
-    const char* const transitions[] = {"NullTransition", "ConGameStart", "ConGameOver",    "HamClick",
-                                       "HamBottom",      "HamPause",     "HamNoBottom",    "HamTop",
+    const char* const transitions[] = {"NullTransition", "ConGameStart",   "ConGameOver",     "HamClick",
+                                       "HamBottom",      "HamPause",       "HamNoBottom",     "HamTop",
                                        "ObjMovement",    "ObjHamClission", "ObjLimitClission"};
-    const char* const states[] = {"NullStateID",     "ConOnState",       "ConOffState",     "HamDownState",
-                                  "HamPauseState",   "HamUpState",       "HamShakeUpState", "HamStayState",
+    const char* const states[] = {"NullStateID",      "ConOnState",      "ConOffState",        "HamDownState",
+                                  "HamPauseState",    "HamUpState",      "HamShakeUpState",    "HamStayState",
                                   "ObjMovementState", "ObjBePressState", "ObjWaitRecycleState"};
     static_assert(sizeof(Transition) == 4 && sizeof(StateID) == 4);
     for (std::int32_t v = 0; v <= 10; ++v) {
@@ -88,14 +88,15 @@ TEST_F(FsmTest, TransitionMapChecks) {
     s->DeleteTransition(Transition::ConGameStart);
     EXPECT_EQ(s->GetOutputState(Transition::ConGameStart), StateID::NullStateID);
 
-    EXPECT_EQ(Errors(), (std::vector<std::string>{
-                            "FSMState ERROR: State ConOffState already has transition ConGameStartImpossible to assign to "
-                            "another state",
-                            "FSMState ERROR: NullTransition is not allowed for a real transition",
-                            "FSMState ERROR: NullStateID is not allowed for a real ID",
-                            "FSMState ERROR: NullTransition is not allowed",
-                            "FSMState ERROR: Transition HamTop passed to ConOffState was not on the state's transition list",
-                        }));
+    EXPECT_EQ(Errors(),
+              (std::vector<std::string>{
+                  "FSMState ERROR: State ConOffState already has transition ConGameStartImpossible to assign to "
+                  "another state",
+                  "FSMState ERROR: NullTransition is not allowed for a real transition",
+                  "FSMState ERROR: NullStateID is not allowed for a real ID",
+                  "FSMState ERROR: NullTransition is not allowed",
+                  "FSMState ERROR: Transition HamTop passed to ConOffState was not on the state's transition list",
+              }));
 }
 
 TEST_F(FsmTest, FirstStateIsCurrentWithoutEnteringAndDuplicatesAreRefused) {

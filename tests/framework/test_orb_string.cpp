@@ -16,8 +16,7 @@ using fw::OrbString;
 
 // One fixed argument list for the table: {0}..{7}.
 std::string Fmt(const char* format) {
-    return OrbString::Format(format, 42, -7, std::string("abc"), 2.5f, 0.1, std::int8_t{-1}, true,
-                             std::int64_t{-1});
+    return OrbString::Format(format, 42, -7, std::string("abc"), 2.5f, 0.1, std::int8_t{-1}, true, std::int64_t{-1});
 }
 
 struct FormatCase {
@@ -64,9 +63,9 @@ TEST(OrbString, FormatsItems) {
 
 TEST(OrbString, MalformedItemsAreFormatErrors) {
     const char* const bad[] = {
-        "{",      "}",        "a}b",      "{x}",      "{0",      "{0,}",   "{0,-}",    "{ 0}",
-        "{0 }",   "{-1}",     "{0:Q}",    "{0:D100}", "{0:Dx}",  "{0:G2}", "{2:D}",    "{3:X}",
-        "{6:F}",  "{0,1000001}", "{0:{}", "{8}",      "{99999999999999999999}",
+        "{",     "}",     "a}b",   "{x}",         "{0",       "{0,}",   "{0,-}",
+        "{ 0}",  "{0 }",  "{-1}",  "{0:Q}",       "{0:D100}", "{0:Dx}", "{0:G2}",
+        "{2:D}", "{3:X}", "{6:F}", "{0,1000001}", "{0:{}",    "{8}",    "{99999999999999999999}",
     };
     for (const char* format : bad) {
         EXPECT_THROW(Fmt(format), fw::FormatError) << format;

@@ -65,9 +65,9 @@ TEST_F(PoolTest, FailedLoadsLogOnceAndStayCached) {
     EXPECT_EQ(pools().GetFruitObject("pear"), nullptr);  // no new attempt
     fw::Pool unnamed("");
     EXPECT_EQ(unnamed.GetObj(""), nullptr);
-    EXPECT_EQ(tw.Errors(), (std::vector<std::string>{"加载 PathName 未成功！！Prefabs/Objects/pear",
-                                                     "实例化 PathName 未成功！！Prefabs/Objects/note",
-                                                     "无效的PathName！！"}));
+    EXPECT_EQ(tw.Errors(),
+              (std::vector<std::string>{"加载 PathName 未成功！！Prefabs/Objects/pear",
+                                        "实例化 PathName 未成功！！Prefabs/Objects/note", "无效的PathName！！"}));
 }
 
 TEST_F(PoolTest, RecycleThenReuseTheSamePieceWhereItWasParked) {

@@ -55,10 +55,13 @@ TEST(SysConvert, StrToNum) {
         std::int64_t num;
     };
     const Case cases[] = {
-        {"999", 999},         {"1k", 1000},           {"1.23k", 1230},           {"123.46k", 123460},
-        {"999.99k", 999990},  {"1.23m", 1230000},     {"1000m", 1000000000},     {"2.15b", 2150000128},
-        {"120", 120},         {"-5000", -5000},       {"-1.5k", -1500},          {"1k2k", 1000},
-        {"9.2b", 9200000000}, {"2147483647", 2147483647},
+        {"999", 999},          {"1k", 1000},
+        {"1.23k", 1230},       {"123.46k", 123460},
+        {"999.99k", 999990},   {"1.23m", 1230000},
+        {"1000m", 1000000000}, {"2.15b", 2150000128},
+        {"120", 120},          {"-5000", -5000},
+        {"-1.5k", -1500},      {"1k2k", 1000},
+        {"9.2b", 9200000000},  {"2147483647", 2147483647},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SysConvert::StrToNum(c.text), c.num) << c.text;
@@ -77,9 +80,8 @@ TEST(SysConvert, StrToNumErrors) {
         bool overflow;
     };
     const Case cases[] = {
-        {"", false},          {"abc", false},          {"1K", false},   {"k", false},
-        {"1.5", false},       {"1,5k", false},         {"infk", false}, {"2147483648", true},
-        {"1e30b", true},      {"-1e30b", true},        {"9.3e9b", true}, {"1e39k", true},
+        {"", false},     {"abc", false},       {"1K", false},   {"k", false},     {"1.5", false},   {"1,5k", false},
+        {"infk", false}, {"2147483648", true}, {"1e30b", true}, {"-1e30b", true}, {"9.3e9b", true}, {"1e39k", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

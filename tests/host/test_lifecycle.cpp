@@ -311,7 +311,7 @@ TEST_F(Lifecycle, ReparentingDecidesWhatGoesWithADestroyedParent) {
     tw.Step();
     Take();
     tw->Destroy(belt);
-    kept->SetParent(pool);  // taken out before the end of the frame: stays
+    kept->SetParent(pool);   // taken out before the end of the frame: stays
     joins->SetParent(belt);  // put under the dying parent: goes with it
     tw.Step();
     EXPECT_EQ(Take(), (Lines{"k:Tick", "j:Disable", "j:Destroy"}));

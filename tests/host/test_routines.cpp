@@ -32,10 +32,17 @@ TEST(Routines, SecondsOfGameTimeResumeOnTheRightFrame) {
         float seconds;
         std::uint64_t frame;  // frame at which the wait ends, started at frame 0
     } cases[] = {
-        {1.0 / 60, 1.0f, 60}, {1.0 / 3, 1.0f, 3}, {1.0 / 50, 1.0f, 50}, {0.1, 0.3f, 3},
-        {1.0 / 60, 0.0f, 1},  {1.0 / 60, 0.01f, 1}, {0.001, 0.01f, 10},
+        {1.0 / 60, 1.0f, 60},
+        {1.0 / 3, 1.0f, 3},
+        {1.0 / 50, 1.0f, 50},
+        {0.1, 0.3f, 3},
+        {1.0 / 60, 0.0f, 1},
+        {1.0 / 60, 0.01f, 1},
+        {0.001, 0.01f, 10},
         // Long waits: the float is more than 1 µs off the decimal it stands for.
-        {1.0 / 30, 32.4f, 972}, {1.0 / 144, 40.1f, 5775}, {0.1, 50.3f, 503},
+        {1.0 / 30, 32.4f, 972},
+        {1.0 / 144, 40.1f, 5775},
+        {0.1, 50.3f, 503},
     };
     for (const Case& c : cases) {
         TestWorld tw(c.dt);

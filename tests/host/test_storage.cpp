@@ -1,9 +1,9 @@
 // Crash-safe writer, whole-file reader and data directory resolution.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <ostream>
 
 #include <cstdlib>
 #include <filesystem>
@@ -91,8 +91,7 @@ TEST_P(StorageFaultTest, FailureLeavesOldFileAndRaises) {
         EXPECT_NE(msg.find(file.string()), std::string::npos) << msg;
         EXPECT_NE(msg.find(c.cause), std::string::npos) << msg;
     }
-    EXPECT_EQ(host::ReadFile(file),
-              std::optional<std::string>(c.newContentInPlace ? "new content" : "old content"));
+    EXPECT_EQ(host::ReadFile(file), std::optional<std::string>(c.newContentInPlace ? "new content" : "old content"));
     EXPECT_EQ(Leftovers(dir.path(), "PlayerInfo.xml"), 0);
     // The fault fired once and disarmed.
     host::WriteFileAtomic(file, "later");
@@ -100,14 +99,13 @@ TEST_P(StorageFaultTest, FailureLeavesOldFileAndRaises) {
 }
 
 using Step = host::storage_faults::Step;
-INSTANTIATE_TEST_SUITE_P(
-    Steps, StorageFaultTest,
-    ::testing::Values(FaultCase{"Open", Step::Open, "temporary", false},
-                      FaultCase{"Write", Step::Write, "No space left on device", false},
-                      FaultCase{"Fsync", Step::Fsync, "fsync failed: Input/output error", false},
-                      FaultCase{"Rename", Step::Rename, "rename failed", false},
-                      FaultCase{"FsyncDir", Step::FsyncDir, "fsync of the folder", true}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, StorageFaultTest,
+                         ::testing::Values(FaultCase{"Open", Step::Open, "temporary", false},
+                                           FaultCase{"Write", Step::Write, "No space left on device", false},
+                                           FaultCase{"Fsync", Step::Fsync, "fsync failed: Input/output error", false},
+                                           FaultCase{"Rename", Step::Rename, "rename failed", false},
+                                           FaultCase{"FsyncDir", Step::FsyncDir, "fsync of the folder", true}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StorageTest, FaultCountsCallsFromArming) {
     const fs::path file = dir.path() / "f";

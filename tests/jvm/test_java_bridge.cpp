@@ -34,8 +34,9 @@ std::string ErrorOf(F&& fn) {
 
 TEST(JniBridge, BoxedScalarsRoundTrip) {
     auto bridge = jvmtest::Bridge();
-    EXPECT_EQ(bridge->CallStatic(kService, "addLong", JavaType::Long, {std::int64_t{1} << 40, std::int64_t{-1}}).AsLong(),
-              (std::int64_t{1} << 40) - 1);
+    EXPECT_EQ(
+        bridge->CallStatic(kService, "addLong", JavaType::Long, {std::int64_t{1} << 40, std::int64_t{-1}}).AsLong(),
+        (std::int64_t{1} << 40) - 1);
     EXPECT_EQ(bridge->CallStatic(kService, "halfFloat", JavaType::Float, {3.0f}).AsFloat(), 1.5f);
     EXPECT_EQ(bridge->CallStatic(kService, "twiceDouble", JavaType::Double, {0.25}).AsDouble(), 0.5);
     EXPECT_FALSE(bridge->CallStatic(kService, "not", JavaType::Boolean, {true}).AsBool());
@@ -46,8 +47,8 @@ TEST(JniBridge, BoxedScalarsRoundTrip) {
 struct TextCase {
     const char* name;
     std::string in;
-    std::string out;    // what comes back from Java
-    int javaUnits;      // UTF-16 code units Java sees
+    std::string out;  // what comes back from Java
+    int javaUnits;    // UTF-16 code units Java sees
 };
 
 // A stable printed form: CTest's test names include it.
@@ -69,20 +70,27 @@ INSTANTIATE_TEST_SUITE_P(
                       // Outside the BMP: one surrogate pair in Java (modified UTF-8 would garble it).
                       TextCase{"NonBmp", "\xF0\x9F\x8D\x8A juice", "\xF0\x9F\x8D\x8A juice", 8},
                       TextCase{"EmbeddedNul", std::string("a\0b", 3), std::string("a\0b", 3), 3},
-                      TextCase{"MalformedUtf8", "a\xFF" "b", "a\xEF\xBF\xBD" "b", 3}),
+                      TextCase{"MalformedUtf8",
+                               "a\xFF"
+                               "b",
+                               "a\xEF\xBF\xBD"
+                               "b",
+                               3}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(JniBridge, NullAndBrokenStringResults) {
     EXPECT_EQ(jvmtest::Bridge()->CallStatic(kService, "nothing", JavaType::String).AsString(), "");
     // An unpaired surrogate from Java becomes U+FFFD, never invalid UTF-8.
     EXPECT_EQ(jvmtest::Bridge()->CallStatic(kService, "loneSurrogate", JavaType::String).AsString(),
-              "a\xEF\xBF\xBD" "b");
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_TRUE(jvmtest::Bridge()->CallStatic(kService, "nothing", JavaType::Object).AsObject().IsNull());
 }
 
 TEST(JniBridge, JavaExceptionBecomesGameErrorWithItsMessage) {
     auto bridge = jvmtest::Bridge();
-    const std::string msg = ErrorOf([&] { bridge->CallStatic(kService, "fail", JavaType::Void, {"boom \xF0\x9F\x92\xA5"}); });
+    const std::string msg =
+        ErrorOf([&] { bridge->CallStatic(kService, "fail", JavaType::Void, {"boom \xF0\x9F\x92\xA5"}); });
     EXPECT_NE(msg.find("java.lang.IllegalArgumentException: boom \xF0\x9F\x92\xA5"), std::string::npos) << msg;
     // The bridge is usable afterwards (the exception was cleared).
     EXPECT_EQ(bridge->CallStatic(kService, "echo", JavaType::String, {"ok"}).AsString(), "ok");
@@ -103,8 +111,7 @@ TEST(JniBridge, MissingClassMethodOrSignatureRaises) {
         {"other parameter types", [&] { bridge->CallStatic(kService, "exitGame", JavaType::Void, {"0"}); },
          "has no public static method exitGame(java.lang.String)"},
         {"long where int is declared",
-         [&] { bridge->CallStatic(kService, "exitGame", JavaType::Void, {std::int64_t{0}}); },
-         "exitGame(long)"},
+         [&] { bridge->CallStatic(kService, "exitGame", JavaType::Void, {std::int64_t{0}}); }, "exitGame(long)"},
         {"other result type", [&] { bridge->CallStatic(kService, "getVersionCode", JavaType::String); },
          "returns int, not String"},
         {"instance method called as static", [&] { bridge->CallStatic("java.util.ArrayList", "size", JavaType::Int); },

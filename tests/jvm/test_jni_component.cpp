@@ -53,31 +53,92 @@ TEST_F(JniComponentTest, EveryOperationCallsItsJavaMethodWithItsArguments) {
         std::string recorded;                            // what Java recorded ("" for no call)
         std::string result;
     } cases[] = {
-        {"InitSdk", [](JniComponent& j) { j.InitSdk(3); return std::string(); }, "initSdk(int):3", ""},
-        {"HideLogo", [](JniComponent& j) { j.HideLogo(); return std::string(); }, "hideLogo()", ""},
-        {"Vibrate", [](JniComponent& j) { j.Vibrate(20); return std::string(); }, "vibrate(int):20", ""},
-        {"CheckVersion", [](JniComponent& j) { j.CheckVersion(); return std::string(); }, "", ""},
+        {"InitSdk",
+         [](JniComponent& j) {
+             j.InitSdk(3);
+             return std::string();
+         },
+         "initSdk(int):3", ""},
+        {"HideLogo",
+         [](JniComponent& j) {
+             j.HideLogo();
+             return std::string();
+         },
+         "hideLogo()", ""},
+        {"Vibrate",
+         [](JniComponent& j) {
+             j.Vibrate(20);
+             return std::string();
+         },
+         "vibrate(int):20", ""},
+        {"CheckVersion",
+         [](JniComponent& j) {
+             j.CheckVersion();
+             return std::string();
+         },
+         "", ""},
         {"IsIphoneX", [](JniComponent& j) { return std::string(j.IsIphoneX() ? "true" : "false"); }, "isIphoneX()",
          "true"},
         {"GetChannel", [](JniComponent& j) { return j.GetChannel(); }, "getChannel()", "channel-" + kOrange},
-        {"Login", [](JniComponent& j) { j.Login(2); return std::string(); }, "onLogin(int):2", ""},
+        {"Login",
+         [](JniComponent& j) {
+             j.Login(2);
+             return std::string();
+         },
+         "onLogin(int):2", ""},
         {"IsVisitor", [](JniComponent& j) { return std::string(j.IsVisitor() ? "true" : "false"); }, "isVisitor()",
          "true"},
-        {"ShowAd", [](JniComponent& j) { j.ShowAd(4, "Video", 7, 8); return std::string(); },
+        {"ShowAd",
+         [](JniComponent& j) {
+             j.ShowAd(4, "Video", 7, 8);
+             return std::string();
+         },
          "showAd(int,String,int,int):4,Video,7,8", ""},
         {"CheckAd", [](JniComponent& j) { return std::string(j.CheckAd(4, "Video") ? "true" : "false"); },
          "checkAd(int,String):4,Video", "true"},
-        {"CloseAd", [](JniComponent& j) { j.CloseAd(2); return std::string(); }, "closeAd(int):2", ""},
-        {"SubmitScore", [](JniComponent& j) { j.SubmitScore(1, 100); return std::string(); }, "", ""},
-        {"OpenLeaderboards", [](JniComponent& j) { j.OpenLeaderboards(); return std::string(); }, "", ""},
-        {"ToShare", [](JniComponent& j) { j.ToShare("t", "c", "u"); return std::string(); },
+        {"CloseAd",
+         [](JniComponent& j) {
+             j.CloseAd(2);
+             return std::string();
+         },
+         "closeAd(int):2", ""},
+        {"SubmitScore",
+         [](JniComponent& j) {
+             j.SubmitScore(1, 100);
+             return std::string();
+         },
+         "", ""},
+        {"OpenLeaderboards",
+         [](JniComponent& j) {
+             j.OpenLeaderboards();
+             return std::string();
+         },
+         "", ""},
+        {"ToShare",
+         [](JniComponent& j) {
+             j.ToShare("t", "c", "u");
+             return std::string();
+         },
          "toShare(String,String,String):t,c,u", ""},
         {"GetAbTestKeyValue", [](JniComponent& j) { return j.GetAbTestKeyValue("k", "d"); },
          "getAbTestKeyValue(String,String):k,d", "value-of-k"},
-        {"OnEventCount", [](JniComponent& j) { j.OnEventCount("e", "{}"); return std::string(); },
+        {"OnEventCount",
+         [](JniComponent& j) {
+             j.OnEventCount("e", "{}");
+             return std::string();
+         },
          "onEventCount(String,String):e,{}", ""},
-        {"Event(id)", [](JniComponent& j) { j.Event("id"); return std::string(); }, "onEvent(String):id", ""},
-        {"Event(id, label)", [](JniComponent& j) { j.Event("id", "lab"); return std::string(); },
+        {"Event(id)",
+         [](JniComponent& j) {
+             j.Event("id");
+             return std::string();
+         },
+         "onEvent(String):id", ""},
+        {"Event(id, label)",
+         [](JniComponent& j) {
+             j.Event("id", "lab");
+             return std::string();
+         },
          "onEvent(String,String):id,lab", ""},
         {"Event(id, attributes)",
          [](JniComponent& j) {
@@ -85,25 +146,56 @@ TEST_F(JniComponentTest, EveryOperationCallsItsJavaMethodWithItsArguments) {
              return std::string();
          },
          "onEvent(String,HashMap):id,a=1:String;b=" + kWatermelon + ":String", ""},
-        {"Rate", [](JniComponent& j) { j.Rate(5); return std::string(); }, "rate(int):5", ""},
+        {"Rate",
+         [](JniComponent& j) {
+             j.Rate(5);
+             return std::string();
+         },
+         "rate(int):5", ""},
         {"JoinQQGroup", [](JniComponent& j) { return std::string(j.JoinQQGroup("key") ? "true" : "false"); },
          "joinQQGroup(String):key", "true"},
-        {"CopyToClipboard", [](JniComponent& j) { j.CopyToClipboard(kOrange); return std::string(); },
+        {"CopyToClipboard",
+         [](JniComponent& j) {
+             j.CopyToClipboard(kOrange);
+             return std::string();
+         },
          "copyTextToClipboard(String):" + kOrange, ""},
-        {"DownloadApp", [](JniComponent& j) { j.DownloadApp("u"); return std::string(); }, "downloadApp(String):u",
-         ""},
-        {"OnCheckHotfix", [](JniComponent& j) { j.OnCheckHotfix(); return std::string(); }, "OnCheckHotfix()", ""},
+        {"DownloadApp",
+         [](JniComponent& j) {
+             j.DownloadApp("u");
+             return std::string();
+         },
+         "downloadApp(String):u", ""},
+        {"OnCheckHotfix",
+         [](JniComponent& j) {
+             j.OnCheckHotfix();
+             return std::string();
+         },
+         "OnCheckHotfix()", ""},
         {"GetVersionCode", [](JniComponent& j) { return std::to_string(j.GetVersionCode()); }, "getVersionCode()",
          "42"},
-        {"ExitGame", [](JniComponent& j) { j.ExitGame(); return std::string(); }, "exitGame(int):0", ""},
-        {"OnLoginOut", [](JniComponent& j) { j.OnLoginOut(); return std::string(); }, "OnLoginOut()", ""},
+        {"ExitGame",
+         [](JniComponent& j) {
+             j.ExitGame();
+             return std::string();
+         },
+         "exitGame(int):0", ""},
+        {"OnLoginOut",
+         [](JniComponent& j) {
+             j.OnLoginOut();
+             return std::string();
+         },
+         "OnLoginOut()", ""},
         {"GetIDFVAndUA", [](JniComponent& j) { return j.GetIDFVAndUA(); }, "", ""},
-        {"CustomMethod", [](JniComponent& j) { j.CustomMethod("ev", "p"); return std::string(); },
+        {"CustomMethod",
+         [](JniComponent& j) {
+             j.CustomMethod("ev", "p");
+             return std::string();
+         },
          "customMethod(String,String):ev,p", ""},
         {"CustomMethodByString", [](JniComponent& j) { return j.CustomMethodByString("ev", kOrange); },
          "customMethodByString(String,String):ev," + kOrange, "answer:" + kOrange},
-        {"GetAlbumPath", [](JniComponent& j) { return j.GetAlbumPath(); }, "getAlbumPath()",
-         "/album/\xF0\x9F\x93\xB7"},
+        {"GetAlbumPath", [](JniComponent& j) { return j.GetAlbumPath(); }, "getAlbumPath()", "/album/\xF0\x9F\x93\xB7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
@@ -129,8 +221,12 @@ TEST_F(JniComponentTest, HashMapsListsAndJsonObjectsConvert) {
     };
 
     const std::map<std::string, std::any> values{
-        {"i", 5},     {"l", std::int64_t{7}}, {"f", 1.5f},
-        {"d", 2.5},   {"s", kOrange},         {"b", true},
+        {"i", 5},
+        {"l", std::int64_t{7}},
+        {"f", 1.5f},
+        {"d", 2.5},
+        {"s", kOrange},
+        {"b", true},
         {"list", std::vector<std::string>{"a"}},  // not convertible: logged and left out
     };
     EXPECT_EQ(describe("describeMap", JniComponent::ToJavaHashMap(values)),
@@ -140,8 +236,8 @@ TEST_F(JniComponentTest, HashMapsListsAndJsonObjectsConvert) {
     EXPECT_EQ(infos[0].rfind("不支持加入std::vector<", 0), 0u) << infos[0];
     EXPECT_NE(infos[0].find("类型,此kv对被丢弃"), std::string::npos) << infos[0];
 
-    EXPECT_EQ(describe("describeMap", JniComponent::ToJavaHashMap(std::map<std::string, std::string>{
-                                          {"k", kWatermelon}, {"n", "3"}})),
+    EXPECT_EQ(describe("describeMap",
+                       JniComponent::ToJavaHashMap(std::map<std::string, std::string>{{"k", kWatermelon}, {"n", "3"}})),
               "k=" + kWatermelon + ":String;n=3:String");
     EXPECT_EQ(describe("describeList", JniComponent::ToJavaList({"a", kOrange, ""})),
               "java.util.ArrayList:a|" + kOrange + "|");
@@ -174,7 +270,8 @@ TEST_F(JniComponentTest, ReportFromAJavaThreadArrivesOnTheMainThreadAtTheNextFra
         std::thread::id thread;
     } seen;
     const std::string placement = "Video" + kOrange;
-    pc->ShowAd(platform::AdsType::AT_RewardVideo, placement, platform::AdCallBack::Of([&](int data, platform::CallBackStatus s) {
+    pc->ShowAd(platform::AdsType::AT_RewardVideo, placement,
+               platform::AdCallBack::Of([&](int data, platform::CallBackStatus s) {
                    ++seen.calls, seen.data = data, seen.status = s, seen.thread = std::this_thread::get_id();
                }),
                0, 0);

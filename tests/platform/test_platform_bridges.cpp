@@ -75,8 +75,8 @@ TEST_F(SimulatedBridgeTest, DefaultsOfTheNoServiceBridges) {
     platform::PlatformInterface base;
     platform::IOSComponet ios;
     platform::WebComponet web;
-    for (platform::PlatformInterface* b : {&base, static_cast<platform::PlatformInterface*>(&ios),
-                                           static_cast<platform::PlatformInterface*>(&web)}) {
+    for (platform::PlatformInterface* b :
+         {&base, static_cast<platform::PlatformInterface*>(&ios), static_cast<platform::PlatformInterface*>(&web)}) {
         EXPECT_FALSE(b->IsIphoneX());
         EXPECT_FALSE(b->IsVisitor());
         EXPECT_FALSE(b->JoinQQGroup("k"));
@@ -109,14 +109,30 @@ TEST(PlatformConfigCases, TheAssetChoosesTheBridge) {
         {"empty object", "{}", host::app::kPlatformDesktop, PlatformConfig::Bridge::Simulated, {}, false},
         {"java with class", R"({"bridge": "java", "className": "a.b.Svc"})", host::app::kPlatformDesktop,
          PlatformConfig::Bridge::Java, std::string("a.b.Svc"), false},
-        {"simulated on a phone", R"({"bridge": "simulated"})", host::app::kPlatformAndroid,
-         PlatformConfig::Bridge::Simulated, {}, false},
+        {"simulated on a phone",
+         R"({"bridge": "simulated"})",
+         host::app::kPlatformAndroid,
+         PlatformConfig::Bridge::Simulated,
+         {},
+         false},
         {"not JSON", "{bridge", host::app::kPlatformDesktop, PlatformConfig::Bridge::Simulated, {}, true},
-        {"unknown bridge", R"({"bridge": "jvm"})", host::app::kPlatformDesktop, PlatformConfig::Bridge::Simulated,
-         {}, true},
-        {"unknown key", R"({"bridge": "java", "klass": "x"})", host::app::kPlatformDesktop,
-         PlatformConfig::Bridge::Simulated, {}, true},
-        {"empty class", R"({"className": ""})", host::app::kPlatformDesktop, PlatformConfig::Bridge::Simulated, {},
+        {"unknown bridge",
+         R"({"bridge": "jvm"})",
+         host::app::kPlatformDesktop,
+         PlatformConfig::Bridge::Simulated,
+         {},
+         true},
+        {"unknown key",
+         R"({"bridge": "java", "klass": "x"})",
+         host::app::kPlatformDesktop,
+         PlatformConfig::Bridge::Simulated,
+         {},
+         true},
+        {"empty class",
+         R"({"className": ""})",
+         host::app::kPlatformDesktop,
+         PlatformConfig::Bridge::Simulated,
+         {},
          true},
     };
     for (const Case& c : cases) {

@@ -208,8 +208,7 @@ TEST_F(PlatformComponentTest, MalformedReportsRaiseAndChangeNothing) {
     // A name nested far deeper than any stack: an error line, no crash.
     const std::size_t depth = 200000;
     tw.log().Clear();
-    Report("DoCustomCallBack",
-           "{\"callBackName\":" + std::string(depth, '[') + std::string(depth, ']') + "}");
+    Report("DoCustomCallBack", "{\"callBackName\":" + std::string(depth, '[') + std::string(depth, ']') + "}");
     EXPECT_EQ(tw.Errors().size(), 1u);
     EXPECT_EQ(pc->CustomCallBacks().count("cb"), 1u);
 
@@ -247,8 +246,9 @@ TEST_F(PlatformComponentTest, CustomCallbackIsTakenRemovedThenCalledWithTheRepor
     // A callback that registers again under its own name keeps the new one.
     int again = 0;
     pc->AddCustomCallBack("r", platform::TextCallBack::Of([&](const std::string&) {
-        pc->AddCustomCallBack("r", platform::TextCallBack::Of([&](const std::string&) { ++again; }));
-    }));
+                              pc->AddCustomCallBack("r",
+                                                    platform::TextCallBack::Of([&](const std::string&) { ++again; }));
+                          }));
     Report("DoCustomCallBack", "{\"callBackName\":\"r\"}");
     ASSERT_EQ(pc->CustomCallBacks().count("r"), 1u);
     Report("DoCustomCallBack", "{\"callBackName\":\"r\"}");
@@ -338,17 +338,31 @@ TEST(PlatformEnums, ValuesAndNames) {
     const struct {
         int value;
         const char* name;
-    } ads[] = {
-        {1, "AT_Banner_Top"},   {2, "AT_Banner_Bottom"},  {3, "AT_Interstitial"},      {4, "AT_RewardVideo"},
-        {5, "AT_Native"},       {6, "AT_FullScreenVideo"}, {7, "AT_SplashAd"},         {8, "AT_NativeBanner"},
-        {9, "AT_Banner_Native_Top"}, {10, "AT_Interstitial_Graphic"}, {100, "Cross_Card"}, {101, "Cross_Folder"},
-        {102, "Cross_Icon"},    {103, "Cross_Icons"},     {11, "11"},                  {0, "0"},
-    }, statuses[] = {
-        {1, "CALL_SUCCESS"},   {2, "CALL_FALIED"},      {3, "CALL_SURE"},       {4, "CALL_CANCEL"},
-        {5, "CALL_GO"},        {6, "CALL_LOADFALIED"},  {7, "CALL_ERROR"},      {8, "CALL_AD_SHOW"},
-        {9, "CALL_AD_CLICK"},  {10, "CALL_AD_LOADED"},  {11, "CALL_START"},     {12, "CALL_UPDATE"},
-        {13, "CALL_INVALID"},  {14, "CALL_SKIPPED"},    {15, "CALL_CLOSE"},     {16, "16"},
-    };
+    } ads[] =
+        {
+            {1, "AT_Banner_Top"},
+            {2, "AT_Banner_Bottom"},
+            {3, "AT_Interstitial"},
+            {4, "AT_RewardVideo"},
+            {5, "AT_Native"},
+            {6, "AT_FullScreenVideo"},
+            {7, "AT_SplashAd"},
+            {8, "AT_NativeBanner"},
+            {9, "AT_Banner_Native_Top"},
+            {10, "AT_Interstitial_Graphic"},
+            {100, "Cross_Card"},
+            {101, "Cross_Folder"},
+            {102, "Cross_Icon"},
+            {103, "Cross_Icons"},
+            {11, "11"},
+            {0, "0"},
+        },
+      statuses[] = {
+          {1, "CALL_SUCCESS"},  {2, "CALL_FALIED"},     {3, "CALL_SURE"},   {4, "CALL_CANCEL"},
+          {5, "CALL_GO"},       {6, "CALL_LOADFALIED"}, {7, "CALL_ERROR"},  {8, "CALL_AD_SHOW"},
+          {9, "CALL_AD_CLICK"}, {10, "CALL_AD_LOADED"}, {11, "CALL_START"}, {12, "CALL_UPDATE"},
+          {13, "CALL_INVALID"}, {14, "CALL_SKIPPED"},   {15, "CALL_CLOSE"}, {16, "16"},
+      };
     for (const auto& a : ads) EXPECT_EQ(platform::ToString(static_cast<AdsType>(a.value)), a.name);
     for (const auto& c : statuses) EXPECT_EQ(platform::ToString(static_cast<CallBackStatus>(c.value)), c.name);
 }

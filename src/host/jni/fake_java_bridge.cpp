@@ -35,8 +35,7 @@ JavaValue FakeJavaBridge::Respond(const Record& call) {
         case JavaType::Float: return JavaValue(0.0f);
         case JavaType::Double: return JavaValue(0.0);
         case JavaType::String: return JavaValue(std::string());
-        case JavaType::Object:
-            return JavaValue(Make(call.kind == Kind::Static ? call.className : "java/lang/Object"));
+        case JavaType::Object: return JavaValue(Make(call.kind == Kind::Static ? call.className : "java/lang/Object"));
     }
     return {};
 }

@@ -66,9 +66,7 @@ std::string JavaValue::ToString() const {
         case JavaType::Float:
             std::snprintf(buf, sizeof buf, "%gf", static_cast<double>(std::get<float>(v_)));
             return buf;
-        case JavaType::Double:
-            std::snprintf(buf, sizeof buf, "%g", std::get<double>(v_));
-            return buf;
+        case JavaType::Double: std::snprintf(buf, sizeof buf, "%g", std::get<double>(v_)); return buf;
         case JavaType::String: return "\"" + std::get<std::string>(v_) + "\"";
         case JavaType::Object: {
             const JavaObject& o = std::get<JavaObject>(v_);

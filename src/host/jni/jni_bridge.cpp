@@ -103,8 +103,7 @@ public:
     JavaObject NewObject(const std::string& className, const JavaArgs& args) override;
     JavaValue CallStatic(const std::string& className, const std::string& method, JavaType result,
                          const JavaArgs& args) override;
-    JavaValue Call(const JavaObject& target, const std::string& method, JavaType result,
-                   const JavaArgs& args) override;
+    JavaValue Call(const JavaObject& target, const std::string& method, JavaType result, const JavaArgs& args) override;
 
 private:
     struct Prepared {
@@ -421,9 +420,10 @@ const Method& JniBridge::Resolve(JNIEnv* env, ClassInfo& info, const std::string
     dropBest();
     env->DeleteLocalRef(list);
     if (bestExact < 0) {
-        const std::string what = isConstructor ? "public constructor" : (isStatic ? "public static method" : "public method");
-        throw GameError("Java class " + className + " has no " + what + " " + (isConstructor ? DottedName(className) : name) +
-                        "(" + prepared.description + ")");
+        const std::string what =
+            isConstructor ? "public constructor" : (isStatic ? "public static method" : "public method");
+        throw GameError("Java class " + className + " has no " + what + " " +
+                        (isConstructor ? DottedName(className) : name) + "(" + prepared.description + ")");
     }
     return info.methods.emplace(key, best).first->second;
 }
@@ -432,19 +432,29 @@ JavaValue JniBridge::Invoke(JNIEnv* env, const Method& m, jclass cls, jobject ta
                             JavaType result, const std::string& what) {
     const jvalue* a = prepared.values.data();
     const bool st = target == nullptr;
-    auto mismatch = [&]() {
-        throw GameError(what + " returns " + m.retName + ", not " + JavaTypeName(result));
-    };
+    auto mismatch = [&]() { throw GameError(what + " returns " + m.retName + ", not " + JavaTypeName(result)); };
     // The result asked for must fit before anything is called.
     switch (result) {
         case JavaType::Void: break;
-        case JavaType::Boolean: if (m.ret != Slot::Boolean) mismatch(); break;
-        case JavaType::Int: if (m.ret != Slot::Int) mismatch(); break;
-        case JavaType::Long: if (m.ret != Slot::Long) mismatch(); break;
-        case JavaType::Float: if (m.ret != Slot::Float) mismatch(); break;
-        case JavaType::Double: if (m.ret != Slot::Double) mismatch(); break;
+        case JavaType::Boolean:
+            if (m.ret != Slot::Boolean) mismatch();
+            break;
+        case JavaType::Int:
+            if (m.ret != Slot::Int) mismatch();
+            break;
+        case JavaType::Long:
+            if (m.ret != Slot::Long) mismatch();
+            break;
+        case JavaType::Float:
+            if (m.ret != Slot::Float) mismatch();
+            break;
+        case JavaType::Double:
+            if (m.ret != Slot::Double) mismatch();
+            break;
         case JavaType::String:
-        case JavaType::Object: if (m.ret != Slot::Reference) mismatch(); break;
+        case JavaType::Object:
+            if (m.ret != Slot::Reference) mismatch();
+            break;
     }
     switch (m.ret) {
         case Slot::Void:
@@ -452,7 +462,8 @@ JavaValue JniBridge::Invoke(JNIEnv* env, const Method& m, jclass cls, jobject ta
             ThrowIfPending(env, what + " failed");
             return {};
         case Slot::Boolean: {
-            const jboolean r = st ? env->CallStaticBooleanMethodA(cls, m.id, a) : env->CallBooleanMethodA(target, m.id, a);
+            const jboolean r =
+                st ? env->CallStaticBooleanMethodA(cls, m.id, a) : env->CallBooleanMethodA(target, m.id, a);
             ThrowIfPending(env, what + " failed");
             if (result == JavaType::Void) return {};
             return JavaValue(r == JNI_TRUE);
@@ -533,8 +544,7 @@ JavaValue JniBridge::CallStatic(const std::string& className, const std::string&
     return Invoke(env, m, info.cls, nullptr, prepared, result, "Java call " + slashed + "." + method);
 }
 
-JavaValue JniBridge::Call(const JavaObject& target, const std::string& method, JavaType result,
-                          const JavaArgs& args) {
+JavaValue JniBridge::Call(const JavaObject& target, const std::string& method, JavaType result, const JavaArgs& args) {
     if (target.IsNull()) throw GameError("Java call " + method + " on a null object");
     JNIEnv* env = EnvFor(vm_);
     LocalFrame frame(env, args.size() + 16);

@@ -1,9 +1,9 @@
 // Test world and the reset registry.
 #include "host/testing/test_world.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 #include "host/app.h"
 #include "host/prefs.h"
