@@ -5,6 +5,7 @@
 
 #include "host/camera.h"
 #include "host/collider.h"
+#include "host/renderer.h"
 
 namespace host {
 
@@ -46,6 +47,9 @@ void RegisterHostComponents() {
     done = true;
     Catalogue::Register<BoxCollider>("BoxCollider");
     Catalogue::Register<Camera>("Camera");
+    Catalogue::Register<ShapeRenderer>("ShapeRenderer");
+    Catalogue::Register<SpriteRenderer>("SpriteRenderer");
+    Catalogue::Register<TextRenderer>("TextRenderer");
 }
 
 }  // namespace host

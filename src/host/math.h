@@ -1,5 +1,6 @@
 // Small value types for placement: 2- and 3-vectors of float and a unit
-// quaternion for rotation. Plain values, no allocation.
+// quaternion for rotation; an RGBA colour of floats. Plain values, no
+// allocation.
 #pragma once
 
 #include <cmath>
@@ -61,6 +62,25 @@ struct Quat {
     }
     constexpr Quat Inverse() const { return {-x, -y, -z, w}; }  // unit quaternions only
     friend constexpr bool operator==(Quat a, Quat b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+};
+
+// A colour: red, green, blue and alpha as floats, 0 to 1 for ordinary
+// colours (emission colours may go above 1). Default: opaque white.
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    constexpr Color() = default;
+    constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+    // From 0-255 channels, each divided by 255.
+    static constexpr Color FromBytes(int r, int g, int b, int a = 255) {
+        return {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f, static_cast<float>(b) / 255.f,
+                static_cast<float>(a) / 255.f};
+    }
+    static constexpr Color White() { return {1, 1, 1, 1}; }
+    static constexpr Color Black() { return {0, 0, 0, 1}; }
+    static constexpr Color Clear() { return {0, 0, 0, 0}; }
+    // Channel-wise product (tinting).
+    friend constexpr Color operator*(Color x, Color y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
+    friend constexpr bool operator==(Color x, Color y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; }
 };
 
 inline Quat Quat::Euler(Vec3 d) {

@@ -28,6 +28,10 @@ struct Cache {
         std::string fault;  // why a present file gave no template; empty when missing
     };
     std::map<std::string, TemplateEntry, std::less<>> templates;
+    // Misses and broken files are kept as empty pointers.
+    std::map<std::string, std::shared_ptr<const Texture>, std::less<>> textures;
+    std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites;
+    std::map<std::string, std::shared_ptr<Material>, std::less<>> materials;
 };
 Cache& State() {
     static Cache c;
@@ -83,6 +87,9 @@ void Resources::ResetRoot() {
 void Resources::ClearCache() {
     State().texts.clear();
     State().templates.clear();
+    State().textures.clear();
+    State().sprites.clear();
+    State().materials.clear();
 }
 
 bool Resources::IsValidPath(std::string_view p) {
@@ -180,10 +187,67 @@ std::shared_ptr<Template> Resources::LoadTemplate(std::string_view resourcePath,
 
 std::optional<fs::path> Resources::TexturePath(std::string_view resourcePath) { return Resolve(resourcePath, ".png"); }
 
+std::shared_ptr<const Texture> Resources::LoadTexture(std::string_view resourcePath) {
+    Cache& c = State();
+    if (auto it = c.textures.find(resourcePath); it != c.textures.end()) return it->second;
+    std::shared_ptr<const Texture> texture;
+    bool refused = false;
+    if (auto file = ResolveFile(resourcePath, ".png", refused)) {
+        const std::string where = "texture \"" + std::string(resourcePath) + "\": ";
+        if (auto bytes = ReadFile(*file)) {
+            int w = 0, h = 0;
+            std::string fault;
+            if (ReadPngInfo(*bytes, w, h, fault)) {
+                texture = std::make_shared<const Texture>(Texture{std::string(resourcePath), *file, w, h});
+            } else {
+                log::Error(where + fault);
+            }
+        } else {
+            log::Error(where + "cannot be read");
+        }
+    }
+    if (!refused) c.textures.emplace(std::string(resourcePath), texture);
+    return texture;
+}
+
+std::shared_ptr<const Sprite> Resources::LoadSprite(std::string_view resourcePath) {
+    Cache& c = State();
+    if (auto it = c.sprites.find(resourcePath); it != c.sprites.end()) return it->second;
+    if (!IsValidPath(resourcePath)) {
+        LoadTexture(resourcePath);  // the refusal's error line; refusals are not cached
+        return nullptr;
+    }
+    std::shared_ptr<const Sprite> sprite;
+    if (auto texture = LoadTexture(resourcePath)) sprite = std::make_shared<const Sprite>(Sprite::Whole(texture));
+    c.sprites.emplace(std::string(resourcePath), sprite);
+    return sprite;
+}
+
+std::shared_ptr<Material> Resources::LoadMaterial(std::string_view resourcePath) {
+    Cache& c = State();
+    if (auto it = c.materials.find(resourcePath); it != c.materials.end()) return it->second;
+    std::shared_ptr<Material> material;
+    bool refused = false;
+    if (auto file = ResolveFile(resourcePath, ".mat.json", refused)) {
+        if (auto text = ReadFile(*file)) {
+            try {
+                material = std::make_shared<Material>(ParseMaterial(*text, resourcePath));
+            } catch (const GameError& e) {
+                log::Error(e.what());
+            }
+        } else {
+            log::Error("material \"" + std::string(resourcePath) + "\": cannot be read");
+        }
+    }
+    if (!refused) c.materials.emplace(std::string(resourcePath), material);
+    return material;
+}
+
 AssetKind Resources::KindOf(std::string_view resourcePath) {
     if (!IsValidPath(resourcePath)) return AssetKind::None;
     if (Resolve(resourcePath, ".tpl.json")) return AssetKind::Template;
     if (Resolve(resourcePath, ".png")) return AssetKind::Texture;
+    if (Resolve(resourcePath, ".mat.json")) return AssetKind::Material;
     for (const char* ext : {".json", ".xml", ".txt"}) {
         if (Resolve(resourcePath, ext)) return AssetKind::Text;
     }

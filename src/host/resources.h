@@ -3,13 +3,14 @@
 // Lookup (also in assets/README.md):
 //   template  -> <root>/<path>.tpl.json
 //   text      -> <root>/<path>.json, else .xml, else .txt (first that exists)
-//   texture   -> <root>/<path>.png
+//   texture   -> <root>/<path>.png (sprites: the whole texture)
+//   material  -> <root>/<path>.mat.json
 // Each resource is read from storage once and cached, misses too. A missing
 // resource is an empty result and logs nothing; a path that is absolute,
 // contains "." or ".." segments, or resolves (through a symlink too) outside
 // the root is refused with an error line, on every request (refusals are not
-// cached). A template file that does not parse gives an empty result and one
-// error line naming the path and the fault.
+// cached). A template, texture or material file that does not parse gives an
+// empty result and one error line naming the path and the fault.
 // Main thread only.
 #pragma once
 
@@ -19,11 +20,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/material.h"
 #include "host/template.h"
+#include "host/texture.h"
 
 namespace host {
 
-enum class AssetKind { None, Template, Text, Texture };
+enum class AssetKind { None, Template, Text, Texture, Material };
 
 class Resources {
 public:
@@ -41,8 +44,17 @@ public:
     static std::shared_ptr<Template> LoadTemplate(std::string_view resourcePath, std::string* fault);
     // The texture's file, when there is one (pixels are read by the drawing layer).
     static std::optional<std::filesystem::path> TexturePath(std::string_view resourcePath);
+    // The texture with its pixel size, checked once (a broken PNG: one error
+    // line, then empty like a missing one). Shared and immutable.
+    static std::shared_ptr<const Texture> LoadTexture(std::string_view resourcePath);
+    // The sprite covering the whole texture at the path, at
+    // Sprite::kDefaultPixelsPerUnit; empty where LoadTexture is.
+    static std::shared_ptr<const Sprite> LoadSprite(std::string_view resourcePath);
+    // The shared material at the path (see material.h: changing it changes
+    // every user). A file that does not parse: one error line, then empty.
+    static std::shared_ptr<Material> LoadMaterial(std::string_view resourcePath);
     // What a generic load of the path would give, in the order template,
-    // texture, text.
+    // texture, material, text.
     static AssetKind KindOf(std::string_view resourcePath);
 
     // The file for `resourcePath` + `extension` if it exists inside the root;
