@@ -95,7 +95,7 @@ Material ParseMaterial(std::string_view json, std::string_view path) {
     auto bad = [&](const std::string& what) { Fail(where, what); };
     Value root;
     std::string detail;
-    if (!TryParseJsonValue(json, root, detail)) bad(detail);
+    if (!TryParseJsonValue(json, root, detail)) bad("not valid JSON: " + detail);
     if (!root.IsObject()) bad("must be a JSON object");
     Material m{std::string(path)};
     for (const auto& [key, val] : root.Members()) {
