@@ -1,11 +1,16 @@
 // Application facts with their defaults; the front end overrides them.
 #include "host/app.h"
 
+// The build passes the project's version; a build without it reports this.
+#ifndef JB_APP_VERSION
+#define JB_APP_VERSION "0.0.0"
+#endif
+
 namespace host::app {
 
 namespace {
 struct Facts {
-    std::string version = "1.0.0";
+    std::string version = JB_APP_VERSION;
     std::string model = "desktop";
     std::string platform = kPlatformDesktop;
     bool multiTouch = true;

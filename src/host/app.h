@@ -13,7 +13,7 @@ inline constexpr const char* kPlatformIPhone = "IPhonePlayer";
 inline constexpr const char* kPlatformWeb = "WebGLPlayer";
 inline constexpr const char* kPlatformDesktop = "LinuxPlayer";
 
-const std::string& Version();      // default "1.0.0"
+const std::string& Version();      // default: the build's project version ("1.1.0")
 const std::string& DeviceModel();  // default "desktop"
 const std::string& Platform();     // default kPlatformDesktop
 void SetVersion(std::string v);

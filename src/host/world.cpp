@@ -74,6 +74,8 @@ World::~World() {
     routines_.clear();
     timers_.clear();
     while (!roots_.empty()) FreeTree(roots_.back());
+    // Last: the hooks above may still have reached a service.
+    services_.clear();
     if (CurrentWorld() == this) CurrentWorld() = nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "host/component.h"
@@ -42,6 +43,14 @@ class FrameSystem {
 public:
     virtual ~FrameSystem() = default;
     virtual void RunPhase(World& world) = 0;
+};
+
+// A facility of a later room that lives once per world (the tween system,
+// later canvases): made by World::Service<T>() on first use, owned by the
+// world, destroyed after the world's objects are gone.
+class WorldService {
+public:
+    virtual ~WorldService() = default;
 };
 
 // Messages to named objects: any thread may post; the world delivers them at
@@ -138,6 +147,11 @@ public:
     // --- systems -------------------------------------------------------------
     void AddSystem(FramePhase phase, FrameSystem* system);
     void RemoveSystem(FrameSystem* system);
+    // The world's one T (a WorldService constructible from World&), made on
+    // first use. A service that runs in a phase registers itself with
+    // AddSystem in its constructor.
+    template <class T>
+    T& Service();
 
     // --- routines (normally through Component) ---------------------------------
     RoutineHandle StartRoutine(Component* owner, std::string_view name, Routine routine);
@@ -259,6 +273,7 @@ private:
     bool detectTriggers_ = true;
     std::vector<PointerEvent> pointerQueue_, pointerScratch_;
     std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> services_;
     PointerState pointer_;
     PointerRouter* router_ = nullptr;
     ObjectRef pressed_, hovered_;
@@ -278,6 +293,18 @@ private:
     int steppingDepth_ = 0;
     bool tearingDown_ = false;
 };
+
+template <class T>
+T& World::Service() {
+    static_assert(std::is_base_of_v<WorldService, T>, "services derive from host::WorldService");
+    for (auto& s : services_) {
+        if (s.first == std::type_index(typeid(T))) return static_cast<T&>(*s.second);
+    }
+    auto made = std::make_unique<T>(*this);
+    T& service = *made;
+    services_.emplace_back(std::type_index(typeid(T)), std::move(made));
+    return service;
+}
 
 template <class F>
 void World::Invoke(Component* c, const char* hook, F&& fn) {
