@@ -24,6 +24,15 @@ const R& Row(const OrderedDict<R>* dict, const std::string& key, const char* wha
 }
 
 std::string PlayerFile() { return host::data_dir::Path().string() + "/PlayerInfo.xml"; }
+std::string GoodsFile() { return host::data_dir::Path().string() + "/GoodsInfo.xml"; }
+
+// Where a parsed value comes from, for its fault message.
+std::string TableField(const char* asset, const std::string& key, const char* field) {
+    return "Table \"" + std::string(asset) + "\", row " + fw::Quoted(key) + ", field \"" + field + "\"";
+}
+std::string SaveField(const std::string& path, const std::string& record, const char* field) {
+    return "Save file \"" + path + "\", record " + fw::Quoted(record) + ", field \"" + field + "\"";
+}
 
 }  // namespace
 
@@ -82,7 +91,7 @@ void DataCenter::RefreshAllData() {
 
 void DataCenter::SetPlayerData() {
     const PlayerInfo& p = Row(plaDic, "1", "The player save (PlayerInfo.xml)");
-    Gold = fw::ParseInt(p.PlayerGold);
+    Gold = fw::ParseInt(p.PlayerGold, SaveField(PlayerFile(), "1", "PlayerGold"));
     SceneId = p.PlayerLevel;
     HamId = p.PlayerMachineID;
     ObjGrpID = p.PlayerObjectGroupID;
@@ -98,60 +107,62 @@ void DataCenter::SetSceneData(const std::string& curSceId) {
     BackColor = r.BackgroundColor;
     ObjectPut = fw::SplitCommas(r.ObjectPut);
     GapPut = fw::SplitCommas(r.GapPut);
-    CreateInterval = fw::ParseFloatList(r.CreateInterval);
-    CupWaterColor = fw::ParseIntList(r.CupWaterColor);
-    ObjectPutSum = fw::ParseInt(r.ObjectPutSum);
-    FixedBonus = fw::ParseInt(r.FixedBonus);
+    CreateInterval = fw::ParseFloatList(r.CreateInterval, TableField("SceneInfo", curSceId, "CreateInterval"));
+    CupWaterColor = fw::ParseIntList(r.CupWaterColor, TableField("SceneInfo", curSceId, "CupWaterColor"));
+    ObjectPutSum = fw::ParseInt(r.ObjectPutSum, TableField("SceneInfo", curSceId, "ObjectPutSum"));
+    FixedBonus = fw::ParseInt(r.FixedBonus, TableField("SceneInfo", curSceId, "FixedBonus"));
 }
 
 void DataCenter::SetConveyorData(const std::string& curConId) {
     const ConveyorInfo& r = Row(conDic, curConId, "The conveyor table (ConveyorInfo)");
     ConName = r.ConveyorName;
-    ConSpeed = fw::ParseFloat(r.ConveyorSpeed);
+    ConSpeed = fw::ParseFloat(r.ConveyorSpeed, TableField("ConveyorInfo", curConId, "ConveyorSpeed"));
     ConStyle = r.ConveyorStyle;
 }
 
 void DataCenter::SetHammerData(const std::string& curHamId) {
     const GoodsInfo& r = Row(godDic, curHamId, "The goods save (GoodsInfo.xml)");
     HamName = r.GoodsName;
-    const std::vector<std::int32_t> values = fw::ParseIntList(r.GoodsValue);
+    const std::string file = GoodsFile();
+    const std::vector<std::int32_t> values = fw::ParseIntList(r.GoodsValue, SaveField(file, curHamId, "GoodsValue"));
     HamValue.assign(values.begin(), values.end());
-    HamPrice = fw::ParseInt(r.GoodsPrice);
-    HamClock = fw::ParseBool(r.GoodsClock);
+    HamPrice = fw::ParseInt(r.GoodsPrice, SaveField(file, curHamId, "GoodsPrice"));
+    HamClock = fw::ParseBool(r.GoodsClock, SaveField(file, curHamId, "GoodsClock"));
 }
 
 void DataCenter::SetAccountData(const std::string& curObjGrpId, const std::string& objGrpUpgNum) {
-    const std::int32_t n = fw::ParseInt(objGrpUpgNum);
+    const std::int32_t n = fw::ParseInt(objGrpUpgNum, SaveField(PlayerFile(), "1", "PlayerUpgradeNum"));
     const AccountInfo& r = Row(actDic, curObjGrpId, "The object-group table (AccountInfo)");
-    UnClockExpend = fw::ParseInt(r.UnClockExpend);
-    UpgradeExpend = fw::WrapMul(fw::ParseInt(r.UpgradeExpend), n);
-    UnClockEarning = fw::ParseInt(r.UnClockEarning);
-    UpgradeEarning = fw::WrapMul(fw::ParseInt(r.UpgradeEarning), n);
-    MaxUpgrade = fw::ParseInt(r.MaxUpgrade);
+    const auto field = [&](const char* name) { return TableField("AccountInfo", curObjGrpId, name); };
+    UnClockExpend = fw::ParseInt(r.UnClockExpend, field("UnClockExpend"));
+    UpgradeExpend = fw::WrapMul(fw::ParseInt(r.UpgradeExpend, field("UpgradeExpend")), n);
+    UnClockEarning = fw::ParseInt(r.UnClockEarning, field("UnClockEarning"));
+    UpgradeEarning = fw::WrapMul(fw::ParseInt(r.UpgradeEarning, field("UpgradeEarning")), n);
+    MaxUpgrade = fw::ParseInt(r.MaxUpgrade, field("MaxUpgrade"));
 }
 
 void DataCenter::SetCupData(const std::string& curCupId) {
     const CupInfo& r = Row(cupDic, curCupId, "The cup table (CupInfo)");
     CupId = r.CupID;
     CupModType = r.CupModelType;
-    CupMaxCapt = fw::ParseInt(r.CupMaxCapacity);
-    CupPassCapt = fw::ParseInt(r.CupPassCapacity);
+    CupMaxCapt = fw::ParseInt(r.CupMaxCapacity, TableField("CupInfo", curCupId, "CupMaxCapacity"));
+    CupPassCapt = fw::ParseInt(r.CupPassCapacity, TableField("CupInfo", curCupId, "CupPassCapacity"));
 }
 
 void DataCenter::SetObjectData(const std::string& curObjId) {
     const ObjectInfo& r = Row(objDic, curObjId, "The object table (ObjectInfo)");
     ObjId = r.ObjectID;
     ObjName = r.ObjectName;
-    ObjFlowColor = fw::ParseIntList(r.ObjectFlowColor);
-    ObjectOutPut = fw::ParseInt(r.ObjectOutPut);
-    ObjectInterval = fw::ParseFloat(r.ObjectInterval);
+    ObjFlowColor = fw::ParseIntList(r.ObjectFlowColor, TableField("ObjectInfo", curObjId, "ObjectFlowColor"));
+    ObjectOutPut = fw::ParseInt(r.ObjectOutPut, TableField("ObjectInfo", curObjId, "ObjectOutPut"));
+    ObjectInterval = fw::ParseFloat(r.ObjectInterval, TableField("ObjectInfo", curObjId, "ObjectInterval"));
 }
 
 void DataCenter::SetGearData(const std::string& curGeaId) {
     const GearInfo& r = Row(geaDic, curGeaId, "The gear table (GearInfo)");
     GeaID = r.GearID;
-    GeaValue = fw::ParseFloatList(r.GearValue);
-    GearChangeTime = fw::ParseFloatList(r.GearChangeTime);
+    GeaValue = fw::ParseFloatList(r.GearValue, TableField("GearInfo", curGeaId, "GearValue"));
+    GearChangeTime = fw::ParseFloatList(r.GearChangeTime, TableField("GearInfo", curGeaId, "GearChangeTime"));
 }
 
 std::string DataCenter::GetObjectIdByName(const std::string& name) const {
@@ -172,13 +183,13 @@ void DataCenter::WritePlayerElement(const std::string& element, const std::strin
 }
 
 void DataCenter::PlayerInfoLevelUpdate() {
-    const std::int32_t level = fw::ParseInt(SceneId);
+    const std::int32_t level = fw::ParseInt(SceneId, SaveField(PlayerFile(), "1", "PlayerLevel"));
     if (static_cast<std::int64_t>(level) >= static_cast<std::int64_t>(sceDic->size())) {
         host::log::Info("关卡已经全部解锁");
         return;
     }
     const std::int32_t next = fw::WrapAdd(level, 1);
-    if (fw::WrapSub(next, fw::ParseInt(ObjGrpID)) == 1) {
+    if (fw::WrapSub(next, fw::ParseInt(ObjGrpID, SaveField(PlayerFile(), "1", "PlayerObjectGroupID"))) == 1) {
         // The level being left has the number of the current object group:
         // the player moves on to the group ten above it.
         ObjGrpID = std::to_string(fw::WrapAdd(level, 10));

@@ -4,6 +4,11 @@
 // Rule for callers: DataCenter::Instance() raises host::GameError until the
 // first refresh of a created data center has succeeded; nothing may read it
 // while that refresh broadcasts RefreshAllData.
+// NOTE: the arrays hold as many entries as the table row or save has, which
+// may be fewer than a reader expects: read them with fw::At(dc.GeaValue, 3,
+// "GeaValue") (framework/value_forms.h), never with [], so a short row raises
+// inside the step that reads it; colours with fw::ColourOf. A value that does
+// not parse raises an error naming its table or file, row or record, and field.
 #pragma once
 
 #include <cstdint>

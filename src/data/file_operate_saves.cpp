@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "data/file_operate.h"
 #include "data/text_asset.h"
+#include "data/xml_check.h"
 #include "host/error.h"
 #include "host/log.h"
 #include "host/storage.h"
@@ -114,6 +116,9 @@ void CheckTree(const pugi::xml_document& doc, const std::string& path) {
 }
 
 void ParseOrFail(pugi::xml_document& doc, std::string_view xml, unsigned flags, const std::string& path) {
+    // The library lets some faults through (a bare &, raw control characters,
+    // "--" in a comment, ...): the raw text is checked first.
+    if (const std::optional<std::string> fault = FindXmlFault(xml)) SaveError(path, "not well-formed XML: " + *fault);
     const pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size(), flags, pugi::encoding_auto);
     if (!res) {
         SaveError(path,
@@ -244,6 +249,44 @@ struct StringWriter final : pugi::xml_writer {
     void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
+// The library writes other control characters of text as character
+// references, but a carriage return raw, which the next read turns into a
+// line feed. Every raw CR outside comments, instructions, CDATA sections and
+// tags is text: it is written as "&#13;", so a value reads back as it was.
+std::string EscapeTextCarriageReturns(std::string xml) {
+    if (xml.find('\r') == std::string::npos) return xml;
+    std::string out;
+    out.reserve(xml.size() + 16);
+    std::size_t i = 0;
+    const auto copyThrough = [&](std::string_view end) {
+        const std::size_t at = xml.find(end, i);
+        const std::size_t stop = at == std::string::npos ? xml.size() : at + end.size();
+        out.append(xml, i, stop - i);
+        i = stop;
+    };
+    while (i < xml.size()) {
+        const std::string_view rest = std::string_view(xml).substr(i);
+        if (rest.rfind("<!--", 0) == 0) {
+            copyThrough("-->");
+        } else if (rest.rfind("<![CDATA[", 0) == 0) {
+            copyThrough("]]>");
+        } else if (rest.rfind("<?", 0) == 0) {
+            copyThrough("?>");
+        } else if (rest.front() == '<') {
+            // A tag. Its attribute values hold no raw CR (the library escapes
+            // it), so stopping early at a '>' inside one changes nothing.
+            copyThrough(">");
+        } else if (rest.front() == '\r') {
+            out += "&#13;";
+            ++i;
+        } else {
+            out.push_back(rest.front());
+            ++i;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void FileOperate::ReadPlayerInfoText(std::string_view xml, const std::string& path, const std::string& rootName) {
@@ -313,7 +356,7 @@ std::string FileOperate::UpdatedXmlText(std::string_view xml, const std::string&
     }
     StringWriter w;
     doc.save(w, "\t", pugi::format_default, pugi::encoding_utf8);
-    return std::move(w.out);
+    return EscapeTextCarriageReturns(std::move(w.out));
 }
 
 void FileOperate::XmlUpdate(const std::string& path, const std::string& rootName, const std::string& parentID,

@@ -1,6 +1,6 @@
 // The six configuration tables: text asset -> JSON tree -> ordered holder.
 // A row's members are taken by the record's field names in declared order;
-// values are moved out of the tree, which is thrown away afterwards.
+// strings are moved out of the tree, numbers stored as their decimal text.
 #include <cstddef>
 #include <string>
 
@@ -78,7 +78,7 @@ void FillTable(const char* asset, const Field<R> (&fields)[N], std::string R::*k
             if (!v->IsString() && !v->IsNumber()) {
                 RowError(asset, pos, "member \"" + std::string(f.name) + "\" is not a string or a number");
             }
-            record.*f.member = v->TakeString();
+            record.*f.member = v->IsNumber() ? TableText(*v) : v->TakeString();
         }
         std::string k = record.*key;
         if (dict.Contains(k)) RowError(asset, pos, "duplicate key \"" + k + "\"");
@@ -139,7 +139,7 @@ std::optional<JsonValue> FileOperate::JsonObjectRead(const std::string& fileName
         JsonValue& row = root->Items()[pos];
         if (!row.IsObject()) continue;
         const JsonValue* v = row.Find(objectIdKey);
-        if (v != nullptr && (v->IsString() || v->IsNumber()) && v->AsString() == objectIdValue) return std::move(row);
+        if (v != nullptr && (v->IsString() || v->IsNumber()) && TableText(*v) == objectIdValue) return std::move(row);
     }
     return std::nullopt;
 }

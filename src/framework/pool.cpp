@@ -19,6 +19,10 @@ host::SceneObject* Pool::GetObj(const std::string& objName) {
         host::SceneObject* head = parked->second.front().get();
         parked->second.erase(parked->second.begin());
         if (head != nullptr) {
+            // Parking is not destroying: the next user relies on the template's
+            // tag (a crushed obstacle was retagged "objUsed").
+            auto cached = templates.find(objName);
+            if (cached != templates.end() && cached->second) head->SetTag(cached->second->root.tag);
             head->SetActive(true);
             return head;
         }
@@ -29,7 +33,16 @@ host::SceneObject* Pool::GetObj(const std::string& objName) {
     if (!tpl) return nullptr;
     host::World* world = host::World::Current();
     if (world == nullptr) throw host::GameError("Pool: no world to create \"" + objName + "\" in");
-    host::SceneObject* instance = world->Instantiate(*tpl);
+    host::SceneObject* instance = nullptr;
+    try {
+        instance = world->Instantiate(*tpl);
+    } catch (const host::GameError&) {
+        // A template that loads but cannot be built fails like one that is no
+        // object template: logged once, then cached as failed.
+        host::log::Error("实例化 PathName 未成功！！" + mPathFile + objName);
+        cached->second = nullptr;
+        return nullptr;
+    }
     instance->SetName(objName);
     return instance;
 }

@@ -1,7 +1,8 @@
 // Pools of inactive pieces by template name, so pieces are parked and reused
 // instead of destroyed and made again. Rule for callers: GetObj may return
-// none (a template that cannot be loaded, logged once); a handed-out piece is
-// active and keeps the place where it was parked. Main thread only.
+// none (a template that cannot be loaded or built, logged once); a handed-out
+// piece is active, keeps the place where it was parked and has its template's
+// tag again. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,9 @@ class Pool {
 public:
     explicit Pool(std::string path);
 
-    // A parked piece of that name, or a new instance of the template
-    // mPathFile + objName named exactly objName, or none.
+    // A parked piece of that name (its template's root tag restored), or a
+    // new instance of the template mPathFile + objName named exactly objName,
+    // or none.
     host::SceneObject* GetObj(const std::string& objName);
     // Deactivates `obj` where it is and lists it under its name (no check for
     // a piece listed already).

@@ -81,6 +81,30 @@ std::string FormatG(double value, int precision) {
     return out;
 }
 
+// The message of a fault, after the source when one is named.
+std::string Message(std::string_view source, const std::string& what) {
+    if (source.empty()) return what;
+    std::string out(source);
+    out += ": ";
+    out += what;
+    return out;
+}
+
+// Runs one parse of `entry`; a fault is raised again with the entry's place in
+// `list` and the source, keeping its kind.
+template <typename Parse>
+auto ParseEntry(Parse parse, std::string_view source, std::size_t index, std::string_view list) {
+    try {
+        return parse();
+    } catch (const OverflowError& e) {
+        throw OverflowError(Message(
+            source, std::string(e.what()) + " (entry " + std::to_string(index + 1) + " of " + Quoted(list) + ")"));
+    } catch (const FormatError& e) {
+        throw FormatError(Message(
+            source, std::string(e.what()) + " (entry " + std::to_string(index + 1) + " of " + Quoted(list) + ")"));
+    }
+}
+
 std::string NonFiniteText(double value) {
     if (std::isnan(value)) return "nan";
     return value < 0 ? "-inf" : "inf";
@@ -97,38 +121,42 @@ std::string Quoted(std::string_view text) {
     return out;
 }
 
-std::int32_t ParseInt(std::string_view text) {
+std::int32_t ParseInt(std::string_view text, std::string_view source) {
     const std::string_view t = TrimBlanks(text);
     std::size_t i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-    if (i == t.size()) throw FormatError("not a decimal integer: " + Quoted(text));
+    if (i == t.size()) throw FormatError(Message(source, "not a decimal integer: " + Quoted(text)));
     // Magnitude, capped just above the largest that fits so long texts cannot overflow.
     constexpr std::uint64_t kCap = 1ull << 32;
     std::uint64_t magnitude = 0;
     for (; i < t.size(); ++i) {
-        if (!IsDigit(t[i])) throw FormatError("not a decimal integer: " + Quoted(text));
+        if (!IsDigit(t[i])) throw FormatError(Message(source, "not a decimal integer: " + Quoted(text)));
         if (magnitude < kCap) magnitude = magnitude * 10 + static_cast<std::uint64_t>(t[i] - '0');
     }
     const std::uint64_t limit = negative ? (1ull << 31) : (1ull << 31) - 1;
-    if (magnitude > limit) throw OverflowError("decimal integer out of the 32-bit range: " + Quoted(text));
+    if (magnitude > limit) {
+        throw OverflowError(Message(source, "decimal integer out of the 32-bit range: " + Quoted(text)));
+    }
     const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
     return static_cast<std::int32_t>(value);
 }
 
-float ParseFloat(std::string_view text) {
+float ParseFloat(std::string_view text, std::string_view source) {
     const std::string_view t = TrimBlanks(text);
-    if (!IsPlainDecimal(t)) throw FormatError("not a decimal number: " + Quoted(text));
+    if (!IsPlainDecimal(t)) throw FormatError(Message(source, "not a decimal number: " + Quoted(text)));
     thread_local std::string scratch;
     const char* begin = ToLocaleText(t, scratch);
     char* end = nullptr;
     const float value = std::strtof(begin, &end);
-    if (end != begin + scratch.size()) throw FormatError("not a decimal number: " + Quoted(text));
-    if (std::isinf(value)) throw OverflowError("decimal number out of the 32-bit float range: " + Quoted(text));
+    if (end != begin + scratch.size()) throw FormatError(Message(source, "not a decimal number: " + Quoted(text)));
+    if (std::isinf(value)) {
+        throw OverflowError(Message(source, "decimal number out of the 32-bit float range: " + Quoted(text)));
+    }
     return value;
 }
 
-bool ParseBool(std::string_view text) {
+bool ParseBool(std::string_view text, std::string_view source) {
     const std::string_view t = TrimBlanks(text);
     auto equalsNoCase = [&](std::string_view word) {
         if (t.size() != word.size()) return false;
@@ -141,7 +169,7 @@ bool ParseBool(std::string_view text) {
     };
     if (equalsNoCase("true")) return true;
     if (equalsNoCase("false")) return false;
-    throw FormatError("not a boolean: " + Quoted(text));
+    throw FormatError(Message(source, "not a boolean: " + Quoted(text)));
 }
 
 std::vector<std::string> SplitCommas(std::string_view text) { return SplitAt(text, ','); }
@@ -160,21 +188,50 @@ std::vector<std::string> SplitAt(std::string_view text, char separator) {
     }
 }
 
-std::vector<std::int32_t> ParseIntList(std::string_view text) {
-    std::vector<std::int32_t> out;
-    for (const std::string& entry : SplitCommas(text)) out.push_back(ParseInt(entry));
-    return out;
-}
-
-std::vector<float> ParseFloatList(std::string_view text) {
-    std::vector<float> out;
-    for (const std::string& entry : SplitCommas(text)) out.push_back(ParseFloat(entry));
-    return out;
-}
-
-Colour ParseColour(std::string_view text) {
+std::vector<std::int32_t> ParseIntList(std::string_view text, std::string_view source) {
     const std::vector<std::string> parts = SplitCommas(text);
-    if (parts.size() != 4) throw FormatError("not a colour of four integers: " + Quoted(text));
+    std::vector<std::int32_t> out;
+    out.reserve(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        out.push_back(ParseEntry([&] { return ParseInt(parts[i]); }, source, i, text));
+    }
+    return out;
+}
+
+std::vector<float> ParseFloatList(std::string_view text, std::string_view source) {
+    const std::vector<std::string> parts = SplitCommas(text);
+    std::vector<float> out;
+    out.reserve(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        out.push_back(ParseEntry([&] { return ParseFloat(parts[i]); }, source, i, text));
+    }
+    return out;
+}
+
+Colour ColourOf(const std::vector<std::int32_t>& list, std::string_view name) {
+    if (list.size() < 4) {
+        throw host::GameError(std::string(name) + " is not a colour: it has " + std::to_string(list.size()) +
+                              " entries, four are needed (red, green, blue, alpha)");
+    }
+    float channel[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (list[i] < 0 || list[i] > 255) {
+            throw host::GameError(std::string(name) + " is not a colour: entry " + std::to_string(i + 1) + " is " +
+                                  std::to_string(list[i]) + ", outside 0 to 255");
+        }
+        channel[i] = static_cast<float>(list[i]) / 255.f;
+    }
+    return {channel[0], channel[1], channel[2], channel[3]};
+}
+
+void RaiseNoEntry(std::string_view name, std::int64_t index, std::size_t count) {
+    throw host::GameError(std::string(name) + " has no entry " + std::to_string(index) + ": it has " +
+                          std::to_string(count) + (count == 1 ? " entry" : " entries"));
+}
+
+Colour ParseColour(std::string_view text, std::string_view source) {
+    const std::vector<std::string> parts = SplitCommas(text);
+    if (parts.size() != 4) throw FormatError(Message(source, "not a colour of four integers: " + Quoted(text)));
     float channel[4];
     for (std::size_t i = 0; i < 4; ++i) {
         std::int32_t v = 0;
@@ -183,9 +240,9 @@ Colour ParseColour(std::string_view text) {
         } catch (const OverflowError&) {
             v = -1;  // reported below, with the whole colour quoted
         } catch (const FormatError&) {
-            throw FormatError("not a colour of four integers: " + Quoted(text));
+            throw FormatError(Message(source, "not a colour of four integers: " + Quoted(text)));
         }
-        if (v < 0 || v > 255) throw OverflowError("colour channel outside 0 to 255: " + Quoted(text));
+        if (v < 0 || v > 255) throw OverflowError(Message(source, "colour channel outside 0 to 255: " + Quoted(text)));
         channel[i] = static_cast<float>(v) / 255.f;
     }
     return {channel[0], channel[1], channel[2], channel[3]};
@@ -230,7 +287,7 @@ std::string PlainFromScientific(const std::string& sci) {
 // back as the same value: plain notation for exponents -5 to 14, else
 // scientific ("1.5e+20").
 template <class ReadBack>
-std::string ShortestText(double value, int maxDigits, ReadBack readBack) {
+std::string ShortestText(double value, int maxDigits, ReadBack readBack, bool alwaysPlain = false) {
     if (!std::isfinite(value)) return NonFiniteText(value);
     int digits = 1;
     for (; digits < maxDigits; ++digits) {
@@ -247,7 +304,7 @@ std::string ShortestText(double value, int maxDigits, ReadBack readBack) {
         if (at != std::string::npos) sci.replace(at, point.size(), ".");
     }
     const int exponent = std::atoi(sci.c_str() + sci.find('e') + 1);
-    if (exponent >= -5 && exponent < 15) return PlainFromScientific(sci);
+    if (alwaysPlain || (exponent >= -5 && exponent < 15)) return PlainFromScientific(sci);
     return FormatG(value, digits);
 }
 
@@ -259,6 +316,12 @@ std::string FloatToText(float value) {
 
 std::string DoubleToText(double value) {
     return ShortestText(value, 17, [value](const char* t) { return std::strtod(t, nullptr) == value; });
+}
+
+std::string PlainDoubleText(double value) {
+    if (value == 0) return "0";  // "-0" too
+    return ShortestText(
+        value, 17, [value](const char* t) { return std::strtod(t, nullptr) == value; }, true);
 }
 
 }  // namespace fw

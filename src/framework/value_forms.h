@@ -18,9 +18,21 @@
 // Comma lists split at every ',' and trim nothing: "" is one empty entry,
 // "1,,2" has an empty middle entry (which then fails to parse as a number).
 // Colours are comma lists of exactly four integers 0 to 255 (red, green, blue,
-// alpha); each channel is divided by 255.
+// alpha); each channel is divided by 255. A colour held as an integer list
+// (the data center's ObjFlowColor, CupWaterColor) is made of its first four
+// entries by ColourOf.
+//
+// Every parser takes an optional `source` naming where the text comes from
+// (table or file, row or record, field); a fault's message starts with it.
+//
+// NOTE: the data center's value arrays (GeaValue, GearChangeTime,
+// CreateInterval, CupIds, ...) hold what the tables hold, which may be fewer
+// entries than a reader expects. Read entries with At(list, i, "GeaValue"),
+// never with [] : a short row then raises GameError inside the step that reads
+// it instead of reading past the end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,16 +54,17 @@ public:
     using host::GameError::GameError;
 };
 
-std::int32_t ParseInt(std::string_view text);
-float ParseFloat(std::string_view text);
-bool ParseBool(std::string_view text);
+std::int32_t ParseInt(std::string_view text, std::string_view source = {});
+float ParseFloat(std::string_view text, std::string_view source = {});
+bool ParseBool(std::string_view text, std::string_view source = {});
 
 // Splits at every `separator`, keeping empty parts and blanks ("a,,b " gives
 // "a", "", "b "); an empty text gives one empty part.
 std::vector<std::string> SplitAt(std::string_view text, char separator);
 std::vector<std::string> SplitCommas(std::string_view text);
-std::vector<std::int32_t> ParseIntList(std::string_view text);
-std::vector<float> ParseFloatList(std::string_view text);
+// A fault names the entry ("entry 2 of "1,,2"").
+std::vector<std::int32_t> ParseIntList(std::string_view text, std::string_view source = {});
+std::vector<float> ParseFloatList(std::string_view text, std::string_view source = {});
 
 struct Colour {
     float r = 0, g = 0, b = 0, a = 0;
@@ -59,7 +72,25 @@ struct Colour {
         return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
     }
 };
-Colour ParseColour(std::string_view text);
+Colour ParseColour(std::string_view text, std::string_view source = {});
+// The colour of an integer list: its first four entries (red, green, blue,
+// alpha), each divided by 255; later entries are ignored. Fewer than four
+// entries, or a channel outside 0 to 255, raises host::GameError naming `name`.
+Colour ColourOf(const std::vector<std::int32_t>& list, std::string_view name);
+
+// Checked access to a value array: entry `index` of `list`, or host::GameError
+// naming the array `name`, the index and the entry count.
+[[noreturn]] void RaiseNoEntry(std::string_view name, std::int64_t index, std::size_t count);
+template <typename T>
+const T& At(const std::vector<T>& list, std::int64_t index, std::string_view name) {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= list.size()) RaiseNoEntry(name, index, list.size());
+    return list[static_cast<std::size_t>(index)];
+}
+template <typename T>
+T& At(std::vector<T>& list, std::int64_t index, std::string_view name) {
+    if (index < 0 || static_cast<std::uint64_t>(index) >= list.size()) RaiseNoEntry(name, index, list.size());
+    return list[static_cast<std::size_t>(index)];
+}
 
 // Two's complement wrap-around, as the 32-bit arithmetic of the tables and
 // winnings is defined; never signed overflow.
@@ -84,5 +115,9 @@ std::string Quoted(std::string_view text);
 std::string FloatToText(float value);
 // Same for double, shortest that reads back to the same double.
 std::string DoubleToText(double value);
+// The shortest text that reads back to the same double, always in plain
+// notation ("0.0000001" for 1e-7, "150000000000000000000" for 1.5e20); zero,
+// negative zero included, is "0".
+std::string PlainDoubleText(double value);
 
 }  // namespace fw

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 
 #include "host/catalogue.h"
 #include "host/collider.h"
@@ -100,9 +101,12 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void World::UnlinkFromParent(SceneObject* o) {
+    // Searched from the back: teardown frees children last to first, so each
+    // one is found at once and erased without moving the others (a search
+    // from the front made freeing N children cost N * N).
     auto& list = o->parent_ != nullptr ? o->parent_->children_ : roots_;
-    auto it = std::find(list.begin(), list.end(), o);
-    if (it != list.end()) list.erase(it);
+    auto it = std::find(list.rbegin(), list.rend(), o);
+    if (it != list.rend()) list.erase(std::next(it).base());
     o->parent_ = nullptr;
 }
 

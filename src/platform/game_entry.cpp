@@ -2,6 +2,7 @@
 #include "platform/game_entry.h"
 
 #include "host/app.h"
+#include "host/error.h"
 #include "host/log.h"
 #include "host/scene.h"
 #include "host/world.h"
@@ -23,7 +24,14 @@ Statics& State() {
 
 float GameEntry::OriginalMatchWidthOrHeight = 0;
 
-PlatformComponent* GameEntry::Platform() { return State().platform.get(); }
+PlatformComponent& GameEntry::Platform() {
+    PlatformComponent* p = State().platform.get();
+    if (p == nullptr) {
+        throw host::GameError("GameEntry.Platform is not set: no PlatformComponent at \"GameEntry/Platform\"");
+    }
+    return *p;
+}
+PlatformComponent* GameEntry::PlatformOrNull() { return State().platform.get(); }
 host::Camera* GameEntry::UICamera() { return State().camera.get(); }
 GameEntry* GameEntry::mInstance() { return State().instance.get(); }
 void GameEntry::ResetForTests() { State() = Statics{}; }

@@ -15,7 +15,7 @@ PlatformInterface::~PlatformInterface() = default;
 
 PlatformComponentBase* PlatformInterface::ReportTarget() const {
     if (PlatformComponentBase* o = owner_.get()) return o;
-    return GameEntry::Platform();
+    return GameEntry::PlatformOrNull();
 }
 
 void PlatformInterface::ReportLater(float seconds, int type, int status, const std::string& placeId) {

@@ -2,6 +2,7 @@
 // updates and their order, publishing Instance, and failed refreshes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,6 +182,42 @@ TEST_F(DataCenterTest, AParseErrorKeepsTheFieldsAssignedBeforeIt) {
     EXPECT_EQ(dc->CupIds, (std::vector<std::string>{"cupA"}));
     EXPECT_EQ(dc->CreateInterval, (std::vector<float>{0.75f, 1.5f}));  // kept
     EXPECT_EQ(dc->ObjectPutSum, 6);                                    // not reached
+}
+
+// What a fault message must say to find a bad value: table or file, row or
+// record, and field.
+std::string RaisedBy(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const host::GameError& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+TEST_F(DataCenterTest, ABadTableValueNamesItsTableRowAndField) {
+    WriteAsset("CupInfo", R"([{"CupID":"cupA","CupModelType":"s","CupMaxCapacity":12,"CupPassCapacity":"nine"}])");
+    WriteAsset("GearInfo", R"([{"GearID":1,"GearValue":"1,,1,1","GearChangeTime":"0.5,1"}])");
+    DataCenter* dc = Create();
+    EXPECT_EQ(RaisedBy([&] { dc->SetCupData("cupA"); }),
+              "Table \"CupInfo\", row \"cupA\", field \"CupPassCapacity\": not a decimal integer: \"nine\"");
+    EXPECT_EQ(RaisedBy([&] { dc->SetGearData("1"); }),
+              "Table \"GearInfo\", row \"1\", field \"GearValue\": not a decimal number: \"\" (entry 2 of "
+              "\"1,,1,1\")");
+}
+
+TEST_F(DataCenterTest, ABadSaveValueNamesItsFileRecordAndField) {
+    DataCenter* dc = Create();
+    WriteFile(PlayerFile(), PlayerSave("1", "lots", "1", "1"));
+    EXPECT_EQ(
+        RaisedBy([&] { dc->RefreshAllData(); }),
+        "Save file \"" + PlayerFile() + "\", record \"1\", field \"PlayerGold\": not a decimal integer: \"lots\"");
+    WriteFile(PlayerFile(), PlayerSave("1", "5", "1", "1"));
+    WriteFile(GoodsFile(),
+              "<GoodsInfo><G ID=\"1\"><GoodsValue>1</GoodsValue><GoodsPrice>0</GoodsPrice>"
+              "<GoodsClock>maybe</GoodsClock></G></GoodsInfo>");
+    EXPECT_EQ(RaisedBy([&] { dc->RefreshAllData(); }),
+              "Save file \"" + GoodsFile() + "\", record \"1\", field \"GoodsClock\": not a boolean: \"maybe\"");
 }
 
 TEST_F(DataCenterTest, ObjectGroupValuesScaleWithTheUpgradeNumberAndWrap) {

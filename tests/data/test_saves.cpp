@@ -2,15 +2,20 @@
 // that no failure (bad file, failed write) loses or tears the previous save.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <ostream>
-
 #include <string>
 #include <vector>
 
+#include "data/data_center.h"
 #include "data/file_operate.h"
+#include "data/xml_check.h"
 #include "data_fixture.h"
 #include "host/error.h"
 #include "host/log.h"
+#include "host/storage.h"
+#include "host/world.h"
 
 namespace {
 
@@ -155,6 +160,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadSave{"DoctypeAfterRoot", "<PlayerInfo/><!DOCTYPE PlayerInfo>", "document type declaration", true},
         BadSave{"TwoIdAttributes", "<PlayerInfo><P ID=\"1\" ID=\"2\"><PlayerGold>1</PlayerGold></P></PlayerInfo>",
                 "two attributes \"ID\"", true},
+        // Not well-formed, although the XML library alone let it pass.
+        BadSave{"BareAmpersand", "<PlayerInfo><P ID=\"1\"><PlayerGold>1 & 2</PlayerGold></P></PlayerInfo>",
+                "not well-formed XML: a bare & at byte 36", true},
+        BadSave{"UnknownEntity", "<PlayerInfo><P ID=\"1\"><PlayerGold>&nbsp;</PlayerGold></P></PlayerInfo>",
+                "not well-formed XML: an unknown entity \"&nbsp;\"", true},
+        BadSave{"ControlCharacter", "<PlayerInfo><P ID=\"1\"><PlayerGold>1\x02</PlayerGold></P></PlayerInfo>",
+                "not well-formed XML: a control character (0x02)", true},
+        BadSave{"LessThanInAttribute", "<PlayerInfo><P ID=\"<1\"><PlayerGold>1</PlayerGold></P></PlayerInfo>",
+                "not well-formed XML: a < in an attribute value", true},
+        BadSave{"CdataEndInText", "<PlayerInfo><P ID=\"1\"><PlayerGold>1]]>2</PlayerGold></P></PlayerInfo>",
+                "not well-formed XML: \"]]>\" in text", true},
+        BadSave{"DoubleDashInComment", "<!-- saved -- by hand --><PlayerInfo><P ID=\"1\"/></PlayerInfo>",
+                "not well-formed XML: \"--\" inside a comment", true},
         // Deep nesting inside a field once overflowed the stack of the reader.
         BadSave{"DeepNesting",
                 "<PlayerInfo><P ID=\"1\"><PlayerGold>" + Repeat("<a>", 200000) + "1" + Repeat("</a>", 200000) +
@@ -208,6 +226,61 @@ TEST_F(SavesTest, UpdateWithoutAMatchStillSavesAndLogs) {
     EXPECT_EQ(cap.sink.Texts(LogLevel::Info), (std::vector<std::string>{"XML 已更新", "XML 已更新"}));
     Refresh();
     EXPECT_EQ(Player().PlayerGold, "100");
+}
+
+// Everything the game writes reads back through the strict reader: every
+// ASCII character (control characters are written as character references),
+// markup characters and non-ASCII text, in a save made from a template.
+TEST_F(SavesTest, EveryValueTheGameWritesReadsBackThroughTheStrictReader) {
+    WriteTemplates();
+    Refresh();
+    std::string value;
+    for (int c = 1; c < 128; ++c) value.push_back(static_cast<char>(c));
+    value += " ]]> -- &amp; <!-- \xC3\xA4\xE2\x82\xAC\xF0\x9F\x8D\x8E \r\n\r";
+    for (const char* key : {"PlayerMachineID", "PlayerGold"}) Update("1", key, value);
+    const std::string text = FileText(PlayerFile());
+    EXPECT_EQ(data::FindXmlFault(text).value_or("<none>"), "<none>") << text;
+    Refresh();
+    EXPECT_EQ(Player().PlayerMachineID, value);
+    EXPECT_EQ(Player().PlayerGold, value);
+    EXPECT_EQ(Player().PlayerLevel, "1");
+}
+
+// The templates the game ships, created as saves and updated, pass the strict
+// reader.
+TEST_F(SavesTest, TheShippedTemplatesPassTheStrictReader) {
+    const auto shipped = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+    for (const char* name : {"PlayerInfo", "GoodsInfo"}) {
+        const std::optional<std::string> text = host::ReadFile((shipped / (std::string(name) + ".xml")).string());
+        ASSERT_TRUE(text.has_value()) << name;
+        EXPECT_EQ(data::FindXmlFault(*text).value_or("<none>"), "<none>") << name;
+        WriteAsset(name, *text, ".xml");
+    }
+    Refresh();
+    EXPECT_TRUE(data::PlayerInfoDic::playerInfoDic.Contains("1"));
+    EXPECT_FALSE(data::GoodsInfoDic::goodsInfoDic.empty());
+    Update("1", "PlayerGold", "250");
+    Refresh();
+    EXPECT_EQ(Player().PlayerGold, "250");
+}
+
+// A refused save during the data center's refresh is one error line naming
+// the file and the fault; the file stays as it was.
+TEST_F(SavesTest, ARefusedSaveIsOneErrorLineNamingTheFileAndTheFault) {
+    WriteAllTables();
+    WriteTemplates();
+    const std::string bad = "<PlayerInfo><P ID=\"1\"><PlayerGold>1 & 2</PlayerGold></P></PlayerInfo>";
+    WriteFile(PlayerFile(), bad);
+    host::World world;
+    host::ScopedLogCapture cap;
+    world.CreateObject("DataCenter")->AddComponent<data::DataCenter>();
+    const std::vector<std::string> errors = cap.sink.Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Save file \"" + PlayerFile() + "\": not well-formed XML: a bare & at byte 36"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(data::DataCenter::InstanceOrNull(), nullptr);
+    EXPECT_EQ(FileText(PlayerFile()), bad);
 }
 
 TEST_F(SavesTest, NestingUpToTheLimitReads) {

@@ -1,5 +1,6 @@
-// Configuration tables: loading into ordered holders, value texts as written,
-// and the failure rules (what stays in a table when a load fails).
+// Configuration tables: loading into ordered holders, value texts (numbers as
+// their decimal text), and the failure rules (what stays in a table when a
+// load fails).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -26,7 +27,7 @@ std::vector<std::string> Keys(const data::OrderedDict<R>& d) {
 
 class TablesTest : public DataFixture {};
 
-TEST_F(TablesTest, RowsKeepFileOrderAndValueTextsAsWritten) {
+TEST_F(TablesTest, RowsKeepFileOrderStringsAsWrittenAndNumbersAsDecimalText) {
     WriteAsset("AccountInfo", R"([
       {"ObjectGroupID": 12, "ObjectGroupTexture": "t", "UnClockExpend": 5, "UpgradeExpend": 1.50,
        "UnClockEarning": -0.0, "UpgradeEarning": 1e3, "MaxUpgrade": "  7 ", "Extra": [1, {"x": null}]},
@@ -40,20 +41,32 @@ TEST_F(TablesTest, RowsKeepFileOrderAndValueTextsAsWritten) {
     EXPECT_EQ(Keys(d), (std::vector<std::string>{"12", "3", "7"}));
     const data::AccountInfo& a = d.At("12");
     EXPECT_EQ(a.UnClockExpend, "5");
-    EXPECT_EQ(a.UpgradeExpend, "1.50");
-    EXPECT_EQ(a.UnClockEarning, "-0.0");
-    EXPECT_EQ(a.UpgradeEarning, "1e3");
+    EXPECT_EQ(a.UpgradeExpend, "1.5");
+    EXPECT_EQ(a.UnClockEarning, "0");
+    EXPECT_EQ(a.UpgradeEarning, "1000");
     EXPECT_EQ(a.MaxUpgrade, "  7 ");
     const data::AccountInfo& b = d.At("3");
     EXPECT_EQ(b.ObjectGroupTexture, "\xC3\xA4\"q");
     EXPECT_EQ(b.UnClockExpend, "18446744073709551615");
     EXPECT_EQ(b.UpgradeExpend, "-2147483648");
-    EXPECT_EQ(b.UpgradeEarning, "2.0");
+    EXPECT_EQ(b.UpgradeEarning, "2");
     EXPECT_EQ(b.MaxUpgrade, "99999999999999999999");
 
     // A second load gives the same rows, without duplicate-key errors.
     FileOperate::GetAccountsInfo();
     EXPECT_EQ(Keys(d), (std::vector<std::string>{"12", "3", "7"}));
+}
+
+// A key written as a whole decimal is the integer's text: rows are found by
+// the text the put plans and saves use.
+TEST_F(TablesTest, AKeyWrittenAsAWholeDecimalIsItsIntegerText) {
+    WriteAsset("GearInfo", R"([{"GearID": 1.0, "GearValue": "1,1,1,1", "GearChangeTime": "1,1"},
+                               {"GearID": 2e0, "GearValue": "1,1,1,1", "GearChangeTime": "1,1"}])");
+    FileOperate::GetGearInfo();
+    EXPECT_EQ(Keys(data::GearInfoDic::gearInfoDic), (std::vector<std::string>{"1", "2"}));
+    WriteAsset("ObjectInfo", R"([{"ObjectID": 4.0, "ObjectName": "apple", "ObjectFlowColor": "1,2,3,4",
+                                  "ObjectOutPut": 1, "ObjectInterval": 0.5}])");
+    EXPECT_TRUE(FileOperate::JsonObjectRead("ObjectInfo", "ObjectID", "4").has_value());
 }
 
 // Every table maps each member to the field of the same name.

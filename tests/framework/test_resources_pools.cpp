@@ -70,6 +70,30 @@ TEST_F(PoolTest, FailedLoadsLogOnceAndStayCached) {
                                         "实例化 PathName 未成功！！Prefabs/Objects/note", "无效的PathName！！"}));
 }
 
+// A template that loads but whose instance cannot be built (here a component
+// type nobody registered) is reported like one that cannot be instantiated,
+// once, and then stays cached as failed.
+TEST_F(PoolTest, ATemplateThatCannotBeBuiltLogsOnceAndStaysCachedAsFailed) {
+    tw.Asset("Prefabs/Objects/broken.tpl.json", R"({"name": "broken", "components": [{"type": "NoSuchType"}]})");
+    EXPECT_EQ(pools().GetFruitObject("broken"), nullptr);
+    EXPECT_EQ(pools().GetFruitObject("broken"), nullptr);
+    EXPECT_EQ(tw.Errors(), std::vector<std::string>{"实例化 PathName 未成功！！Prefabs/Objects/broken"});
+    EXPECT_EQ(tw->Find("broken"), nullptr) << "nothing half-built is left";
+}
+
+// A crushed obstacle is retagged "objUsed"; parked and taken again, it is an
+// obstacle once more, as its template says.
+TEST_F(PoolTest, AReusedPieceGetsItsTemplatesTagBack) {
+    tw.Asset("Prefabs/Objects/rock.tpl.json", R"({"name": "rock", "tag": "zhangai"})");
+    host::SceneObject* rock = pools().GetFruitObject("rock");
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(rock->Tag(), "zhangai");
+    rock->SetTag("objUsed");
+    pools().RecycleObj(rock, PoolType::Fruit);
+    ASSERT_EQ(pools().GetFruitObject("rock"), rock);
+    EXPECT_EQ(rock->Tag(), "zhangai");
+}
+
 TEST_F(PoolTest, RecycleThenReuseTheSamePieceWhereItWasParked) {
     host::SceneObject* carrier = tw->CreateObject("ConveyorEnity");
     host::SceneObject* piece = pools().GetFruitObject("apple");

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "comma_locale.h"
 #include "framework/value_forms.h"
+#include "host/error.h"
 
 namespace {
 
@@ -153,6 +155,72 @@ TEST(ValueForms, Colours) {
     EXPECT_EQ(Classify([] { fw::ParseColour("1,2,3,99999999999"); }), Outcome::Overflow);
 }
 
+TEST(ValueForms, ColourOfAnIntegerListTakesItsFirstFourEntries) {
+    EXPECT_EQ(fw::ColourOf({255, 0, 51, 255}, "CupWaterColor"), (fw::Colour{1.f, 0.f, 51.f / 255.f, 1.f}));
+    EXPECT_EQ(fw::ColourOf({255, 0, 51, 255, 7, -9}, "CupWaterColor"), (fw::Colour{1.f, 0.f, 51.f / 255.f, 1.f}));
+}
+
+TEST(ValueForms, ColourOfAShortOrOutOfRangeListRaisesNamingTheList) {
+    const std::vector<std::vector<std::int32_t>> bad = {{}, {1, 2, 3}, {1, 2, 256, 4}, {-1, 2, 3, 4}};
+    for (const auto& list : bad) {
+        try {
+            fw::ColourOf(list, "ObjFlowColor");
+            ADD_FAILURE() << "no error for " << list.size() << " entries";
+        } catch (const host::GameError& e) {
+            EXPECT_NE(std::string(e.what()).find("ObjFlowColor"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ValueForms, CheckedAccessReadsAnEntryOrRaisesNamingTheArray) {
+    std::vector<float> gear = {0.5f, 1.f};
+    EXPECT_EQ(fw::At(gear, 1, "GeaValue"), 1.f);
+    fw::At(gear, 0, "GeaValue") = 2.f;
+    EXPECT_EQ(gear[0], 2.f);
+    for (const std::int64_t index : {std::int64_t{2}, std::int64_t{-1}}) {
+        try {
+            (void)fw::At(static_cast<const std::vector<float>&>(gear), index, "GeaValue");
+            ADD_FAILURE() << "no error for index " << index;
+        } catch (const host::GameError& e) {
+            EXPECT_EQ(std::string(e.what()), "GeaValue has no entry " + std::to_string(index) + ": it has 2 entries");
+        }
+    }
+}
+
+TEST(ValueForms, AFaultStartsWithTheSourceItIsGiven) {
+    const std::string source = "Table \"CupInfo\", row \"c1\", field \"CupPassCapacity\"";
+    try {
+        fw::ParseInt("1x", source);
+        FAIL() << "no error";
+    } catch (const fw::FormatError& e) {
+        EXPECT_EQ(std::string(e.what()), source + ": not a decimal integer: \"1x\"");
+    }
+    EXPECT_EQ(Classify([&] { fw::ParseInt("99999999999", source); }), Outcome::Overflow);
+    EXPECT_EQ(Classify([&] { fw::ParseFloat("1e39", source); }), Outcome::Overflow);
+    EXPECT_EQ(Classify([&] { fw::ParseBool("yes", source); }), Outcome::Format);
+    for (auto parse :
+         {+[](const std::string& s) { fw::ParseFloat("x", s); }, +[](const std::string& s) { fw::ParseBool("x", s); },
+          +[](const std::string& s) { fw::ParseColour("x", s); }}) {
+        try {
+            parse(source);
+            ADD_FAILURE() << "no error";
+        } catch (const host::GameError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(source + ": ", 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(ValueForms, AListFaultNamesTheEntryAndKeepsItsKind) {
+    try {
+        fw::ParseIntList("1,,2", "GearInfo");
+        FAIL() << "no error";
+    } catch (const fw::FormatError& e) {
+        EXPECT_EQ(std::string(e.what()), "GearInfo: not a decimal integer: \"\" (entry 2 of \"1,,2\")");
+    }
+    EXPECT_EQ(Classify([] { fw::ParseFloatList("0.5,1e39"); }), Outcome::Overflow);
+    EXPECT_EQ(Classify([] { fw::ParseIntList("1,99999999999"); }), Outcome::Overflow);
+}
+
 TEST(ValueForms, WrapAroundArithmetic) {
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -162,6 +230,30 @@ TEST(ValueForms, WrapAroundArithmetic) {
     static_assert(fw::WrapMul(kMax, 2) == -2);
     static_assert(fw::WrapMul(-3, 7) == -21);
     static_assert(fw::WrapAdd(100, 5000) == 5100);
+}
+
+TEST(ValueForms, PlainDoubleTextIsShortestWithoutAnExponent) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {3.0, "3"},
+        {1000.0, "1000"},
+        {1.5, "1.5"},
+        {-2.25, "-2.25"},
+        {0.1, "0.1"},
+        {1e-7, "0.0000001"},
+        {1.5e20, "150000000000000000000"},
+        {123.456, "123.456"},
+        {1.0 / 3, "0.3333333333333333"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fw::PlainDoubleText(c.value), c.text);
+        EXPECT_EQ(std::strtod(fw::PlainDoubleText(c.value).c_str(), nullptr), c.value) << c.text;
+    }
+    EXPECT_EQ(fw::PlainDoubleText(5e-324).size(), 326u) << "0. and 323 zeros before the 5";
 }
 
 TEST(ValueForms, FloatTextIsShortestAndReadsBack) {
@@ -185,6 +277,7 @@ TEST(ValueForms, ParsingAndWritingIgnoreTheProcessLocale) {
     EXPECT_THROW(fw::ParseFloat("1,5"), fw::FormatError);
     EXPECT_EQ(fw::FloatToText(0.25f), "0.25");
     EXPECT_EQ(fw::DoubleToText(-1.75), "-1.75");
+    EXPECT_EQ(fw::PlainDoubleText(1.5e-7), "0.00000015");
 }
 
 }  // namespace

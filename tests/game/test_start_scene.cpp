@@ -52,15 +52,14 @@ TEST_F(StartScene, FirstRunCreatesSavesAndPublishesTheDataCenterAndPlatform) {
     EXPECT_EQ(dc.SceneId, "1");
     EXPECT_FALSE(dc.ObjectPut.empty());
     EXPECT_GE(refreshes, 1);
-    ASSERT_NE(platform::GameEntry::Platform(), nullptr);
+    ASSERT_NE(platform::GameEntry::PlatformOrNull(), nullptr);
     EXPECT_NE(platform::GameEntry::UICamera(), nullptr);
     fw::EventCenter::RemoveListener(fw::EventCode::RefreshAllData, listener);
 }
 
 TEST_F(StartScene, SimulatedRewardedVideoReportsSuccessHalfASecondLater) {
     tw.Instantiate(kStartScene, "Scenes/Start");
-    platform::PlatformComponent* pc = platform::GameEntry::Platform();
-    ASSERT_NE(pc, nullptr);
+    platform::PlatformComponent* pc = &platform::GameEntry::Platform();
     int paid = 0;
     pc->ShowVideo(platform::AdCallBack::Of([&paid](int, platform::CallBackStatus s) {
         if (s == platform::CallBackStatus::CALL_SUCCESS) ++paid;

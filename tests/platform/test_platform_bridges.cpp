@@ -302,7 +302,7 @@ TEST_F(GameEntryTest, PublishesThePlatformAndTheCameraOnce) {
     auto* entry = root->GetComponent<platform::GameEntry>();
     auto* pc = root->FindChild("Platform")->GetComponent<platform::PlatformComponent>();
     EXPECT_EQ(platform::GameEntry::mInstance(), entry);
-    EXPECT_EQ(platform::GameEntry::Platform(), pc);
+    EXPECT_EQ(&platform::GameEntry::Platform(), pc);
     EXPECT_EQ(platform::GameEntry::UICamera(), cam);
     EXPECT_TRUE(root->KeepOnLoad());
 
@@ -325,13 +325,27 @@ TEST_F(GameEntryTest, PublishesThePlatformAndTheCameraOnce) {
 
     tw->Destroy(root);
     tw.Step();
-    EXPECT_EQ(platform::GameEntry::Platform(), nullptr) << "weak: gone with its object";
+    EXPECT_EQ(platform::GameEntry::PlatformOrNull(), nullptr) << "weak: gone with its object";
+    EXPECT_THROW(platform::GameEntry::Platform(), host::GameError);
 }
 
 TEST_F(GameEntryTest, NoPlatformObjectIsAnErrorLine) {
     tw->CreateObject("GameEntry")->AddComponent<platform::GameEntry>();
-    EXPECT_EQ(platform::GameEntry::Platform(), nullptr);
+    EXPECT_EQ(platform::GameEntry::PlatformOrNull(), nullptr);
     EXPECT_EQ(tw.Errors(), std::vector<std::string>{"no PlatformComponent at \"GameEntry/Platform\""});
+}
+
+// A caller of a missing platform gets the general error, never a null to
+// call through.
+TEST_F(GameEntryTest, PlatformWithoutAPublishedComponentRaises) {
+    try {
+        platform::GameEntry::Platform().ShowBanner();
+        FAIL() << "no error";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("GameEntry/Platform"), std::string::npos) << e.what();
+    }
+    tw->CreateObject("GameEntry")->AddComponent<platform::GameEntry>();
+    EXPECT_THROW(platform::GameEntry::Platform(), host::GameError) << "the entry has no platform object";
 }
 
 TEST_F(GameEntryTest, OnlineTimeWrapsPastItsLimit) {

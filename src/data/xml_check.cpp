@@ -1,0 +1,187 @@
+// One linear pass over the raw text: characters first, then markup, where
+// text, attribute values and references are checked and comments, CDATA
+// sections, instructions and the document type declaration are skipped over.
+#include "data/xml_check.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace data {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == ':' || c == '-' ||
+           c == '.' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+class Checker {
+public:
+    explicit Checker(std::string_view t) : t_(t) {}
+
+    std::optional<std::string> Run() {
+        if (Has(0, "\xFE\xFF") || Has(0, "\xFF\xFE") || (t_.size() >= 2 && (t_[0] == '\0' || t_[1] == '\0'))) {
+            return "not UTF-8 (a UTF-16 or UTF-32 text); saves are written in UTF-8";
+        }
+        for (std::size_t i = 0; i < t_.size(); ++i) {
+            const auto c = static_cast<unsigned char>(t_[i]);
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                char code[8];
+                std::snprintf(code, sizeof code, "0x%02X", c);
+                return At("a control character (" + std::string(code) + ")", i);
+            }
+        }
+        std::size_t i = Has(0, "\xEF\xBB\xBF") ? 3 : 0;
+        while (i < t_.size() && !fault_) {
+            const char c = t_[i];
+            if (c == '<') {
+                i = Markup(i);
+            } else if (c == '&') {
+                i = Reference(i);
+            } else if (c == ']' && Has(i, "]]>")) {
+                Fail("\"]]>\" in text", i);
+            } else {
+                ++i;
+            }
+        }
+        return fault_;
+    }
+
+private:
+    bool Has(std::size_t at, std::string_view s) const { return t_.substr(at, s.size()) == s; }
+    static std::string At(const std::string& what, std::size_t at) { return what + " at byte " + std::to_string(at); }
+    std::size_t Fail(const std::string& what, std::size_t at) {
+        if (!fault_) fault_ = At(what, at);
+        return t_.size();
+    }
+
+    // After the markup that starts at `at`.
+    std::size_t Markup(std::size_t at) {
+        if (Has(at, "<!--")) {
+            const std::size_t dashes = t_.find("--", at + 4);
+            if (dashes == std::string_view::npos) return Fail("an unterminated comment", at);
+            if (!Has(dashes, "-->")) return Fail("\"--\" inside a comment", dashes);
+            return dashes + 3;
+        }
+        if (Has(at, "<![CDATA[")) {
+            const std::size_t end = t_.find("]]>", at + 9);
+            if (end == std::string_view::npos) return Fail("an unterminated CDATA section", at);
+            return end + 3;
+        }
+        if (Has(at, "<?")) {
+            const std::size_t end = t_.find("?>", at + 2);
+            if (end == std::string_view::npos) return Fail("an unterminated processing instruction", at);
+            return end + 2;
+        }
+        if (Has(at, "<!DOCTYPE")) return Doctype(at);
+        if (Has(at, "<!")) return Fail("a declaration that is not XML", at);
+        if (Has(at, "</")) {
+            std::size_t i = at + 2;
+            while (i < t_.size() && IsNameChar(t_[i])) ++i;
+            if (i == at + 2) return Fail("an end tag without a name", at);
+            while (i < t_.size() && IsBlank(t_[i])) ++i;
+            if (i >= t_.size() || t_[i] != '>') return Fail("an unterminated end tag", at);
+            return i + 1;
+        }
+        return StartTag(at);
+    }
+
+    std::size_t StartTag(std::size_t at) {
+        std::size_t i = at + 1;
+        while (i < t_.size() && IsNameChar(t_[i])) ++i;
+        if (i == at + 1) return Fail("a bare < in text", at);
+        for (;;) {
+            const std::size_t before = i;
+            while (i < t_.size() && IsBlank(t_[i])) ++i;
+            if (i >= t_.size()) return Fail("an unterminated start tag", at);
+            if (t_[i] == '>') return i + 1;
+            if (Has(i, "/>")) return i + 2;
+            if (i == before) return Fail("a malformed start tag", i);  // attributes are separated by blanks
+            const std::size_t name = i;
+            while (i < t_.size() && IsNameChar(t_[i])) ++i;
+            if (i == name) return Fail("a malformed start tag", i);
+            while (i < t_.size() && IsBlank(t_[i])) ++i;
+            if (i >= t_.size() || t_[i] != '=') return Fail("an attribute without a value", name);
+            ++i;
+            while (i < t_.size() && IsBlank(t_[i])) ++i;
+            if (i >= t_.size() || (t_[i] != '"' && t_[i] != '\'')) return Fail("an attribute value without quotes", i);
+            const char quote = t_[i++];
+            while (i < t_.size() && t_[i] != quote && !fault_) {
+                if (t_[i] == '<') return Fail("a < in an attribute value", i);
+                i = t_[i] == '&' ? Reference(i) : i + 1;
+            }
+            if (fault_) return t_.size();
+            if (i >= t_.size()) return Fail("an unterminated attribute value", name);
+            ++i;
+        }
+    }
+
+    // <!DOCTYPE ...>, with quoted strings and an internal subset in brackets
+    // (whose comments and instructions may hold any character).
+    std::size_t Doctype(std::size_t at) {
+        std::size_t i = at + 9;
+        int depth = 0;
+        while (i < t_.size()) {
+            const char c = t_[i];
+            if (c == '"' || c == '\'') {
+                const std::size_t end = t_.find(c, i + 1);
+                if (end == std::string_view::npos) break;
+                i = end + 1;
+            } else if (depth > 0 && (Has(i, "<!--") || Has(i, "<?"))) {
+                i = Markup(i);
+                if (fault_) return t_.size();
+            } else if (c == '[') {
+                ++depth, ++i;
+            } else if (c == ']') {
+                --depth, ++i;
+            } else if (c == '>' && depth <= 0) {
+                return i + 1;
+            } else {
+                ++i;
+            }
+        }
+        return Fail("an unterminated document type declaration", at);
+    }
+
+    // After the reference that starts at `at` (an '&').
+    std::size_t Reference(std::size_t at) {
+        std::size_t i = at + 1;
+        if (i < t_.size() && t_[i] == '#') {
+            const bool hex = i + 1 < t_.size() && t_[i + 1] == 'x';
+            i += hex ? 2 : 1;
+            const std::size_t digits = i;
+            std::uint32_t code = 0;
+            for (; i < t_.size() && (hex ? IsHex(t_[i]) : IsDigit(t_[i])); ++i) {
+                const char d = t_[i];
+                const std::uint32_t v = IsDigit(d) ? static_cast<std::uint32_t>(d - '0')
+                                                   : static_cast<std::uint32_t>((d | 0x20) - 'a' + 10);
+                if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + v;
+            }
+            if (i == digits || i >= t_.size() || t_[i] != ';') return Fail("a malformed character reference", at);
+            if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF ||
+                code > 0x10FFFF) {
+                return Fail("a character reference to no character", at);
+            }
+            return i + 1;
+        }
+        while (i < t_.size() && IsNameChar(t_[i])) ++i;
+        if (i == at + 1 || i >= t_.size() || t_[i] != ';') return Fail("a bare &", at);
+        const std::string_view name = t_.substr(at + 1, i - at - 1);
+        if (name != "lt" && name != "gt" && name != "amp" && name != "apos" && name != "quot") {
+            return Fail("an unknown entity \"&" + std::string(name) + ";\"", at);
+        }
+        return i + 1;
+    }
+
+    std::string_view t_;
+    std::optional<std::string> fault_;
+};
+
+}  // namespace
+
+std::optional<std::string> FindXmlFault(std::string_view text) { return Checker(text).Run(); }
+
+}  // namespace data

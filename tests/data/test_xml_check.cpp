@@ -1,0 +1,70 @@
+// The strict well-formedness check of save texts: the faults it finds, with
+// their offsets, and the well-formed texts it lets through.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "data/xml_check.h"
+
+namespace {
+
+struct Fault {
+    const char* name;
+    std::string text;
+    std::string fault;  // the whole message, offset included
+    friend void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
+};
+
+class XmlFaultTest : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(XmlFaultTest, IsFoundAtItsOffset) {
+    const Fault& c = GetParam();
+    EXPECT_EQ(data::FindXmlFault(c.text).value_or("<none>"), c.fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlFaultTest,
+    ::testing::Values(
+        Fault{"BareAmpersand", "<R>a & b</R>", "a bare & at byte 5"},
+        Fault{"AmpersandWithoutSemicolon", "<R>&amp</R>", "a bare & at byte 3"},
+        Fault{"UnknownEntity", "<R>&nbsp;</R>", "an unknown entity \"&nbsp;\" at byte 3"},
+        Fault{"UnknownEntityInAttribute", "<R a=\"&x;\"/>", "an unknown entity \"&x;\" at byte 6"},
+        Fault{"ReferenceToNul", "<R>&#0;</R>", "a character reference to no character at byte 3"},
+        Fault{"ReferenceToSurrogate", "<R>&#xD800;</R>", "a character reference to no character at byte 3"},
+        Fault{"ReferenceBeyondUnicode", "<R>&#99999999999;</R>", "a character reference to no character at byte 3"},
+        Fault{"ReferenceWithoutDigits", "<R>&#x;</R>", "a malformed character reference at byte 3"},
+        Fault{"ControlCharacter", std::string("<R>a\x01</R>"), "a control character (0x01) at byte 4"},
+        Fault{"ControlCharacterInAttribute", "<R a=\"\x1f\"/>", "a control character (0x1F) at byte 6"},
+        Fault{"Nul", std::string("<R>a\0</R>", 9), "a control character (0x00) at byte 4"},
+        Fault{"LessThanInAttribute", "<R a=\"x<y\"/>", "a < in an attribute value at byte 7"},
+        Fault{"CdataEndInText", "<R>a]]>b</R>", "\"]]>\" in text at byte 4"},
+        Fault{"DoubleDashInComment", "<R><!-- a -- b --></R>", "\"--\" inside a comment at byte 10"},
+        Fault{"CommentEndingInDash", "<R><!-- a ---></R>", "\"--\" inside a comment at byte 10"},
+        Fault{"UnterminatedComment", "<R><!-- a", "an unterminated comment at byte 3"},
+        Fault{"UnterminatedCdata", "<R><![CDATA[a", "an unterminated CDATA section at byte 3"},
+        Fault{"UnterminatedInstruction", "<?xml version=\"1.0\"", "an unterminated processing instruction at byte 0"},
+        Fault{"UnterminatedAttribute", "<R a=\"1/>", "an unterminated attribute value at byte 3"},
+        Fault{"UnquotedAttribute", "<R a=1/>", "an attribute value without quotes at byte 5"},
+        Fault{"AttributesWithoutBlank", "<R a=\"1\"b=\"2\"/>", "a malformed start tag at byte 8"},
+        Fault{"BareLessThan", "<R>a < b</R>", "a bare < in text at byte 5"},
+        Fault{"Utf16", std::string("\xFF\xFE<\0R\0/\0>\0", 10),
+              "not UTF-8 (a UTF-16 or UTF-32 text); saves are written in UTF-8"}),
+    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+TEST(XmlCheck, WellFormedTextsPass) {
+    const std::string texts[] = {
+        "",
+        "\xEF\xBB\xBF<R/>",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<R a='1' b = \"x&amp;y&lt;&gt;&quot;&apos;>\">\t\r\n</R>",
+        "<R>&#1;&#x1F;&#13;&#x10FFFF;&#233;</R>",
+        "<R>a]]b > c ]> d</R>",
+        "<R><!----><!-- a - b --><![CDATA[ & < ]] -- ]]><?pi & < ?></R>",
+        "<!DOCTYPE R [ <!ELEMENT R ANY> <!-- ]> ' --> <!ATTLIST R a CDATA \"]>\"> ]>\n<R/>",
+        "<R>h\xC3\xA9 \xE9</R>",
+        "<R></R ><a:b c.d-e_f=\"\"/>",
+    };
+    for (const std::string& t : texts) EXPECT_EQ(data::FindXmlFault(t).value_or("<none>"), "<none>") << t;
+}
+
+}  // namespace
