@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "host/animator.h"
 #include "host/camera.h"
 #include "host/collider.h"
 
@@ -44,6 +45,7 @@ void RegisterHostComponents() {
     static bool done = false;
     if (done) return;
     done = true;
+    Catalogue::Register<Animator>("Animator");
     Catalogue::Register<BoxCollider>("BoxCollider");
     Catalogue::Register<Camera>("Camera");
 }
