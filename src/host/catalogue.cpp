@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "host/animator.h"
 #include "host/camera.h"
 #include "host/collider.h"
 #include "host/renderer.h"
@@ -45,6 +46,7 @@ void RegisterHostComponents() {
     static bool done = false;
     if (done) return;
     done = true;
+    Catalogue::Register<Animator>("Animator");
     Catalogue::Register<BoxCollider>("BoxCollider");
     Catalogue::Register<Camera>("Camera");
     Catalogue::Register<ShapeRenderer>("ShapeRenderer");

@@ -35,7 +35,7 @@ private:
     static void Add(std::string_view name, Factory make, std::type_index type);
 };
 
-// Registers the runtime's own component types (BoxCollider, Camera); called by
+// Registers the runtime's own component types (Animator, BoxCollider, Camera); called by
 // the world on construction, harmless to call again.
 void RegisterHostComponents();
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <system_error>
 
+#include "host/animation_controller.h"
 #include "host/error.h"
 #include "host/log.h"
 #include "host/storage.h"
@@ -32,6 +33,11 @@ struct Cache {
     std::map<std::string, std::shared_ptr<const Texture>, std::less<>> textures;
     std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites;
     std::map<std::string, std::shared_ptr<Material>, std::less<>> materials;
+    struct ControllerEntry {
+        std::shared_ptr<const AnimationController> controller;
+        std::string fault;  // why a present file gave no controller; empty when missing
+    };
+    std::map<std::string, ControllerEntry, std::less<>> controllers;
 };
 Cache& State() {
     static Cache c;
@@ -90,6 +96,7 @@ void Resources::ClearCache() {
     State().textures.clear();
     State().sprites.clear();
     State().materials.clear();
+    State().controllers.clear();
 }
 
 bool Resources::IsValidPath(std::string_view p) {
@@ -183,6 +190,41 @@ std::shared_ptr<Template> Resources::LoadTemplate(std::string_view resourcePath,
     auto tpl = entry.tpl;
     if (!refused) c.templates.emplace(std::string(resourcePath), std::move(entry));
     return tpl;
+}
+
+std::shared_ptr<const AnimationController> Resources::LoadController(std::string_view resourcePath) {
+    std::string fault;
+    const bool fresh = State().controllers.find(resourcePath) == State().controllers.end();
+    auto controller = LoadController(resourcePath, &fault);
+    if (fresh && !fault.empty()) log::Error(fault);  // once per path: the result is cached
+    return controller;
+}
+
+std::shared_ptr<const AnimationController> Resources::LoadController(std::string_view resourcePath,
+                                                                     std::string* fault) {
+    Cache& c = State();
+    if (auto it = c.controllers.find(resourcePath); it != c.controllers.end()) {
+        if (fault != nullptr) *fault = it->second.fault;
+        return it->second.controller;
+    }
+    Cache::ControllerEntry entry;
+    bool refused = false;
+    if (auto file = ResolveFile(resourcePath, ".controller.json", refused)) {
+        if (auto text = ReadFile(*file)) {
+            try {
+                entry.controller =
+                    std::make_shared<const AnimationController>(ParseAnimationController(*text, resourcePath));
+            } catch (const GameError& e) {
+                entry.fault = e.what();
+            }
+        } else {
+            entry.fault = "controller \"" + std::string(resourcePath) + "\": cannot be read";
+        }
+    }
+    if (fault != nullptr) *fault = entry.fault;
+    auto controller = entry.controller;
+    if (!refused) c.controllers.emplace(std::string(resourcePath), std::move(entry));
+    return controller;
 }
 
 std::optional<fs::path> Resources::TexturePath(std::string_view resourcePath) { return Resolve(resourcePath, ".png"); }

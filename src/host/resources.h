@@ -5,12 +5,13 @@
 //   text      -> <root>/<path>.json, else .xml, else .txt (first that exists)
 //   texture   -> <root>/<path>.png (sprites: the whole texture)
 //   material  -> <root>/<path>.mat.json
+//   animation controller -> <root>/<path>.controller.json
 // Each resource is read from storage once and cached, misses too. A missing
 // resource is an empty result and logs nothing; a path that is absolute,
 // contains "." or ".." segments, or resolves (through a symlink too) outside
 // the root is refused with an error line, on every request (refusals are not
-// cached). A template, texture or material file that does not parse gives an
-// empty result and one error line naming the path and the fault.
+// cached). A template, texture, material or controller file that does not
+// parse gives an empty result and one error line naming the path and the fault.
 // Main thread only.
 #pragma once
 
@@ -25,6 +26,8 @@
 #include "host/texture.h"
 
 namespace host {
+
+class AnimationController;
 
 enum class AssetKind { None, Template, Text, Texture, Material };
 
@@ -42,6 +45,11 @@ public:
     // leaves its fault (naming the path) in `fault`; a missing one leaves it
     // empty.
     static std::shared_ptr<Template> LoadTemplate(std::string_view resourcePath, std::string* fault);
+    // A controller, parsed once and shared; none when missing or broken (a
+    // broken file logs one error line, on the first request).
+    static std::shared_ptr<const AnimationController> LoadController(std::string_view resourcePath);
+    // The same without logging, the fault (naming the path) left in `fault`.
+    static std::shared_ptr<const AnimationController> LoadController(std::string_view resourcePath, std::string* fault);
     // The texture's file, when there is one (pixels are read by the drawing layer).
     static std::optional<std::filesystem::path> TexturePath(std::string_view resourcePath);
     // The texture with its pixel size, checked once (a broken PNG: one error
