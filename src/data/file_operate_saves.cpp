@@ -198,8 +198,9 @@ void ReadSave(std::string_view xml, const std::string& path, const std::string& 
 }
 
 void ReadSaveFile(const std::string& path, const std::string& rootName, bool player) {
-    const std::optional<std::string> text = host::ReadFile(path);
-    if (!text) SaveError(path, "cannot be read");
+    std::string why;
+    const std::optional<std::string> text = host::ReadFile(path, host::read_limit::kSave, &why);
+    if (!text) SaveError(path, "cannot be read: " + why);
     if (player) {
         FileOperate::ReadPlayerInfoText(*text, path, rootName);
     } else {
@@ -322,8 +323,9 @@ void FileOperate::XmlUpdate(const std::string& path, const std::string& rootName
         host::log::Error("路径: " + path + " XML文件不存在");
         return;
     }
-    const std::optional<std::string> text = host::ReadFile(path);
-    if (!text) SaveError(path, "cannot be read");
+    std::string why;
+    const std::optional<std::string> text = host::ReadFile(path, host::read_limit::kSave, &why);
+    if (!text) SaveError(path, "cannot be read: " + why);
     const std::string updated = UpdatedXmlText(*text, path, rootName, parentID, childElementKey, childElementValue);
     host::WriteFileAtomic(path, updated);  // raises on failure: no success line then
     host::log::Info("XML 已更新");

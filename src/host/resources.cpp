@@ -136,7 +136,14 @@ std::optional<std::string> Resources::LoadText(std::string_view resourcePath) {
     bool refused = false;
     for (const char* ext : {".json", ".xml", ".txt"}) {
         if (auto file = ResolveFile(resourcePath, ext, refused)) {
-            text = ReadFile(*file);
+            std::string why;
+            text = ReadFile(*file, read_limit::kTextAsset, &why);
+            if (!text) {
+                // Not cached, like a refusal: every request fails aloud.
+                log::Error("text asset \"" + std::string(resourcePath) + "\" (" + file->string() +
+                           ") cannot be read: " + why);
+                refused = true;
+            }
             break;
         }
         if (refused) break;  // one error line per request
@@ -162,14 +169,15 @@ std::shared_ptr<Template> Resources::LoadTemplate(std::string_view resourcePath,
     Cache::TemplateEntry entry;
     bool refused = false;
     if (auto file = ResolveFile(resourcePath, ".tpl.json", refused)) {
-        if (auto text = ReadFile(*file)) {
+        std::string why;
+        if (auto text = ReadFile(*file, read_limit::kTemplate, &why)) {
             try {
                 entry.tpl = std::make_shared<Template>(ParseTemplate(*text, resourcePath));
             } catch (const GameError& e) {
                 entry.fault = e.what();
             }
         } else {
-            entry.fault = "template \"" + std::string(resourcePath) + "\": cannot be read";
+            entry.fault = "template \"" + std::string(resourcePath) + "\": cannot be read: " + why;
         }
     }
     if (fault != nullptr) *fault = entry.fault;

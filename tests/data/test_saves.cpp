@@ -295,8 +295,10 @@ TEST_P(SaveWriteFaultTest, FailedUpdateKeepsThePreviousSave) {
     }
     EXPECT_FALSE(cap.sink.Contains(LogLevel::Info, "XML 已更新"));
     EXPECT_EQ(FileText(PlayerFile()), before);
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dataDir_)) ++entries;
+    int entries = 0;  // besides the data directory's lock file
+    for (const auto& e : std::filesystem::directory_iterator(dataDir_)) {
+        entries += e.path().filename() != host::data_dir::kLockFileName;
+    }
     EXPECT_EQ(entries, 2) << "a temporary file was left behind";
 }
 
