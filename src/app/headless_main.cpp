@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/demo_components.h"
+#include "host/error.h"
 #include "host/log.h"
 #include "host/resources.h"
 #include "host/storage.h"
@@ -34,6 +35,12 @@ int main(int argc, char** argv) {
     host::ConsoleSink console;
     host::log::AddSink(&console);
     host::log::AddSink(&counter);
+    try {
+        host::data_dir::Path();  // takes the data directory for the whole run: one game per directory
+    } catch (const host::GameError& e) {
+        host::log::Error(e.what());
+        return 1;
+    }
 
     host::World world;
     world.Rng().Seed(seed);

@@ -41,7 +41,8 @@ public:
                                                    const std::string& objectIdValue);
 
     // Read a save file into its holder, creating it from its template asset
-    // ("PlayerInfo" / "GoodsInfo") when no file exists at the path.
+    // ("PlayerInfo" / "GoodsInfo") when no file exists at the path. A
+    // template that does not read as a valid save raises and creates nothing.
     static void GetPlayerInfo(const std::string& persiDataPath, const std::string& rootName);
     static void GetGoodsInfo(const std::string& persiDataPath, const std::string& rootName);
 

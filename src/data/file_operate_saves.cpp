@@ -203,8 +203,9 @@ void ReadSave(std::string_view xml, const std::string& path, const std::string& 
 }
 
 void ReadSaveFile(const std::string& path, const std::string& rootName, bool player) {
-    const std::optional<std::string> text = host::ReadFile(path);
-    if (!text) SaveError(path, "cannot be read");
+    std::string why;
+    const std::optional<std::string> text = host::ReadFile(path, host::read_limit::kSave, &why);
+    if (!text) SaveError(path, "cannot be read: " + why);
     if (player) {
         FileOperate::ReadPlayerInfoText(*text, path, rootName);
     } else {
@@ -227,13 +228,26 @@ bool FileExists(const std::string& path) {
 std::string DataPath() { return host::data_dir::Path().string(); }
 
 // Writes a template asset as a new save file; false when there is no template.
-bool CreateFromTemplate(const std::string& contentFileName, const std::string& createFileName) {
+// The text must read as a valid save with the save reader itself (into a
+// scratch holder) before anything is written: a save made from a broken
+// template would stay broken after the asset is fixed.
+template <typename R, std::size_t N>
+bool CreateFromTemplate(const std::string& contentFileName, const std::string& createFileName,
+                        const std::string& rootName, const Field<R> (&fields)[N]) {
     std::optional<std::string> text = LoadTextAsset(contentFileName);
     if (!text) return false;
     // The file is UTF-8 without a byte-order mark.
     if (text->rfind("\xEF\xBB\xBF", 0) == 0) text->erase(0, 3);
     text->push_back('\n');
-    host::WriteFileAtomic(DataPath() + createFileName, *text);
+    const std::string file = DataPath() + createFileName;
+    try {
+        OrderedDict<R> scratch;
+        ReadSave(*text, "template " + contentFileName, rootName, fields, scratch);
+    } catch (const host::GameError& e) {
+        throw host::GameError("The save template \"" + contentFileName + "\" is not a valid save, so \"" + file +
+                              "\" was not created: " + e.what());
+    }
+    host::WriteFileAtomic(file, *text);
     return true;
 }
 
@@ -315,7 +329,7 @@ void FileOperate::GetGoodsInfo(const std::string& persiDataPath, const std::stri
 }
 
 void FileOperate::CreatePlayerInfo(const std::string& contentFileName, const std::string& createFileName) {
-    if (!CreateFromTemplate(contentFileName, createFileName)) return;
+    if (!CreateFromTemplate(contentFileName, createFileName, "PlayerInfo", kPlayerFields)) return;
     host::log::Info("创建玩家信息XML 完毕...");
     InitPlayerInfoDic();
 }
@@ -323,7 +337,7 @@ void FileOperate::CreatePlayerInfo(const std::string& contentFileName, const std
 void FileOperate::InitPlayerInfoDic() { ReadSaveFile(DataPath() + "/PlayerInfo.xml", "PlayerInfo", true); }
 
 void FileOperate::CreateGoodsInfo(const std::string& contentFileName, const std::string& createFileName) {
-    if (!CreateFromTemplate(contentFileName, createFileName)) return;
+    if (!CreateFromTemplate(contentFileName, createFileName, "GoodsInfo", kGoodsFields)) return;
     host::log::Info("创建物品信息XML 完毕...");
     InitGoodsInfoDic();
 }
@@ -365,8 +379,9 @@ void FileOperate::XmlUpdate(const std::string& path, const std::string& rootName
         host::log::Error("路径: " + path + " XML文件不存在");
         return;
     }
-    const std::optional<std::string> text = host::ReadFile(path);
-    if (!text) SaveError(path, "cannot be read");
+    std::string why;
+    const std::optional<std::string> text = host::ReadFile(path, host::read_limit::kSave, &why);
+    if (!text) SaveError(path, "cannot be read: " + why);
     const std::string updated = UpdatedXmlText(*text, path, rootName, parentID, childElementKey, childElementValue);
     host::WriteFileAtomic(path, updated);  // raises on failure: no success line then
     host::log::Info("XML 已更新");

@@ -1,10 +1,12 @@
 // The settings store over "settings.json" in the data directory: a JSON object
-// of integer members. Read lazily, cached, rewritten whole on every change.
-// A settings file that cannot be read is never overwritten by a read; only a
-// change replaces it.
+// whose integer members are the settings. Read lazily, cached, rewritten whole
+// on every change. Nothing in the file is lost to a change: members that are
+// not 32-bit integers are carried through unchanged, and a file that is not a
+// JSON object at all is moved aside before the new one is written.
 #include "host/prefs.h"
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -21,6 +23,10 @@ namespace {
 struct Store {
     std::filesystem::path file;  // the file the values came from; empty: not loaded
     std::map<std::string, int> values;
+    // Members that are not 32-bit integers, kept as read for the next write.
+    nlohmann::json others = nlohmann::json::object();
+    // The file is there but is not a JSON object; the next write moves it aside.
+    bool unreadable = false;
 };
 
 Store& State() {
@@ -30,24 +36,38 @@ Store& State() {
 
 std::filesystem::path SettingsFile() { return data_dir::Path() / "settings.json"; }
 
-// Parses the file's text; nullopt when it is not an object of 32-bit integers.
-std::optional<std::map<std::string, int>> Parse(const std::string& text) {
+std::optional<int> AsInt32(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(INT32_MAX)) return std::nullopt;
+        return static_cast<int>(v);
+    }
+    if (value.is_number_integer()) {
+        const auto v = value.get<std::int64_t>();
+        if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+        return static_cast<int>(v);
+    }
+    return std::nullopt;
+}
+
+// Splits the file's members into settings and others; false when the text
+// is not a JSON object.
+bool Parse(const std::string& text, Store& s) {
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object()) return std::nullopt;
-    std::map<std::string, int> out;
+    if (!doc.is_object()) return false;
     for (const auto& [key, value] : doc.items()) {
-        if (value.is_number_unsigned()) {
-            const auto v = value.get<std::uint64_t>();
-            if (v > static_cast<std::uint64_t>(INT32_MAX)) return std::nullopt;
-            out[key] = static_cast<int>(v);
-        } else if (value.is_number_integer()) {
-            const auto v = value.get<std::int64_t>();
-            if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-            out[key] = static_cast<int>(v);
+        if (const std::optional<int> v = AsInt32(value)) {
+            s.values[key] = *v;
         } else {
-            return std::nullopt;
+            s.others[key] = value;
         }
     }
+    return true;
+}
+
+std::string KeyList(const nlohmann::json& others) {
+    std::string out;
+    for (const auto& [key, value] : others.items()) out += (out.empty() ? "\"" : ", \"") + key + "\"";
     return out;
 }
 
@@ -56,23 +76,66 @@ Store& Loaded() {
     Store& s = State();
     const std::filesystem::path file = SettingsFile();
     if (s.file == file) return s;
+    s = Store{};
     s.file = file;
-    s.values.clear();
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return s;
-    const std::optional<std::string> text = ReadFile(file);
-    std::optional<std::map<std::string, int>> parsed;
-    if (text) parsed = Parse(*text);
-    if (parsed) {
-        s.values = std::move(*parsed);
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return s;  // a first run: no settings yet
+    std::string why;
+    std::optional<std::string> text;
+    if (ec) {
+        why = ec.message();
     } else {
-        log::Error("Settings file \"" + file.string() + "\" cannot be read; using no settings until one is set");
+        text = ReadFile(file, read_limit::kSettings, &why);
+        if (text && !Parse(*text, s)) why = "not a JSON object";
+    }
+    if (!why.empty()) {
+        s.unreadable = true;
+        log::Error("Settings file \"" + file.string() + "\" cannot be read (" + why +
+                   "); using no settings, and the file is moved aside when one is set");
+    } else if (!s.others.empty()) {
+        log::Error("Settings file \"" + file.string() + "\": the values of " + KeyList(s.others) +
+                   " are not 32-bit integers; they read as unset and are kept unchanged");
     }
     return s;
 }
 
-void Save(const Store& s) {
-    nlohmann::json doc = nlohmann::json::object();
+// "<file>.broken-<UTC time>", with a counter when that name is taken.
+std::filesystem::path AsideName(const std::filesystem::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char stamp[32] = "unknown-time";
+    if (::gmtime_r(&now, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = file.string() + ".broken-" + stamp;
+    std::filesystem::path name = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec) || std::filesystem::is_symlink(name, ec); ++n) {
+        name = base + "-" + std::to_string(n);
+    }
+    return name;
+}
+
+// Moves a file that could not be read out of the way, so the write that
+// follows never replaces it. The data directory's lock keeps other games out
+// between the choice of the name and the rename.
+void MoveAside(Store& s) {
+    const std::filesystem::path aside = AsideName(s.file);
+    std::error_code ec;
+    std::filesystem::rename(s.file, aside, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        throw GameError("Could not save \"" + s.file.string() +
+                        "\": the unreadable settings file could not be moved to \"" + aside.string() +
+                        "\": " + ec.message());
+    }
+    if (!ec)
+        log::Warning("Settings file \"" + s.file.string() + "\" could not be read; moved it to \"" + aside.string() +
+                     "\"");
+    s.unreadable = false;
+}
+
+void Save(Store& s) {
+    if (s.unreadable) MoveAside(s);
+    nlohmann::json doc = s.others;
     for (const auto& [key, value] : s.values) doc[key] = value;
     WriteFileAtomic(s.file, doc.dump(2) + "\n");
 }
@@ -83,11 +146,13 @@ template <typename Change>
 void Commit(Change change) {
     Store& s = Loaded();
     const std::map<std::string, int> before = s.values;
-    change(s.values);
+    const nlohmann::json othersBefore = s.others;
+    change(s);
     try {
         Save(s);
     } catch (...) {
         s.values = before;
+        s.others = othersBefore;
         throw;
     }
 }
@@ -101,24 +166,26 @@ int GetInt(const std::string& key, int fallback) {
 }
 
 void SetInt(const std::string& key, int value) {
-    Commit([&](std::map<std::string, int>& v) { v[key] = value; });
+    Commit([&](Store& s) {
+        s.others.erase(key);
+        s.values[key] = value;
+    });
 }
 
 bool HasKey(const std::string& key) { return Loaded().values.count(key) != 0; }
 
 void DeleteKey(const std::string& key) {
     if (!HasKey(key)) return;
-    Commit([&](std::map<std::string, int>& v) { v.erase(key); });
+    Commit([&](Store& s) { s.values.erase(key); });
 }
 
 void DeleteAll() {
-    Commit([](std::map<std::string, int>& v) { v.clear(); });
+    Commit([](Store& s) {
+        s.values.clear();
+        s.others = nlohmann::json::object();
+    });
 }
 
-void Reload() {
-    Store& s = State();
-    s.file.clear();
-    s.values.clear();
-}
+void Reload() { State() = Store{}; }
 
 }  // namespace host::prefs

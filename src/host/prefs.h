@@ -1,8 +1,11 @@
 // The small settings store: integers by key, kept across runs in the file
 // "settings.json" in the data directory. Every change is written at once
-// through WriteFileAtomic. A settings file that cannot be read is reported
-// once as an error line and treated as empty; it is replaced only when a value
-// is next set.
+// through WriteFileAtomic. No change loses what the file held: members that
+// are not 32-bit integers read as unset (one error line names them) and are
+// written back unchanged; a file that is not a JSON object at all (or cannot
+// be read, or is above 1 MiB) is reported once as an error line and treated
+// as empty, and the next change first moves it aside to
+// "settings.json.broken-<UTC time>" (a warning line names it).
 #pragma once
 
 #include <string>

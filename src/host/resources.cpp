@@ -150,7 +150,14 @@ std::optional<std::string> Resources::LoadText(std::string_view resourcePath) {
     bool refused = false;
     for (const char* ext : {".json", ".xml", ".txt"}) {
         if (auto file = ResolveFile(resourcePath, ext, refused)) {
-            text = ReadFile(*file);
+            std::string why;
+            text = ReadFile(*file, read_limit::kTextAsset, &why);
+            if (!text) {
+                // Not cached, like a refusal: every request fails aloud.
+                log::Error("text asset \"" + std::string(resourcePath) + "\" (" + file->string() +
+                           ") cannot be read: " + why);
+                refused = true;
+            }
             break;
         }
         if (refused) break;  // one error line per request
@@ -176,14 +183,15 @@ std::shared_ptr<Template> Resources::LoadTemplate(std::string_view resourcePath,
     Cache::TemplateEntry entry;
     bool refused = false;
     if (auto file = ResolveFile(resourcePath, ".tpl.json", refused)) {
-        if (auto text = ReadFile(*file)) {
+        std::string why;
+        if (auto text = ReadFile(*file, read_limit::kTemplate, &why)) {
             try {
                 entry.tpl = std::make_shared<Template>(ParseTemplate(*text, resourcePath));
             } catch (const GameError& e) {
                 entry.fault = e.what();
             }
         } else {
-            entry.fault = "template \"" + std::string(resourcePath) + "\": cannot be read";
+            entry.fault = "template \"" + std::string(resourcePath) + "\": cannot be read: " + why;
         }
     }
     if (fault != nullptr) *fault = entry.fault;
@@ -210,7 +218,8 @@ std::shared_ptr<const AnimationController> Resources::LoadController(std::string
     Cache::ControllerEntry entry;
     bool refused = false;
     if (auto file = ResolveFile(resourcePath, ".controller.json", refused)) {
-        if (auto text = ReadFile(*file)) {
+        std::string why;
+        if (auto text = ReadFile(*file, read_limit::kTemplate, &why)) {
             try {
                 entry.controller =
                     std::make_shared<const AnimationController>(ParseAnimationController(*text, resourcePath));
@@ -218,7 +227,7 @@ std::shared_ptr<const AnimationController> Resources::LoadController(std::string
                 entry.fault = e.what();
             }
         } else {
-            entry.fault = "controller \"" + std::string(resourcePath) + "\": cannot be read";
+            entry.fault = "controller \"" + std::string(resourcePath) + "\": cannot be read: " + why;
         }
     }
     if (fault != nullptr) *fault = entry.fault;
@@ -236,7 +245,8 @@ std::shared_ptr<const Texture> Resources::LoadTexture(std::string_view resourceP
     bool refused = false;
     if (auto file = ResolveFile(resourcePath, ".png", refused)) {
         const std::string where = "texture \"" + std::string(resourcePath) + "\": ";
-        if (auto bytes = ReadFile(*file)) {
+        std::string why;
+        if (auto bytes = ReadFile(*file, read_limit::kTexture, &why)) {
             int w = 0, h = 0;
             std::string fault;
             if (ReadPngInfo(*bytes, w, h, fault)) {
@@ -245,7 +255,7 @@ std::shared_ptr<const Texture> Resources::LoadTexture(std::string_view resourceP
                 log::Error(where + fault);
             }
         } else {
-            log::Error(where + "cannot be read");
+            log::Error(where + "cannot be read: " + why);
         }
     }
     if (!refused) c.textures.emplace(std::string(resourcePath), texture);
@@ -271,14 +281,15 @@ std::shared_ptr<Material> Resources::LoadMaterial(std::string_view resourcePath)
     std::shared_ptr<Material> material;
     bool refused = false;
     if (auto file = ResolveFile(resourcePath, ".mat.json", refused)) {
-        if (auto text = ReadFile(*file)) {
+        std::string why;
+        if (auto text = ReadFile(*file, read_limit::kTemplate, &why)) {
             try {
                 material = std::make_shared<Material>(ParseMaterial(*text, resourcePath));
             } catch (const GameError& e) {
                 log::Error(e.what());
             }
         } else {
-            log::Error("material \"" + std::string(resourcePath) + "\": cannot be read");
+            log::Error("material \"" + std::string(resourcePath) + "\": cannot be read: " + why);
         }
     }
     if (!refused) c.materials.emplace(std::string(resourcePath), material);

@@ -12,6 +12,8 @@
 // the root is refused with an error line, on every request (refusals are not
 // cached). A template, texture, material or controller file that does not
 // parse gives an empty result and one error line naming the path and the fault.
+// A file that cannot be read (not a regular file, or above read_limit::kTextAsset
+// / kTemplate, 8 MiB) gives an empty result and an error line with the cause.
 // Main thread only.
 #pragma once
 

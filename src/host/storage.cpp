@@ -1,24 +1,29 @@
-// Crash-safe writer, whole-file reader and the persistent data directory.
-// WriteFileAtomic never touches the old file until the new one is complete
-// and on disk; only the rename swaps them, and a rename is atomic.
+// Crash-safe writer, bounded whole-file reader and the persistent data
+// directory with its lock. WriteFileAtomic never touches the old file until
+// the new one is complete and on disk; only the rename swaps them, and a
+// rename is atomic.
 #include "host/storage.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
-#include <set>
 #include <system_error>
 
 #include "host/error.h"
+#include "host/log.h"
 
 namespace host {
 
@@ -33,6 +38,15 @@ std::array<Armed, kSteps>& Table() {
     static std::array<Armed, kSteps> table;
     return table;
 }
+struct Recorder {
+    std::mutex mutex;
+    bool on = false;
+    std::vector<Step> steps;
+};
+Recorder& Journal() {
+    static Recorder r;
+    return r;
+}
 }  // namespace
 
 void FailAt(Step step, int nth) {
@@ -46,11 +60,30 @@ void Reset() {
         a.nth = 0;
         a.calls = 0;
     }
+    std::lock_guard<std::mutex> lock(Journal().mutex);
+    Journal().on = false;
+    Journal().steps.clear();
+}
+
+void StartRecording() {
+    std::lock_guard<std::mutex> lock(Journal().mutex);
+    Journal().on = true;
+    Journal().steps.clear();
+}
+
+std::vector<Step> Recorded() {
+    std::lock_guard<std::mutex> lock(Journal().mutex);
+    return Journal().steps;
 }
 
 namespace {
-// True when this call of `step` is the armed one; the fault then disarms.
+// Called once before each step is attempted: records it, and answers true
+// when this call of `step` is the armed one (the fault then disarms).
 bool ShouldFail(Step step) {
+    {
+        std::lock_guard<std::mutex> lock(Journal().mutex);
+        if (Journal().on) Journal().steps.push_back(step);
+    }
     Armed& a = Table()[static_cast<int>(step)];
     if (a.nth.load() == 0) return false;
     if (a.calls.fetch_add(1) + 1 != a.nth.load()) return false;
@@ -64,12 +97,43 @@ namespace {
 
 using storage_faults::Step;
 
-// Temporaries are named "." + file name + ".tmp-" + six random characters.
+// Temporaries are named "." + file name + ".tmp-" + the writer's pid + "-" +
+// six random characters; earlier builds wrote no pid.
 constexpr const char* kTempInfix = ".tmp-";
+constexpr std::size_t kRandomChars = 6;
 
-bool IsWriterTemporary(const std::string& name) {
-    return name.size() > 12 && name[0] == '.' && name.compare(name.size() - 11, 5, kTempInfix) == 0;
+struct Temporary {
+    bool is = false;
+    pid_t pid = 0;  // 0: a name without a pid
+};
+
+Temporary ParseTemporary(const std::string& name) {
+    Temporary t;
+    if (name.size() < 2 + 5 + kRandomChars || name[0] != '.') return t;
+    const std::size_t infix = name.rfind(kTempInfix);
+    if (infix == std::string::npos || infix < 2) return t;
+    const std::size_t from = infix + 5;
+    const std::size_t to = name.size() - kRandomChars;  // start of the random characters
+    if (to < from) return t;
+    if (to == from) {
+        t.is = true;
+        return t;
+    }
+    // "<pid>-" between the infix and the random characters.
+    if (name[to - 1] != '-' || to - 1 == from || to - 1 - from > 10) return t;
+    long long pid = 0;
+    for (std::size_t i = from; i < to - 1; ++i) {
+        if (name[i] < '0' || name[i] > '9') return t;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    if (pid <= 0 || pid > 0x7fffffff) return t;
+    t.is = true;
+    t.pid = static_cast<pid_t>(pid);
+    return t;
 }
+
+// Whether a process with this id exists (it may be another user's).
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 [[noreturn]] void Fail(const std::filesystem::path& path, const char* what, int err) {
     throw GameError("Could not save \"" + path.string() + "\": " + what + ": " + std::strerror(err));
@@ -129,7 +193,8 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     if (::stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
 
     TempGuard tmp;
-    tmp.name = (folder / ("." + path.filename().string() + kTempInfix + "XXXXXX")).string();
+    tmp.name =
+        (folder / ("." + path.filename().string() + kTempInfix + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (storage_faults::ShouldFail(Step::Open)) {
         tmp.done = true;  // nothing was created
         Fail(path, "creating the temporary file failed", EACCES);
@@ -173,22 +238,52 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     if (rc != 0) Fail(path, "fsync of the folder failed", err);
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+namespace {
+std::string SizeText(std::size_t bytes) {
+    if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0) {
+        return std::to_string(bytes >> 20) + " MiB";
+    }
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::optional<std::string> ReadFailed(std::string* why, std::string cause) {
+    if (why != nullptr) *why = std::move(cause);
+    return std::nullopt;
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+}  // namespace
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path, std::size_t limit, std::string* why) {
+    // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for
+    // one. What was opened is checked on the descriptor itself, so a file
+    // swapped after a check by name cannot slip through.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ReadFailed(why, std::strerror(errno));
+    const FdCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return ReadFailed(why, std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return ReadFailed(why, "not a regular file");
+    const auto tooLarge = [&] { return ReadFailed(why, "larger than the limit of " + SizeText(limit)); };
+    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > limit) return tooLarge();
     std::string out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
+            return ReadFailed(why, std::strerror(errno));
         }
         if (n == 0) break;
+        // The file may grow while it is read.
+        if (static_cast<std::size_t>(n) > limit - out.size()) return tooLarge();
         out.append(buf, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return out;
 }
 
@@ -202,20 +297,76 @@ std::optional<std::filesystem::path>& Override() {
     static std::optional<std::filesystem::path> dir;
     return dir;
 }
-// Folders already swept for temporaries in this process.
-std::set<std::filesystem::path>& Swept() {
-    static std::set<std::filesystem::path> swept;
-    return swept;
+// Directories this process has locked (by canonical path), with the
+// descriptor that holds the lock; -1 where the file system has no locks.
+std::map<std::filesystem::path, int>& Held() {
+    static std::map<std::filesystem::path, int> held;
+    return held;
 }
-// A process killed during a save leaves its temporary behind; no writer of
-// this process is running yet when a folder is first used, so any temporary
-// found then is such a leftover.
-void SweepTemporaries(const std::filesystem::path& dir) {
+
+// The pid the holder wrote into the lock file, as text; empty if none.
+std::string HolderOf(int fd) {
+    char buf[24] = {};
+    const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+    std::string pid;
+    for (ssize_t i = 0; i < n && buf[i] >= '0' && buf[i] <= '9'; ++i) pid.push_back(buf[i]);
+    return pid;
+}
+
+// Takes the lock of `dir` for this process; raises when another process
+// holds it. Returns false when the file system offers no locks (the game
+// then goes on unlocked, with a warning).
+bool Lock(const std::filesystem::path& dir, const std::filesystem::path& key) {
+    const std::filesystem::path file = dir / kLockFileName;
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw GameError("Could not lock the data directory \"" + dir.string() + "\": opening \"" + file.string() +
+                        "\" failed: " + std::strerror(errno));
+    }
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int err = errno;
+        if (err == EWOULDBLOCK) {
+            const std::string holder = HolderOf(fd);
+            ::close(fd);
+            throw GameError("The data directory \"" + dir.string() + "\" is in use by another running game" +
+                            (holder.empty() ? std::string() : " (process " + holder + ")") +
+                            "; only one game at a time may use a data directory");
+        }
+        ::close(fd);
+        if (err == ENOLCK || err == EOPNOTSUPP || err == EINVAL) {
+            log::Warning("The data directory \"" + dir.string() + "\" cannot be locked (" + std::strerror(err) +
+                         "); nothing stops a second game from using it at the same time");
+            Held()[key] = -1;
+            return false;
+        }
+        throw GameError("Could not lock the data directory \"" + dir.string() + "\": " + std::strerror(err));
+    }
+    // Name the holder for the message a second start gives; best effort.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.data(), pid.size(), 0);
+    }
+    Held()[key] = fd;
+    return true;
+}
+
+// A process killed during a save leaves its temporary behind. One whose
+// writer (named by the pid in its name) is gone is such a leftover; one
+// without a pid, from an earlier build, is taken for one only while this
+// process holds the directory's lock, since no other game then writes there.
+// NOTE: a pid reused by an unrelated process keeps a leftover until a later
+// start.
+void SweepTemporaries(const std::filesystem::path& dir, bool locked) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (IsWriterTemporary(it->path().filename().string()) && it->is_regular_file(ec)) {
-            std::filesystem::remove(it->path(), ec);
-        }
+        const Temporary t = ParseTemporary(it->path().filename().string());
+        if (!t.is || !it->is_regular_file(ec)) continue;
+        if (t.pid == 0 ? !locked : ProcessRuns(t.pid)) continue;
+        std::filesystem::remove(it->path(), ec);
     }
 }
 std::optional<std::filesystem::path> FromEnv(const char* name) {
@@ -249,9 +400,13 @@ std::filesystem::path Path() {
         throw GameError("Could not create the data directory \"" + dir.string() +
                         "\": " + (ec ? ec.message() : std::string("not a directory")));
     }
+    // Keyed by the canonical path, so two spellings of one directory are one
+    // lock (a second flock by this process would refuse itself).
+    std::filesystem::path key = std::filesystem::canonical(dir, ec);
+    if (ec) key = dir;
     {
         std::lock_guard<std::mutex> lock(Mutex());
-        if (Swept().insert(dir).second) SweepTemporaries(dir);
+        if (Held().count(key) == 0) SweepTemporaries(dir, Lock(dir, key));
     }
     return dir;
 }
@@ -259,7 +414,10 @@ std::filesystem::path Path() {
 void SetOverride(std::optional<std::filesystem::path> dir) {
     std::lock_guard<std::mutex> lock(Mutex());
     Override() = std::move(dir);
-    Swept().clear();
+    for (const auto& [key, fd] : Held()) {
+        if (fd >= 0) ::close(fd);  // closing the last descriptor releases the lock
+    }
+    Held().clear();
 }
 
 }  // namespace data_dir

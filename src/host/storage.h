@@ -1,6 +1,9 @@
-// Crash-safe file writing and the persistent data directory. Every file the
-// game saves goes through WriteFileAtomic: the old file is either replaced
-// whole or left untouched, never torn.
+// Crash-safe file writing, bounded file reading and the persistent data
+// directory. Every file the game saves goes through WriteFileAtomic: the old
+// file is either replaced whole or left untouched, never torn. Every file it
+// reads goes through ReadFile: regular files only, up to a size limit.
+// Rule for callers: one running game per data directory; data_dir::Path()
+// takes the directory's lock and raises while another process holds it.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +11,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
-// Writes `bytes` to `path` through a temporary file in the same folder: write,
-// fsync, rename over the old file, fsync the folder. A new file gets mode 0644
+// Writes `bytes` to `path` through a temporary file in the same folder
+// ("." + file name + ".tmp-" + the writer's pid + "-" + six random
+// characters): write, fsync, rename over the old file, fsync the folder. A new file gets mode 0644
 // (less the umask); a replaced file keeps its mode. On any failure before the
 // rename the old file stays whole, the temporary is removed and GameError is
 // raised naming the path and the cause. A failure of the folder fsync (after
@@ -20,26 +25,60 @@ namespace host {
 // durability across a power loss is not assured.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
-// Reads a whole file; empty optional when it cannot be opened or read.
-std::optional<std::string> ReadFile(const std::filesystem::path& path);
+// Size limits for ReadFile by kind of file. Saves and settings are a few
+// kilobytes; text assets (tables, save templates, object templates) some
+// hundred. Anything far beyond is not a file the game wrote or shipped.
+namespace read_limit {
+inline constexpr std::size_t kSave = std::size_t{2} << 20;       // 2 MiB
+inline constexpr std::size_t kSettings = std::size_t{1} << 20;   // 1 MiB
+inline constexpr std::size_t kTextAsset = std::size_t{8} << 20;  // 8 MiB: tables, save templates
+inline constexpr std::size_t kTemplate = std::size_t{8} << 20;   // 8 MiB: object templates, controllers, materials
+inline constexpr std::size_t kTexture = std::size_t{32} << 20;   // 32 MiB: PNG files
+}  // namespace read_limit
+
+// Reads a whole regular file of at most `limit` bytes. Empty optional when it
+// cannot be opened or read, is not a regular file (a FIFO, a device, a
+// folder, also behind a symlink: refused without blocking), or is larger
+// than the limit; `why`, when given, then receives the cause in words
+// ("not a regular file", "larger than the limit of 2 MiB", the system's
+// message). The default limit is kSave's; code in src/ names its limit.
+std::optional<std::string> ReadFile(const std::filesystem::path& path, std::size_t limit = read_limit::kSave,
+                                    std::string* why = nullptr);
 
 // Test seam for WriteFileAtomic: make the Nth call (1-based, counted from the
 // moment the fault is armed) of one step fail as if the system call had failed.
 // Each step is armed on its own and disarms after it fired; nth 0 disarms it.
-// Writing the whole buffer is one Write step. Test use only.
+// Writing the whole buffer is one Write step. While recording, every step
+// that WriteFileAtomic attempts is appended to Recorded() in order, so tests
+// can pin the order (data fsync before the rename, folder fsync after).
+// Reset disarms everything and stops recording. Test use only.
 namespace storage_faults {
 enum class Step { Open, Write, Fsync, Rename, FsyncDir };
 void FailAt(Step step, int nth);
 void Reset();
+void StartRecording();  // clears what was recorded
+std::vector<Step> Recorded();
 }  // namespace storage_faults
 
 // The persistent data directory: the override if one is set (the runner's
 // flag), else $JUICEBELT_DATA_DIR, else $XDG_DATA_HOME/juicebelt, else
 // ~/.local/share/juicebelt. Created (with parents) on first use; failure to
-// create it raises GameError. On its first use in a process (and after each
-// SetOverride) temporaries that a killed writer left there are removed.
+// create it raises GameError.
+//
+// One running game per data directory: the first use of a directory in a
+// process takes an advisory lock (flock) on its file kLockFileName and holds
+// it until the process ends or SetOverride names another directory. While
+// another process holds it, Path() raises GameError ("... is in use by another
+// running game") and retries at the next call. The program's start takes the
+// lock by calling Path() once, so a second start fails at once; tests get the
+// same by giving each test its own directory through SetOverride.
+// Having taken the lock, Path() removes the temporaries that writers which
+// are gone left there (killed during a save); a temporary whose writer
+// process still runs is kept.
 namespace data_dir {
+inline constexpr const char* kLockFileName = "juicebelt.lock";
 std::filesystem::path Path();
+// Releases the locks this process holds; the next Path() locks again.
 void SetOverride(std::optional<std::filesystem::path> dir);
 }  // namespace data_dir
 

@@ -70,8 +70,9 @@ bool ReadPngInfo(std::string_view bytes, int& width, int& height, std::string& f
 }
 
 std::vector<std::uint8_t> DecodePixels(const Texture& texture) {
-    const auto bytes = ReadFile(texture.file);
-    if (!bytes) throw GameError("texture \"" + texture.path + "\": cannot be read");
+    std::string why;
+    const auto bytes = ReadFile(texture.file, read_limit::kTexture, &why);
+    if (!bytes) throw GameError("texture \"" + texture.path + "\": cannot be read: " + why);
     if (bytes->size() > static_cast<std::size_t>(INT_MAX))
         throw GameError("texture \"" + texture.path + "\": too large");
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes->data());

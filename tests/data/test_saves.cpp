@@ -1,6 +1,7 @@
 // Save files: creation from the templates, the strict read, XmlUpdate, and
 // that no failure (bad file, failed write) loses or tears the previous save.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -84,6 +85,69 @@ TEST_F(SavesTest, MissingTemplateCreatesNothingAndLogsOnlyThePath) {
     EXPECT_FALSE(host::ReadFile(PlayerFile()).has_value());
     EXPECT_TRUE(data::PlayerInfoDic::playerInfoDic.Contains("kept"));
 }
+
+struct BrokenTemplate {
+    const char* name;
+    friend void PrintTo(const BrokenTemplate& c, std::ostream* os) { *os << c.name; }
+    const char* asset;  // "PlayerInfo" or "GoodsInfo"
+    std::string text;
+    const char* message;  // part of the error
+};
+
+class BrokenTemplateTest : public SavesTest, public ::testing::WithParamInterface<BrokenTemplate> {
+protected:
+    void Get() {
+        if (std::string(GetParam().asset) == "PlayerInfo") {
+            FileOperate::GetPlayerInfo(PlayerFile(), "PlayerInfo");
+        } else {
+            FileOperate::GetGoodsInfo(GoodsFile(), "GoodsInfo");
+        }
+    }
+    std::string File() { return std::string(GetParam().asset) == "PlayerInfo" ? PlayerFile() : GoodsFile(); }
+};
+
+// A template that does not read as a save makes no file: one made from it
+// would stay broken after the asset is fixed. The error names the template,
+// the file not created and the fault.
+TEST_P(BrokenTemplateTest, CreatesNoFileAndRaisesUntilTheAssetIsFixed) {
+    const BrokenTemplate& c = GetParam();
+    WriteAsset(c.asset, c.text, ".xml");
+    host::ScopedLogCapture cap;
+    try {
+        Get();
+        FAIL() << "no error";
+    } catch (const host::GameError& e) {
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find("The save template \"" + std::string(c.asset) + "\" is not a valid save, so \"" + File() +
+                           "\" was not created"),
+                  std::string::npos)
+            << msg;
+        EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
+    }
+    EXPECT_FALSE(host::ReadFile(File()).has_value());
+    EXPECT_FALSE(cap.sink.Contains(LogLevel::Info, "创建玩家信息XML 完毕..."));
+    EXPECT_FALSE(cap.sink.Contains(LogLevel::Info, "创建物品信息XML 完毕..."));
+
+    WriteTemplates();  // the asset is fixed
+    Get();
+    const char* good = std::string(c.asset) == "PlayerInfo" ? data_test::kPlayerTemplate : data_test::kGoodsTemplate;
+    EXPECT_EQ(FileText(File()), std::string(good) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenTemplateTest,
+    ::testing::Values(BrokenTemplate{"Truncated", "PlayerInfo", std::string(data_test::kPlayerTemplate).substr(0, 80),
+                                     "not well-formed XML"},
+                      BrokenTemplate{"WrongDocumentElement", "PlayerInfo", "<GoodsInfo><G ID=\"1\"/></GoodsInfo>",
+                                     "the document element is \"GoodsInfo\", expected \"PlayerInfo\""},
+                      BrokenTemplate{"CommentAmongRecords", "PlayerInfo",
+                                     "<PlayerInfo><!-- r --><P ID=\"1\"/></PlayerInfo>",
+                                     "a comment where records belong"},
+                      BrokenTemplate{"TwoRecordsWithOneId", "GoodsInfo",
+                                     "<GoodsInfo><G ID=\"1\"/><G ID=\"1\"/></GoodsInfo>",
+                                     "two records with the ID \"1\""},
+                      BrokenTemplate{"Empty", "GoodsInfo", "", "not well-formed XML"}),
+    [](const ::testing::TestParamInfo<BrokenTemplate>& info) { return std::string(info.param.name); });
 
 TEST_F(SavesTest, ReadIgnoresWhatTheFormatAllows) {
     WriteFile(PlayerFile(),
@@ -332,6 +396,34 @@ TEST_F(SavesTest, SaveThatCannotBeCheckedIsNeitherCreatedNorUpdated) {
     EXPECT_EQ(std::filesystem::read_symlink(PlayerFile()), "PlayerInfo.xml");
 }
 
+TEST_F(SavesTest, SaveAboveTheSizeLimitIsRefusedAndKept) {
+    WriteTemplates();
+    const std::string big = std::string(data_test::kPlayerTemplate) + std::string(host::read_limit::kSave, ' ');
+    WriteFile(PlayerFile(), big);
+    try {
+        FileOperate::GetPlayerInfo(PlayerFile(), "PlayerInfo");
+        FAIL() << "no error";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find(PlayerFile() + "\": cannot be read: larger than the limit of 2 MiB"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(Update("1", "PlayerGold", "1"), host::GameError);
+    EXPECT_EQ(host::ReadFile(PlayerFile(), big.size()), std::optional<std::string>(big));
+}
+
+TEST_F(SavesTest, SaveThatIsAFifoIsRefusedWithoutBlocking) {
+    WriteTemplates();
+    ASSERT_EQ(::mkfifo(PlayerFile().c_str(), 0600), 0);
+    try {
+        FileOperate::GetPlayerInfo(PlayerFile(), "PlayerInfo");
+        FAIL() << "no error";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot be read: not a regular file"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(Update("1", "PlayerGold", "1"), host::GameError);
+}
+
 TEST_F(SavesTest, UpdateOfAMissingFileLogsAnErrorAndWritesNothing) {
     host::ScopedLogCapture cap;
     EXPECT_NO_THROW(Update("1", "PlayerGold", "1"));
@@ -368,8 +460,10 @@ TEST_P(SaveWriteFaultTest, FailedUpdateKeepsThePreviousSave) {
     }
     EXPECT_FALSE(cap.sink.Contains(LogLevel::Info, "XML 已更新"));
     EXPECT_EQ(FileText(PlayerFile()), before);
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dataDir_)) ++entries;
+    int entries = 0;  // besides the data directory's lock file
+    for (const auto& e : std::filesystem::directory_iterator(dataDir_)) {
+        entries += e.path().filename() != host::data_dir::kLockFileName;
+    }
     EXPECT_EQ(entries, 2) << "a temporary file was left behind";
 }
 

@@ -7,6 +7,7 @@
 
 #include "host/collider.h"
 #include "host/resources.h"
+#include "host/storage.h"
 #include "host/testing/test_world.h"
 
 using host::Component;
@@ -208,6 +209,23 @@ TEST(Resources, LookupRuleCachingAndRefusals) {
     auto load = host::Resources::LoadTemplateAsync("Prefabs/Objects/apple");
     EXPECT_TRUE(load.IsDone());
     EXPECT_EQ(load.Asset(), host::Resources::LoadTemplate("Prefabs/Objects/apple"));
+}
+
+TEST(Resources, AssetsAboveTheReadLimitAreRefusedAloud) {
+    TestWorld tw;
+    const std::string big(host::read_limit::kTextAsset + 1, ' ');
+    tw.Asset("SceneInfo.json", big);
+    tw.Asset("Prefabs/big.tpl.json", big);
+    EXPECT_FALSE(host::Resources::LoadText("SceneInfo"));
+    EXPECT_FALSE(host::Resources::LoadText("SceneInfo"));
+    ASSERT_EQ(tw.Errors().size(), 2u) << "not cached: every request is refused aloud";
+    EXPECT_NE(tw.Errors()[0].find("SceneInfo"), std::string::npos) << tw.Errors()[0];
+    EXPECT_NE(tw.Errors()[0].find("cannot be read: larger than the limit of 8 MiB"), std::string::npos)
+        << tw.Errors()[0];
+    tw.log().Clear();
+    EXPECT_FALSE(host::Resources::LoadTemplate("Prefabs/big"));
+    ASSERT_EQ(tw.Errors().size(), 1u);
+    EXPECT_NE(tw.Errors()[0].find("larger than the limit of 8 MiB"), std::string::npos) << tw.Errors()[0];
 }
 
 TEST(Resources, InstantiateByPathAndMissingTemplateRaises) {

@@ -1,14 +1,23 @@
 // Crash-safe writer, whole-file reader and data directory resolution.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <ostream>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/error.h"
 #include "host/storage.h"
@@ -143,6 +152,97 @@ TEST_F(StorageTest, ReadFileYieldsNothingForMissingFilesAndFolders) {
     EXPECT_EQ(host::ReadFile(dir.path()), std::nullopt);
 }
 
+TEST_F(StorageTest, WriterSyncsTheDataBeforeTheRenameAndTheFolderAfter) {
+    host::storage_faults::StartRecording();
+    host::WriteFileAtomic(dir.path() / "save.xml", "content");
+    EXPECT_EQ(host::storage_faults::Recorded(),
+              (std::vector<Step>{Step::Open, Step::Write, Step::Fsync, Step::Rename, Step::FsyncDir}));
+}
+
+// Runs `body` in a child process and waits at most `seconds` for it; true when
+// the child exited with 0 in time. A child still running is killed, so a
+// blocking call fails the test instead of hanging it.
+bool ChildSucceedsWithin(double seconds, const std::function<bool()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+        // Bounds the damage of a reader that does not stop (4 GiB of address space).
+        const rlimit as{rlim_t{4} << 30, rlim_t{4} << 30};
+        ::setrlimit(RLIMIT_AS, &as);
+#endif
+        ::_exit(body() ? 0 : 1);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct NotRegular {
+    const char* name;
+    friend void PrintTo(const NotRegular& c, std::ostream* os) { *os << c.name; }
+    // Makes the thing to read under `folder`; returns its path.
+    std::function<fs::path(const fs::path& folder)> make;
+};
+
+class ReadNotRegularTest : public StorageTest, public ::testing::WithParamInterface<NotRegular> {};
+
+// A FIFO would block the reader for ever, a device such as /dev/zero would
+// fill memory: both are refused at once, also behind a symlink.
+TEST_P(ReadNotRegularTest, IsRefusedWithoutBlocking) {
+    const fs::path target = GetParam().make(dir.path());
+    const bool refused = ChildSucceedsWithin(10, [&] {
+        std::string why;
+        return !host::ReadFile(target, host::read_limit::kSave, &why) && why == "not a regular file";
+    });
+    EXPECT_TRUE(refused) << target;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadNotRegularTest,
+                         ::testing::Values(NotRegular{"Fifo",
+                                                      [](const fs::path& d) {
+                                                          EXPECT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+                                                          return d / "fifo";
+                                                      }},
+                                           NotRegular{"SymlinkToFifo",
+                                                      [](const fs::path& d) {
+                                                          EXPECT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+                                                          fs::create_symlink(d / "fifo", d / "save.xml");
+                                                          return d / "save.xml";
+                                                      }},
+                                           NotRegular{"SymlinkToDevZero",
+                                                      [](const fs::path& d) {
+                                                          fs::create_symlink("/dev/zero", d / "save.xml");
+                                                          return d / "save.xml";
+                                                      }},
+                                           NotRegular{"DevNull", [](const fs::path&) { return fs::path("/dev/null"); }},
+                                           NotRegular{"Folder", [](const fs::path& d) { return d; }}),
+                         [](const ::testing::TestParamInfo<NotRegular>& info) { return std::string(info.param.name); });
+
+TEST_F(StorageTest, ReadFileReadsUpToTheLimitAndRefusesMoreWithTheCause) {
+    const fs::path file = dir.path() / "f";
+    host::WriteFileAtomic(file, std::string(1024, 'x'));
+    EXPECT_EQ(host::ReadFile(file, 1024), std::optional<std::string>(std::string(1024, 'x')));
+    std::string why;
+    EXPECT_EQ(host::ReadFile(file, 1023, &why), std::nullopt);
+    EXPECT_EQ(why, "larger than the limit of 1023 bytes");
+    EXPECT_EQ(host::ReadFile(file, 512, &why), std::nullopt);
+    EXPECT_EQ(why, "larger than the limit of 512 bytes");
+    host::WriteFileAtomic(file, std::string(host::read_limit::kSave + 1, 'x'));
+    EXPECT_EQ(host::ReadFile(file, host::read_limit::kSave, &why), std::nullopt);
+    EXPECT_EQ(why, "larger than the limit of 2 MiB");
+    EXPECT_EQ(host::ReadFile(dir.path() / "none", host::read_limit::kSave, &why), std::nullopt);
+    EXPECT_EQ(why, "No such file or directory");
+}
+
 // Sets or unsets an environment variable for the scope.
 class ScopedEnv {
 public:
@@ -225,6 +325,150 @@ TEST_F(StorageTest, FirstUseOfTheDataDirRemovesLeftoverTemporaries) {
     host::data_dir::Path();
     EXPECT_TRUE(fs::exists(data / ".x.tmp-zzzzzz"));
     host::data_dir::SetOverride(std::nullopt);
+}
+
+// Takes the lock of a data directory as another running game would (flock
+// locks belong to the open file description, so this conflicts with the
+// lock the same process took through another descriptor).
+class OtherGame {
+public:
+    explicit OtherGame(const fs::path& data) {
+        fd_ = ::open((data / host::data_dir::kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ok_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~OtherGame() { Quit(); }
+    bool Holds() const { return ok_; }
+    void Quit() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        ok_ = false;
+    }
+
+private:
+    int fd_ = -1;
+    bool ok_ = false;
+};
+
+class DataDirLockTest : public StorageTest {
+protected:
+    void SetUp() override { fs::create_directory(data); }
+    void TearDown() override {
+        host::data_dir::SetOverride(std::nullopt);
+        StorageTest::TearDown();
+    }
+    fs::path data = dir.path() / "data";
+};
+
+TEST_F(DataDirLockTest, ADataDirInUseByAnotherGameIsRefusedUntilItQuits) {
+    OtherGame other(data);
+    ASSERT_TRUE(other.Holds());
+    host::data_dir::SetOverride(data);
+    try {
+        host::data_dir::Path();
+        FAIL() << "no error";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("The data directory \"" + data.string() +
+                                             "\" is in use by another running game"),
+                  std::string::npos)
+            << e.what();
+    }
+    other.Quit();
+    EXPECT_EQ(host::data_dir::Path(), data);
+}
+
+TEST_F(DataDirLockTest, TheFirstUseHoldsTheLockUntilTheDirectoryChanges) {
+    host::data_dir::SetOverride(data);
+    host::data_dir::Path();
+    EXPECT_FALSE(OtherGame(data).Holds());
+    host::data_dir::Path();  // later uses keep the one lock
+    EXPECT_FALSE(OtherGame(data).Holds());
+    host::data_dir::SetOverride(dir.path() / "elsewhere");
+    EXPECT_TRUE(OtherGame(data).Holds());
+    EXPECT_TRUE(fs::exists(data / host::data_dir::kLockFileName)) << "the lock file stays";
+}
+
+// One process, one lock: a second spelling of the same directory (through
+// a symlink here) finds it held by this process, not by another game.
+TEST_F(DataDirLockTest, TwoSpellingsOfOneDirectoryShareTheLock) {
+    fs::create_directory_symlink(data, dir.path() / "link");
+    {
+        ScopedEnv env("JUICEBELT_DATA_DIR", data.c_str());
+        host::data_dir::Path();
+    }
+    ScopedEnv env("JUICEBELT_DATA_DIR", (dir.path() / "link").c_str());
+    EXPECT_NO_THROW(host::data_dir::Path());
+    EXPECT_FALSE(OtherGame(data).Holds());
+}
+
+// A second copy of the game, a process of its own, is refused while the
+// first runs, and the message names the first.
+TEST_F(DataDirLockTest, ASecondGameProcessOnTheSameDirectoryIsRefused) {
+    host::data_dir::SetOverride(data);
+    host::data_dir::Path();
+    const std::string expected = "is in use by another running game (process " + std::to_string(::getpid()) + ")";
+    EXPECT_TRUE(ChildSucceedsWithin(10, [&] {
+        host::data_dir::SetOverride(data);  // drops the copy of the lock the child inherited
+        try {
+            host::data_dir::Path();
+        } catch (const host::GameError& e) {
+            return std::string(e.what()).find(expected) != std::string::npos;
+        }
+        return false;
+    }));
+    // A game on another directory runs.
+    EXPECT_TRUE(ChildSucceedsWithin(10, [&] {
+        host::data_dir::SetOverride(dir.path() / "other");
+        return host::data_dir::Path() == dir.path() / "other";
+    }));
+}
+
+// A temporary name as WriteFileAtomic makes it for `pid`.
+std::string TemporaryOf(const std::string& file, pid_t pid) {
+    return "." + file + ".tmp-" + std::to_string(pid) + "-Ab3dE9";
+}
+
+// A pid of a process that has ended.
+pid_t EndedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(DataDirLockTest, SweepKeepsTheTemporariesOfWritersThatStillRun) {
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const pid_t gone = EndedPid();
+    const std::string running = TemporaryOf("PlayerInfo.xml", writer);
+    const std::string leftover = TemporaryOf("PlayerInfo.xml", gone);
+    host::WriteFileAtomic(data / running, "in flight");
+    host::WriteFileAtomic(data / leftover, "left by a killed writer");
+    host::data_dir::SetOverride(data);
+    host::data_dir::Path();
+    EXPECT_TRUE(fs::exists(data / running));
+    EXPECT_FALSE(fs::exists(data / leftover));
+
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    host::data_dir::SetOverride(data);  // the next start
+    host::data_dir::Path();
+    EXPECT_FALSE(fs::exists(data / running));
+}
+
+// A refused start touches nothing in the directory: the temporaries there
+// may be the running game's.
+TEST_F(DataDirLockTest, ARefusedStartSweepsNothing) {
+    host::WriteFileAtomic(data / ".settings.json.tmp-a1B2c3", "in flight");
+    OtherGame other(data);
+    host::data_dir::SetOverride(data);
+    EXPECT_THROW(host::data_dir::Path(), host::GameError);
+    EXPECT_TRUE(fs::exists(data / ".settings.json.tmp-a1B2c3"));
 }
 
 TEST_F(StorageTest, DataDirThatCannotBeCreatedRaises) {
