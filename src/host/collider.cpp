@@ -40,12 +40,15 @@ bool OrientedBox::AxisAligned() const {
 }
 
 bool Overlap(const OrientedBox& a, const OrientedBox& b) {
-    // r[i][j]: b's axis j in a's frame; t: b's center in a's frame.
-    float r[3][3], ar[3][3];
+    // r[i][j]: b's axis j in a's frame; t: b's center in a's frame. The face
+    // tests use |r| as it is (faces that meet do not overlap); the edge tests
+    // use the padded pr.
+    float r[3][3], ar[3][3], pr[3][3];
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             r[i][j] = Dot(a.axes[i], b.axes[j]);
-            ar[i][j] = std::fabs(r[i][j]) + kParallelPadding;
+            ar[i][j] = std::fabs(r[i][j]);
+            pr[i][j] = ar[i][j] + kParallelPadding;
         }
     }
     const Vec3 d = b.center - a.center;
@@ -65,8 +68,8 @@ bool Overlap(const OrientedBox& a, const OrientedBox& b) {
         const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
         for (int j = 0; j < 3; ++j) {
             const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            const float ra = ha[i1] * ar[i2][j] + ha[i2] * ar[i1][j];
-            const float rb = hb[j1] * ar[i][j2] + hb[j2] * ar[i][j1];
+            const float ra = ha[i1] * pr[i2][j] + ha[i2] * pr[i1][j];
+            const float rb = hb[j1] * pr[i][j2] + hb[j2] * pr[i][j1];
             if (std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) >= ra + rb) return false;
         }
     }

@@ -235,7 +235,7 @@ private:
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<RoutineRecord> routines_;
     std::vector<std::unique_ptr<TimerRecord>> timers_;  // stable: callbacks may add timers
-    std::unique_ptr<TriggerSystem> triggers_;  // a trigger-phase system, registered first
+    std::unique_ptr<TriggerSystem> triggers_;           // a trigger-phase system, registered first
     std::vector<PointerEvent> pointerQueue_, pointerScratch_;
     std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
     PointerState pointer_;
