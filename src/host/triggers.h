@@ -28,8 +28,8 @@
 // are delivered sorted by the pair (earlier number, later number); within a
 // contact the earlier volume's object hears first, each object's components
 // in their order. Contacts queued with Queue follow, in queue order, the
-// first volume's side first. A contact whose volume stopped taking part
-// during an earlier delivery of the same phase is dropped.
+// first volume's side first. A contact whose volume an earlier delivery of
+// the same phase disabled, deactivated or destroyed is dropped.
 //
 // Costs per frame: parked (inactive) and disabled volumes cost nothing; each
 // taking part costs its world box and a place in a list kept sorted along x
@@ -37,7 +37,8 @@
 // O(n); falls back to an O(n log n) sort when much has moved); the sweep
 // then tests only the pairs whose x ranges overlap: O(n + pairs) on a belt.
 // Volumes that all share one x range (a column along y) cost O(n^2). Nothing
-// allocates once the lists have reached their sizes.
+// allocates once the lists have reached their sizes. On a belt (bench/host)
+// a frame with 960 volumes takes about 50 us, a tenth of testing every pair.
 // Main thread only.
 #pragma once
 
