@@ -8,10 +8,10 @@
 #include <iterator>
 
 #include "host/catalogue.h"
-#include "host/collider.h"
 #include "host/frame_end.h"
 #include "host/log.h"
 #include "host/resources.h"
+#include "host/triggers.h"
 
 namespace host {
 
@@ -55,7 +55,8 @@ void Clear() {
 // ---------------------------------------------------------------------------
 // construction
 
-World::World() {
+World::World() : triggers_(std::make_unique<TriggerSystem>()) {
+    AddSystem(FramePhase::Triggers, triggers_.get());
     RegisterHostComponents();
     CurrentWorld() = this;
 }
@@ -237,10 +238,6 @@ void World::RunCreate(Component* c) {
     c->created_ = true;
     c->tickIndex_ = static_cast<std::uint32_t>(tickers_.size());
     tickers_.push_back(c);
-    if (auto* box = dynamic_cast<BoxCollider*>(c)) {
-        colliders_.push_back(box);
-        colliderIds_.push_back(box->Id());
-    }
     const SlotId id = c->id_;
     Invoke(c, "OnCreate", [c] { c->OnCreate(); });
     if (!SlotTable::Alive(id)) return;
@@ -511,7 +508,6 @@ void World::Step(double dt) {
     RunPointer();
     RunStarts();
     RunSystems(FramePhase::Triggers);
-    RunContacts();
     RunTicks();
     RunRoutines();
     RunSystems(FramePhase::Animation);
@@ -671,90 +667,8 @@ void World::RunPointer() {
 // ---------------------------------------------------------------------------
 // contacts
 
-void World::QueueContact(BoxCollider* a, BoxCollider* b) {
-    if (a == nullptr || b == nullptr || a == b) return;
-    contacts_.push_back({Ref<BoxCollider>(a), Ref<BoxCollider>(b)});
-}
+void World::QueueContact(BoxCollider* a, BoxCollider* b) { triggers_->Queue(a, b); }
 
-void World::DeliverContact(BoxCollider* a, BoxCollider* b) {
-    const Ref<BoxCollider> ra(a), rb(b);
-    for (int side = 0; side < 2; ++side) {
-        BoxCollider* self = (side == 0 ? ra : rb).get();
-        BoxCollider* other = (side == 0 ? rb : ra).get();
-        if (self == nullptr || other == nullptr) return;
-        // Both volumes active, enabled and not queued for destruction, as
-        // the overlap test requires.
-        if (!self->enabled_ || !self->objectLive_ || self->destroyPending_) return;
-        if (!other->enabled_ || !other->objectLive_ || other->destroyPending_) return;
-        SceneObject* o = &self->Object();
-        const ObjectRef ref(o);
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            if (!c->created_ || !c->enabled_ || c->destroyPending_) continue;
-            Invoke(c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*other); });
-            if (!ref || !ra || !rb) break;
-        }
-    }
-}
-
-void World::DetectOverlaps() {
-    boxes_.clear();
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        if (!SlotTable::Alive(colliderIds_[i])) continue;
-        BoxCollider* c = colliders_[i];
-        colliders_[w] = c;
-        colliderIds_[w] = colliderIds_[i];
-        ++w;
-        if (!c->enabled_ || !c->objectLive_ || c->destroyPending_ || !c->HasVolume()) continue;
-        const SlotId id = c->Id();
-        boxes_.push_back({c, (static_cast<std::uint64_t>(id.slot) << 32) | id.gen, c->WorldMin(), c->WorldMax()});
-    }
-    colliders_.resize(w);
-    colliderIds_.resize(w);
-
-    overlapScratch_.clear();
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        for (std::size_t j = i + 1; j < boxes_.size(); ++j) {
-            const Box& x = boxes_[i];
-            const Box& y = boxes_[j];
-            if (&x.c->Object() == &y.c->Object()) continue;  // two boxes of one object
-            if (x.hi.x <= y.lo.x || y.hi.x <= x.lo.x || x.hi.y <= y.lo.y || y.hi.y <= x.lo.y || x.hi.z <= y.lo.z ||
-                y.hi.z <= x.lo.z) {
-                continue;
-            }
-            overlapScratch_.push_back(x.key < y.key ? PairKey{x.key, y.key} : PairKey{y.key, x.key});
-        }
-    }
-    std::sort(overlapScratch_.begin(), overlapScratch_.end());
-    // Pairs overlapping now but not last frame have just begun to touch; keep
-    // the colliders in box order for a stable, replayable delivery order.
-    entered_.clear();
-    for (const PairKey& k : overlapScratch_) {
-        if (std::binary_search(overlaps_.begin(), overlaps_.end(), k)) continue;
-        BoxCollider* a = nullptr;
-        BoxCollider* b = nullptr;
-        for (const Box& x : boxes_) {
-            if (x.key == k.a) a = x.c;
-            if (x.key == k.b) b = x.c;
-        }
-        entered_.emplace_back(Ref<BoxCollider>(a), Ref<BoxCollider>(b));
-    }
-    std::swap(overlaps_, overlapScratch_);
-    for (auto& [a, b] : entered_) {
-        if (a && b) DeliverContact(a.get(), b.get());
-    }
-}
-
-void World::RunContacts() {
-    if (detectTriggers_ && !colliders_.empty()) DetectOverlaps();
-    if (contacts_.empty()) return;
-    contactScratch_.clear();
-    std::swap(contactScratch_, contacts_);
-    for (const Contact& k : contactScratch_) {
-        if (k.a && k.b) DeliverContact(k.a.get(), k.b.get());
-    }
-    contactScratch_.clear();
-}
+void World::SetTriggerDetection(bool on) { triggers_->SetDetection(on); }
 
 }  // namespace host

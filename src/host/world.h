@@ -34,11 +34,13 @@
 namespace host {
 
 class BoxCollider;
+class TriggerSystem;
 
 enum class FramePhase { Triggers, Animation, Tweens, Draw };
 
 // A subsystem that runs in one phase of every frame (trigger detection,
-// animators, tweens, drawing). Not owned by the world.
+// animators, tweens, drawing). Not owned by the world, except its own trigger
+// system (host/triggers.h), which runs first in the trigger phase.
 class FrameSystem {
 public:
     virtual ~FrameSystem() = default;
@@ -132,13 +134,12 @@ public:
     void SetTouchMode(bool touch) { touchMode_ = touch; }
 
     // --- trigger contacts ------------------------------------------------------
-    // In the trigger phase the world finds box volumes that began to overlap
-    // since the last frame (active, enabled, non-zero size; axis-aligned world
-    // boxes) and both sides' components get OnTriggerEnter with the other
-    // volume. Contacts may also be queued (tests, front ends); they are
-    // delivered in the same phase when both volumes are still active.
+    // Detection and delivery live in host/triggers.h; these forward to it.
+    // Queued contacts (tests, front ends) are delivered in the next trigger
+    // phase when both volumes are still active.
     void QueueContact(BoxCollider* a, BoxCollider* b);
-    void SetTriggerDetection(bool on) { detectTriggers_ = on; }
+    void SetTriggerDetection(bool on);
+    TriggerSystem& Triggers() { return *triggers_; }
 
     // --- app notifications ---------------------------------------------------
     // OnAppPause(paused) on every created component of active objects, now.
@@ -205,9 +206,6 @@ private:
         bool done = false;
         bool cancelled = false;
     };
-    struct Contact {
-        Ref<BoxCollider> a, b;
-    };
     struct StartEntry {
         Component* c;
         SlotId id;
@@ -228,9 +226,6 @@ private:
     void ForgetTicker(Component* c);
     void RunRoutines();
     void RunTimers();
-    void RunContacts();
-    void DetectOverlaps();
-    void DeliverContact(BoxCollider* a, BoxCollider* b);
     void DeliverMessages();
     void RunPointer();
     void RouteToHandler(SceneObject* target, PointerPhase which, const PointerEvent& e, bool click);
@@ -254,23 +249,7 @@ private:
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<RoutineRecord> routines_;
     std::vector<std::unique_ptr<TimerRecord>> timers_;  // stable: callbacks may add timers
-    std::vector<Contact> contacts_, contactScratch_;
-    struct PairKey {
-        std::uint64_t a, b;
-        friend bool operator<(const PairKey& x, const PairKey& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
-        friend bool operator==(const PairKey& x, const PairKey& y) { return x.a == y.a && x.b == y.b; }
-    };
-    struct Box {
-        BoxCollider* c;
-        std::uint64_t key;
-        Vec3 lo, hi;
-    };
-    std::vector<BoxCollider*> colliders_;
-    std::vector<SlotId> colliderIds_;
-    std::vector<Box> boxes_;
-    std::vector<PairKey> overlaps_, overlapScratch_;
-    std::vector<std::pair<Ref<BoxCollider>, Ref<BoxCollider>>> entered_;
-    bool detectTriggers_ = true;
+    std::unique_ptr<TriggerSystem> triggers_;           // a trigger-phase system, registered first
     std::vector<PointerEvent> pointerQueue_, pointerScratch_;
     std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> services_;

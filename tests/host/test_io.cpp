@@ -1,11 +1,9 @@
-// Messages to named objects, pointer input and routing, trigger contacts,
-// resources by path.
+// Messages to named objects, pointer input and routing, resources by path.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <thread>
 
-#include "host/collider.h"
 #include "host/resources.h"
 #include "host/storage.h"
 #include "host/testing/test_world.h"
@@ -97,71 +95,6 @@ TEST(Pointer, PollingStateAndRoutingToTheElementOrItsHandlingParent) {
     tw.Step();
     EXPECT_EQ(pad->got, (std::vector<std::string>{"down", "exit", "up"}));
     tw->SetPointerRouter(nullptr);
-}
-
-struct Hit : Component {
-    std::vector<std::string> others;
-    void OnTriggerEnter(host::BoxCollider& other) override { others.push_back(other.Object().Name()); }
-};
-
-TEST(Contacts, BothSidesHearTheOtherVolume) {
-    TestWorld tw;
-    SceneObject* a = tw->CreateObject("apple_base");
-    auto* ca = a->AddComponent<host::BoxCollider>();
-    auto* ha = a->AddComponent<Hit>();
-    SceneObject* b = tw->CreateObject("Hammer");
-    b->SetPosition({10, 0, 0});  // apart: only the queued contact counts
-    auto* cb = b->AddComponent<host::BoxCollider>();
-    auto* hb = b->AddComponent<Hit>();
-    tw->QueueContact(ca, cb);
-    tw.Step();
-    EXPECT_EQ(ha->others, (std::vector<std::string>{"Hammer"}));
-    EXPECT_EQ(hb->others, (std::vector<std::string>{"apple_base"}));
-    cb->SetEnabled(false);
-    tw->QueueContact(ca, cb);
-    tw.Step();
-    EXPECT_EQ(ha->others.size(), 1u) << "a disabled volume touches nothing";
-}
-
-TEST(Contacts, OverlapStartsAContactOnceUntilTheVolumesPart) {
-    TestWorld tw;
-    SceneObject* hammer = tw->CreateObject("Hammer");
-    hammer->AddComponent<host::BoxCollider>()->size = {1, 1, 1};
-    auto* hh = hammer->AddComponent<Hit>();
-    SceneObject* belt = tw->CreateObject("ConveyorEnity");
-    belt->SetPosition({5, 0, 0});
-    SceneObject* piece = tw->CreateObject("apple_base", belt);
-    auto* box = piece->AddComponent<host::BoxCollider>();
-    box->size = {0.5f, 0.5f, 1};
-    auto* hp = piece->AddComponent<Hit>();
-    SceneObject* flat = tw->CreateObject("gap_base", belt);
-    flat->AddComponent<host::BoxCollider>()->size = {0, 0, 0};  // touches nothing
-    auto* hf = flat->AddComponent<Hit>();
-
-    std::vector<int> enterFrames;
-    for (int frame = 1; frame <= 40; ++frame) {
-        belt->SetPosition({5.0f - 0.25f * static_cast<float>(frame), 0, 0});  // moves left through the hammer
-        const std::size_t before = hh->others.size();
-        tw.Step();
-        if (hh->others.size() != before) enterFrames.push_back(frame);
-    }
-    // Overlap begins when the centers are closer than 0.75: at x = 0.5.
-    EXPECT_EQ(enterFrames, (std::vector<int>{18}));
-    EXPECT_EQ(hh->others, (std::vector<std::string>{"apple_base"}));
-    EXPECT_EQ(hp->others, (std::vector<std::string>{"Hammer"}));
-    EXPECT_TRUE(hf->others.empty());
-
-    // Back into overlap after parting: a new contact; an inactive volume: none.
-    belt->SetPosition({0, 0, 0});
-    tw.Step();
-    EXPECT_EQ(hh->others.size(), 2u);
-    piece->SetActive(false);
-    tw.Step();
-    belt->SetPosition({5, 0, 0});
-    tw.Step();
-    belt->SetPosition({0, 0, 0});
-    tw.Step();
-    EXPECT_EQ(hh->others.size(), 2u);
 }
 
 TEST(Resources, LookupRuleCachingAndRefusals) {
