@@ -122,6 +122,7 @@ protected:
 private:
     friend class World;
     friend class SceneObject;
+    friend class PointerSystem;
 
     struct MessageEntry {
         std::string name;

@@ -1,5 +1,5 @@
 // The frame loop, object ownership and destruction, hook dispatch with error
-// containment, routines, timers, messages, pointer routing and time keeping.
+// containment, messages and time keeping (routines and timers: world_routines.cpp).
 #include "host/world.h"
 
 #include <algorithm>
@@ -403,8 +403,6 @@ void World::DestroyTree(SceneObject* o) {
         child->RefreshLive();
         DestroyTree(child);
     }
-    if (pressed_.get() == o) pressed_.reset();
-    if (hovered_.get() == o) hovered_.reset();
     FreeTree(o);
 }
 
@@ -502,7 +500,7 @@ void World::Step(double dt) {
     unscaledDeltaTime_ = static_cast<float>(static_cast<double>(realTicks_ - prevReal) * 1e-9);
 
     DeliverMessages();
-    RunPointer();
+    pointer_.Run(*this);
     RunStarts();
     RunSystems(FramePhase::Triggers);
     RunContacts();
@@ -569,97 +567,6 @@ void World::DeliverMessages() {
             log::Warning("message \"" + m.operation + "\" dropped: no receiver on \"" + m.object + "\"", o);
         }
     }
-}
-
-// ---------------------------------------------------------------------------
-// pointer
-
-void World::RouteToHandler(SceneObject* target, PointerPhase which, const PointerEvent& e, bool click) {
-    // The nearest object (the target or an ancestor) with an enabled
-    // component that handles the event gets it, on all such components.
-    for (SceneObject* o = target; o != nullptr; o = o->parent_) {
-        if (!o->activeInHierarchy_ || o->destroyPending_) return;
-        bool handled = false;
-        const ObjectRef ref(o);
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            if (!c->created_ || !c->enabled_ || c->destroyPending_) continue;
-            c->unhandled_ = false;
-            if (click) {
-                Invoke(c, "OnPointerClick", [&] { c->OnPointerClick(e); });
-            } else if (which == PointerPhase::Down) {
-                Invoke(c, "OnPointerDown", [&] { c->OnPointerDown(e); });
-            } else if (which == PointerPhase::Up) {
-                Invoke(c, "OnPointerUp", [&] { c->OnPointerUp(e); });
-            } else {
-                Invoke(c, "OnPointerExit", [&] { c->OnPointerExit(e); });
-            }
-            if (!ref) return;
-            if (!c->unhandled_) handled = true;
-            c->unhandled_ = false;
-        }
-        if (handled) return;
-    }
-}
-
-void World::RunPointer() {
-    pointer_.wentDown = false;
-    pointer_.wentUp = false;
-    if (pointerQueue_.empty()) return;
-    pointerScratch_.clear();
-    std::swap(pointerScratch_, pointerQueue_);
-    for (const PointerEvent& e : pointerScratch_) {
-        if (e.pointerId != 0) continue;  // the primary pointer only
-        pointer_.position = e.position;
-        SceneObject* hit = router_ != nullptr ? router_->HitTest(*this, e.position) : nullptr;
-        switch (e.phase) {
-            case PointerPhase::Down: {
-                pointer_.held = true;
-                pointer_.wentDown = true;
-                if (hovered_.get() != hit && hovered_) {
-                    SceneObject* old = hovered_.get();
-                    hovered_.reset();
-                    RouteToHandler(old, PointerPhase::Move, e, false);
-                }
-                hovered_ = ObjectRef(hit);
-                pressed_ = ObjectRef(hit);
-                if (hit != nullptr) RouteToHandler(hit, PointerPhase::Down, e, false);
-                break;
-            }
-            case PointerPhase::Move: {
-                if (hovered_.get() != hit) {
-                    if (SceneObject* old = hovered_.get()) {
-                        hovered_.reset();
-                        RouteToHandler(old, PointerPhase::Move, e, false);
-                    }
-                    hovered_ = ObjectRef(hit);
-                }
-                break;
-            }
-            case PointerPhase::Up: {
-                if (!pointer_.held) break;
-                pointer_.held = false;
-                pointer_.wentUp = true;
-                SceneObject* pressed = pressed_.get();
-                pressed_.reset();
-                if (pressed != nullptr) {
-                    const ObjectRef pr(pressed);
-                    RouteToHandler(pressed, PointerPhase::Up, e, false);
-                    if (pr && hit == pressed) RouteToHandler(pressed, PointerPhase::Up, e, true);
-                }
-                if (touchMode_) {
-                    if (SceneObject* old = hovered_.get()) {
-                        hovered_.reset();
-                        RouteToHandler(old, PointerPhase::Move, e, false);
-                    }
-                } else {
-                    hovered_ = ObjectRef(hit);
-                }
-                break;
-            }
-        }
-    }
-    pointerScratch_.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 
 #include "host/component.h"
 #include "host/input.h"
+#include "host/pointer_system.h"
 #include "host/random.h"
 #include "host/routine.h"
 #include "host/scene.h"
@@ -115,12 +116,14 @@ public:
 
     Random& Rng() { return rng_; }
 
-    // --- input --------------------------------------------------------------
-    void QueuePointer(const PointerEvent& e) { pointerQueue_.push_back(e); }
-    const PointerState& Pointer() const { return pointer_; }
-    void SetPointerRouter(PointerRouter* router) { router_ = router; }
+    // --- input (the pointer system, see pointer_system.h) ----------------------
+    void QueuePointer(const PointerEvent& e) { pointer_.Queue(e); }
+    const PointerState& Pointer() const { return pointer_.State(); }
+    // The UI's hit test; not owned (remove it before it is destroyed).
+    void SetPointerRouter(PointerRouter* router) { pointer_.SetRouter(router); }
     // Touch screens end a press with up, click, then exit (the default).
-    void SetTouchMode(bool touch) { touchMode_ = touch; }
+    void SetTouchMode(bool touch) { pointer_.SetTouchMode(touch); }
+    PointerSystem& PointerInput() { return pointer_; }
 
     // --- trigger contacts ------------------------------------------------------
     // In the trigger phase the world finds box volumes that began to overlap
@@ -218,8 +221,6 @@ private:
     void DetectOverlaps();
     void DeliverContact(BoxCollider* a, BoxCollider* b);
     void DeliverMessages();
-    void RunPointer();
-    void RouteToHandler(SceneObject* target, PointerPhase which, const PointerEvent& e, bool click);
     void ResumeRecord(std::size_t index);
     bool TestCondition(std::size_t index);
     void StopRecord(std::size_t index);
@@ -257,12 +258,8 @@ private:
     std::vector<PairKey> overlaps_, overlapScratch_;
     std::vector<std::pair<Ref<BoxCollider>, Ref<BoxCollider>>> entered_;
     bool detectTriggers_ = true;
-    std::vector<PointerEvent> pointerQueue_, pointerScratch_;
     std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
-    PointerState pointer_;
-    PointerRouter* router_ = nullptr;
-    ObjectRef pressed_, hovered_;
-    bool touchMode_ = true;
+    PointerSystem pointer_;
     Random rng_;
 
     std::uint64_t frame_ = 0;

@@ -1,5 +1,4 @@
-// Messages to named objects, pointer input and routing, trigger contacts,
-// resources by path.
+// Messages to named objects, trigger contacts, resources by path.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,52 +49,6 @@ TEST(Messages, UnknownTargetsAndFailingHandlersAreLogged) {
     EXPECT_EQ(tw.Warnings().size(), 2u);
     ASSERT_EQ(tw.Errors().size(), 1u);
     EXPECT_NE(tw.Errors()[0].find("malformed report"), std::string::npos);
-}
-
-struct Pad : Component {
-    std::vector<std::string> got;
-    void OnPointerDown(const host::PointerEvent&) override { got.push_back("down"); }
-    void OnPointerUp(const host::PointerEvent&) override { got.push_back("up"); }
-    void OnPointerExit(const host::PointerEvent&) override { got.push_back("exit"); }
-    void OnPointerClick(const host::PointerEvent&) override { got.push_back("click"); }
-};
-
-// Hits `target` when x < 10.
-struct LeftHalf : host::PointerRouter {
-    SceneObject* target = nullptr;
-    SceneObject* HitTest(host::World&, host::Vec2 p) override { return p.x < 10 ? target : nullptr; }
-};
-
-TEST(Pointer, PollingStateAndRoutingToTheElementOrItsHandlingParent) {
-    TestWorld tw;
-    SceneObject* area = tw->CreateObject("TouchArea");
-    auto* pad = area->AddComponent<Pad>();
-    SceneObject* label = tw->CreateObject("Label", area);  // no handler: events bubble up
-    LeftHalf router;
-    router.target = label;
-    tw->SetPointerRouter(&router);
-
-    tw.PointerDown({1, 1});
-    tw.Step();
-    EXPECT_TRUE(tw->Pointer().held);
-    EXPECT_TRUE(tw->Pointer().wentDown);
-    tw.Step();
-    EXPECT_FALSE(tw->Pointer().wentDown);
-    EXPECT_TRUE(tw->Pointer().held);
-    tw.PointerUp({2, 2});
-    tw.Step();
-    EXPECT_TRUE(tw->Pointer().wentUp);
-    EXPECT_FALSE(tw->Pointer().held);
-    EXPECT_EQ(pad->got, (std::vector<std::string>{"down", "up", "click", "exit"}));
-
-    // Released elsewhere: no click; dragged off: exit first.
-    pad->got.clear();
-    tw.PointerDown({1, 1});
-    tw.PointerMove({50, 1});
-    tw.PointerUp({50, 1});
-    tw.Step();
-    EXPECT_EQ(pad->got, (std::vector<std::string>{"down", "exit", "up"}));
-    tw->SetPointerRouter(nullptr);
 }
 
 struct Hit : Component {
