@@ -229,8 +229,6 @@ void World::LogHookError(Component* c, const char* hook, const char* what) {
 void World::RunCreate(Component* c) {
     if (c->created_) return;
     c->created_ = true;
-    c->tickIndex_ = static_cast<std::uint32_t>(tickers_.size());
-    tickers_.push_back(c);
     if (auto* box = dynamic_cast<BoxCollider*>(c)) {
         colliders_.push_back(box);
         colliderIds_.push_back(box->Id());
@@ -278,43 +276,6 @@ void World::RunStarts() {
         Invoke(c, "OnStart", [c] { c->OnStart(); });
     }
     startScratch_.clear();
-}
-
-void World::ForgetTicker(Component* c) {
-    if (c->tickIndex_ < tickers_.size() && tickers_[c->tickIndex_] == c) tickers_[c->tickIndex_] = nullptr;
-    c->tickIndex_ = UINT32_MAX;
-}
-
-void World::RunTicks() {
-    // Hot loop: every test reads the component only (objectLive_ caches the
-    // object's state); entries of destroyed components are nulled, not erased.
-    const std::size_t n = tickers_.size();
-    bool holes = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = tickers_[i];
-        if (c == nullptr) {
-            holes = true;
-            continue;
-        }
-        if (c->tickBlocked_) {
-            holes = holes || c->noTick_;
-            continue;
-        }
-        Invoke(c, "OnTick", [c] { c->OnTick(); });
-    }
-    if (holes) {
-        std::size_t w = 0;
-        for (std::size_t i = 0; i < tickers_.size(); ++i) {
-            Component* c = tickers_[i];
-            if (c == nullptr || c->noTick_) {
-                if (c != nullptr) c->tickIndex_ = UINT32_MAX;
-                continue;
-            }
-            c->tickIndex_ = static_cast<std::uint32_t>(w);
-            tickers_[w++] = c;
-        }
-        tickers_.resize(w);
-    }
 }
 
 void World::NotifyAppPause(bool paused) {
@@ -504,7 +465,7 @@ void World::Step(double dt) {
     RunStarts();
     RunSystems(FramePhase::Triggers);
     RunContacts();
-    RunTicks();
+    ticks_.Run(*this);
     RunRoutines();
     RunSystems(FramePhase::Animation);
     RunSystems(FramePhase::Tweens);

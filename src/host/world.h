@@ -29,6 +29,7 @@
 #include "host/routine.h"
 #include "host/scene.h"
 #include "host/template.h"
+#include "host/tick_list.h"
 #include "host/timer.h"
 
 namespace host {
@@ -165,6 +166,7 @@ public:
     void RunCreate(Component* c);
     void RunEnable(Component* c);
     void RunDisable(Component* c);
+    TickList& Ticks() { return ticks_; }
 
 private:
     friend class SceneObject;
@@ -213,8 +215,7 @@ private:
     void FinishDestroyQueue();
     void ScheduleStart(Component* c);
     void RunStarts();
-    void RunTicks();
-    void ForgetTicker(Component* c);
+    void ForgetTicker(Component* c) { ticks_.Forget(c); }
     void RunRoutines();
     void RunTimers();
     void RunContacts();
@@ -233,7 +234,7 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> roots_;
-    std::vector<Component*> tickers_;
+    TickList ticks_;
     std::vector<StartEntry> pendingStart_, startScratch_;
     // Handles, not pointers: a queued object or component may be freed
     // before the queue is worked (DestroyImmediate, a parent going first).
