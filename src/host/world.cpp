@@ -73,6 +73,7 @@ World::~World() {
     }
     routines_.clear();
     timers_.clear();
+    ownedWork_.clear();  // what is left is freed without its (gone) routines and timers
     while (!roots_.empty()) FreeTree(roots_.back());
     if (CurrentWorld() == this) CurrentWorld() = nullptr;
 }
@@ -111,12 +112,7 @@ void World::FreeTree(SceneObject* o) {
     for (auto& c : o->components_) {
         ForgetTicker(c.get());
         StopAllRoutines(c.get());
-        for (auto& t : timers_) {
-            if (t->owner == c.get()) {
-                t->cancelled = true;
-                t->owner = nullptr;
-            }
-        }
+        CancelTimers(c.get());
     }
     o->components_.clear();
     const std::size_t idx = o->ownerIndex_;
@@ -331,12 +327,7 @@ void World::DestroyComponentNow(Component* c) {
     if (!SlotTable::Alive(id)) return;
     ForgetTicker(c);
     StopAllRoutines(c);
-    for (auto& t : timers_) {
-        if (t->owner == c) {
-            t->cancelled = true;
-            t->owner = nullptr;
-        }
-    }
+    CancelTimers(c);
     auto& list = o->components_;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == c) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/component.h"
+#include "host/due_queue.h"
 #include "host/input.h"
 #include "host/pointer_system.h"
 #include "host/random.h"
@@ -173,17 +174,40 @@ private:
     friend class TimerHandle;
     friend void detail::ArmWait(Routine::Handle, detail::WaitState::Kind, float);
 
+    // Routine and timer records live in slots (a handle's id is the slot and
+    // its generation), are linked into their owner's list (so stopping an
+    // owner's work is linear in that work) and filed by their current wait:
+    // in a due queue per clock, or on the every-frame list.
+    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+    static constexpr std::int64_t kTickTolerance = 1000;  // 1 µs: frame times summed in double and rounded
+    // A handle's id: the record's slot + 1 and the slot's generation.
+    static std::uint64_t MakeWorkId(std::uint32_t slot, std::uint32_t gen) {
+        return (static_cast<std::uint64_t>(gen) << 32) | (static_cast<std::uint64_t>(slot) + 1);
+    }
+    static bool SplitWorkId(std::uint64_t id, std::uint32_t& slot, std::uint32_t& gen) {
+        if ((id & 0xffffffffu) == 0) return false;
+        slot = static_cast<std::uint32_t>(id & 0xffffffffu) - 1;
+        gen = static_cast<std::uint32_t>(id >> 32);
+        return true;
+    }
+    static std::uint32_t NextWorkGen(std::uint32_t gen) { return gen + 1 == 0 ? 1 : gen + 1; }
     struct RoutineRecord {
-        std::uint64_t id = 0;
+        std::uint64_t seq = 0;     // start order; 0 while the slot is free
+        std::uint32_t gen = 1;     // bumped when the slot is freed
+        std::uint32_t serial = 0;  // of its latest filing
         Component* owner = nullptr;
         SlotId ownerId;
         std::string name;
         Routine::Handle handle;
         enum State : std::uint8_t { Running, Stopped, Done } state = Running;
+        Filed filed = Filed::None;
         bool stepping = false;
+        std::uint32_t prevOwned = kNoSlot, nextOwned = kNoSlot;  // the owner's running routines
     };
     struct TimerRecord {
-        std::uint64_t id = 0;
+        std::uint64_t seq = 0;  // start order; 0 while the slot is free
+        std::uint32_t gen = 1;
+        std::uint32_t serial = 0;
         Component* owner = nullptr;
         SlotId ownerId;
         bool bound = false;
@@ -195,6 +219,14 @@ private:
         bool paused = false;
         bool done = false;
         bool cancelled = false;
+        bool buried = false;  // on the list of records freed after the timer phase
+        Filed filed = Filed::None;
+        std::uint32_t prevOwned = kNoSlot, nextOwned = kNoSlot;  // the owner's live timers
+    };
+    // Heads of a component's routine and timer lists, by its slot.
+    struct OwnedWork {
+        std::uint32_t gen = 0;
+        std::uint32_t routines = kNoSlot, timers = kNoSlot;
     };
     struct Contact {
         Ref<BoxCollider> a, b;
@@ -222,13 +254,29 @@ private:
     void DetectOverlaps();
     void DeliverContact(BoxCollider* a, BoxCollider* b);
     void DeliverMessages();
-    void ResumeRecord(std::size_t index);
-    bool TestCondition(std::size_t index);
-    void StopRecord(std::size_t index);
-    void Compact();
+    void ResumeRecord(std::uint32_t slot);
+    bool TestCondition(std::uint32_t slot);
+    void StopRecord(std::uint32_t slot);
+    void FileRoutine(std::uint32_t slot);
+    void UnfileRoutine(RoutineRecord& r);
+    void FreeRoutine(std::uint32_t slot);
+    bool RoutineEntryLive(const DueEntry& e) const;
+    void LinkRoutine(std::uint32_t slot);
+    void UnlinkRoutine(std::uint32_t slot);
+    OwnedWork* WorkOf(SlotId owner, bool create);
     TimerRecord* FindTimer(std::uint64_t id);
     const TimerRecord* FindTimer(std::uint64_t id) const;
     std::int64_t TimerNow(const TimerRecord& t) const { return t.options.realTime ? realTicks_ : gameTicks_; }
+    void FileTimer(std::uint32_t slot);
+    void UnfileTimer(TimerRecord& t);
+    void LinkTimer(std::uint32_t slot);
+    void UnlinkTimer(std::uint32_t slot);
+    void EndTimer(std::uint32_t slot, bool cancel);  // done or cancelled: leaves its owner, freed after the phase
+    void CancelTimer(std::uint64_t id);
+    void CancelTimers(Component* owner);
+    void FreeBuriedTimers();
+    void ReserveWork();
+    bool TimerEntryLive(const DueEntry& e) const;
     void RunSystems(FramePhase phase);
     static void LogHookError(Component* c, const char* hook, const char* what);
 
@@ -241,7 +289,15 @@ private:
     std::vector<ObjectRef> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<RoutineRecord> routines_;
-    std::vector<std::unique_ptr<TimerRecord>> timers_;  // stable: callbacks may add timers
+    std::vector<std::uint32_t> freeRoutines_;
+    std::vector<DueEntry> routinesEveryFrame_;
+    DueQueue routinesGame_, routinesReal_;
+    std::vector<std::unique_ptr<TimerRecord>> timers_;  // stable: a callback may add timers while it runs
+    std::vector<std::uint32_t> freeTimers_, buriedTimers_;
+    std::vector<DueEntry> timersEveryFrame_;
+    DueQueue timersGame_, timersReal_;
+    std::vector<DueEntry> dueScratch_, workScratch_;
+    std::vector<OwnedWork> ownedWork_;
     std::vector<Contact> contacts_, contactScratch_;
     struct PairKey {
         std::uint64_t a, b;
@@ -272,8 +328,7 @@ private:
     float runScale_ = 1;
     float timeScale_ = 1;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;
-    std::uint64_t nextRoutineId_ = 1, nextTimerId_ = 1;
-    int steppingDepth_ = 0;
+    std::uint64_t nextRoutineSeq_ = 1, nextTimerSeq_ = 1;
     bool tearingDown_ = false;
 };
 
