@@ -25,6 +25,7 @@
 #include "host/component.h"
 #include "host/due_queue.h"
 #include "host/input.h"
+#include "host/messages.h"
 #include "host/pointer_system.h"
 #include "host/random.h"
 #include "host/routine.h"
@@ -46,15 +47,6 @@ public:
     virtual ~FrameSystem() = default;
     virtual void RunPhase(World& world) = 0;
 };
-
-// Messages to named objects: any thread may post; the world delivers them at
-// the start of its next frame to the first component of the active object of
-// that name that registered the operation (Component::RegisterMessage).
-namespace messages {
-void Post(std::string objectName, std::string operation, std::string text);
-std::size_t Pending();
-void Clear();
-}  // namespace messages
 
 class World {
 public:
