@@ -32,7 +32,10 @@ struct Ticks : Component {
             toggles->SetEnabled(true);
         }
         if (enables != nullptr) enables->SetEnabled(true);
-        if (destroys != nullptr) GetWorld().Destroy(&destroys->Object());
+        if (destroys != nullptr) {
+            GetWorld().Destroy(&destroys->Object());
+            destroys = nullptr;  // gone at the end of the frame
+        }
     }
 };
 
