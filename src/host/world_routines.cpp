@@ -293,7 +293,9 @@ void World::RunRoutines() {
     routinesReal_.TakeDue(realTicks_, dueScratch_);
     MergeByStart(routinesEveryFrame_, dueScratch_, workScratch_);
     routinesEveryFrame_.clear();
-    for (const DueEntry& e : workScratch_) {
+    // By index, each entry copied: a step that starts work may grow the list's buffer.
+    for (std::size_t i = 0; i < workScratch_.size(); ++i) {
+        const DueEntry e = workScratch_[i];
         if (!RoutineEntryLive(e)) continue;
         routines_[e.slot].filed = Filed::None;  // taken out: filed again below or after its step
         {

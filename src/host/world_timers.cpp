@@ -150,7 +150,9 @@ void World::RunTimers() {
     timersReal_.TakeDue(realTicks_, dueScratch_);
     MergeByStart(timersEveryFrame_, dueScratch_, workScratch_);
     timersEveryFrame_.clear();
-    for (const DueEntry& e : workScratch_) {
+    // By index, each entry copied: a callback that starts work may grow the list's buffer.
+    for (std::size_t i = 0; i < workScratch_.size(); ++i) {
+        const DueEntry e = workScratch_[i];
         if (!TimerEntryLive(e)) continue;
         const std::uint32_t slot = e.slot;
         TimerRecord* t = timers_[slot].get();

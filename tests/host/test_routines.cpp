@@ -573,4 +573,47 @@ TEST(Timers, PausedTimerWithUpdateIsNotCalledUntilResumed) {
     EXPECT_NEAR(h.Elapsed(), 0.3f, 1e-5f);
 }
 
+Routine Spawner(Owner* self, int* resumed) {
+    co_await host::NextFrame();
+    for (int i = 0; i < 2000; ++i) self->StartRoutine(MarkAfterFrames(1, "spawned"));
+    ++*resumed;
+}
+
+TEST(Routines, StepStartingManyRoutinesLetsTheRestOfTheFrameRun) {
+    TestWorld tw;
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    Order().clear();
+    int resumed = 0;
+    o->StartRoutine(Spawner(o, &resumed));
+    o->StartRoutine(Spawner(o, &resumed));  // after the first one, in the same pass
+    tw.Step();
+    EXPECT_EQ(resumed, 2);
+    EXPECT_TRUE(Order().empty()) << "started routines wait for the next frame";
+    tw.Step();
+    EXPECT_EQ(Order().size(), 4000u);
+}
+
+TEST(Timers, CallbackStartingManyTimersLetsTheRestOfThePhaseRun) {
+    TestWorld tw;
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    int fired = 0, spawnedFired = 0;
+    for (int k = 0; k < 2; ++k) {
+        host::TimerOptions t;
+        t.onComplete = [&, o] {
+            ++fired;
+            for (int i = 0; i < 2000; ++i) {
+                host::TimerOptions s;
+                s.onComplete = [&] { ++spawnedFired; };
+                tw->StartTimer(o, std::move(s));
+            }
+        };
+        tw->StartTimer(o, std::move(t));
+    }
+    tw.Step();
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(spawnedFired, 0);
+    tw.Step();
+    EXPECT_EQ(spawnedFired, 4000);
+}
+
 }  // namespace
