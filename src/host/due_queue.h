@@ -64,14 +64,19 @@ private:
 };
 
 // Orders a frame's work by start order: `everyFrame` (kept in start order by
-// its owner, sorted here if it is not) merged with `due` into `out`.
+// its owner, sorted here if it is not) merged with `due` into `out`; the
+// buffers may be exchanged. `everyFrame` is left for the caller to clear.
 inline void MergeByStart(std::vector<DueEntry>& everyFrame, std::vector<DueEntry>& due, std::vector<DueEntry>& out) {
     const auto bySeq = [](const DueEntry& a, const DueEntry& b) { return a.seq < b.seq; };
     if (!std::is_sorted(everyFrame.begin(), everyFrame.end(), bySeq)) {
         std::sort(everyFrame.begin(), everyFrame.end(), bySeq);
     }
-    std::sort(due.begin(), due.end(), bySeq);
     out.clear();
+    if (due.empty()) {
+        std::swap(out, everyFrame);  // the common frame: nothing timed is due
+        return;
+    }
+    std::sort(due.begin(), due.end(), bySeq);
     out.resize(everyFrame.size() + due.size());
     std::merge(everyFrame.begin(), everyFrame.end(), due.begin(), due.end(), out.begin(), bySeq);
 }

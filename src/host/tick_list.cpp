@@ -7,7 +7,8 @@ namespace host {
 
 namespace {
 constexpr std::uint32_t kNotListed = UINT32_MAX;
-}
+constexpr std::uintptr_t kGone = 1;  // odd like a left entry: one test skips both
+}  // namespace
 
 void TickList::Add(Component* c) {
     const std::uint32_t at = c->tickIndex_;
@@ -32,7 +33,7 @@ void TickList::Remove(Component* c) {
 void TickList::Forget(Component* c) {
     const std::uint32_t at = c->tickIndex_;
     if (at < entries_.size() && (entries_[at] | 1u) == Left(c)) {
-        entries_[at] = 0;
+        entries_[at] = kGone;
         holes_ = true;
     }
     c->tickIndex_ = kNotListed;
@@ -42,7 +43,6 @@ void TickList::Compact() {
     std::size_t w = 0;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const std::uintptr_t e = entries_[i];
-        if (e == 0) continue;
         if ((e & 1u) != 0) continue;  // its stale index never matches again: no need to touch it
         auto* c = reinterpret_cast<Component*>(e);
         c->tickIndex_ = static_cast<std::uint32_t>(w);
@@ -56,11 +56,13 @@ void TickList::Run(World& world) {
     if (holes_) Compact();
     // Hot loop: one load per entry. A hook may make others leave (marked,
     // skipped) or join (appended, ticked in this loop as well).
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const std::uintptr_t e = entries_[i];
-        if ((e & 1u) != 0 || e == 0) continue;
-        auto* c = reinterpret_cast<Component*>(e);
-        world.Invoke(c, "OnTick", [c] { c->OnTick(); });
+    for (std::size_t i = 0, n = entries_.size(); i < n; n = entries_.size()) {
+        for (; i < n; ++i) {
+            const std::uintptr_t e = entries_[i];
+            if ((e & 1u) != 0) continue;  // left or gone
+            auto* c = reinterpret_cast<Component*>(e);
+            world.Invoke(c, "OnTick", [c] { c->OnTick(); });
+        }
     }
 }
 

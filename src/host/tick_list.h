@@ -30,7 +30,8 @@ public:
 
 private:
     // A left component's entry keeps its address with the low bit set, so
-    // joining again in the same frame finds its old place.
+    // joining again in the same frame finds its old place; a forgotten one
+    // is 1. Both are dropped by the next compaction.
     static std::uintptr_t Left(const Component* c) { return reinterpret_cast<std::uintptr_t>(c) | 1u; }
     void Compact();
 

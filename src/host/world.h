@@ -1,11 +1,12 @@
 // The world: owns the scene objects and runs the frame. One frame, in order:
 //   1. messages posted to named objects (from any thread) delivered
 //   2. pointer events: polling state updated, events routed to the hooks
+//      (the pointer system, pointer_system.h)
 //   3. first-frame hooks (OnStart)
 //   4. trigger contacts (queued and from the trigger system)
-//   5. ticks
-//   6. routines
-//   7. animation and tween systems, then timers
+//   5. ticks (the components on the tick list, tick_list.h)
+//   6. routines that are due (world_routines.cpp)
+//   7. animation and tween systems, then timers that are due
 //   8. end-of-frame destruction
 //   9. drawing system
 // Game time is scaled frame time counted in integer nanosecond ticks, computed

@@ -89,11 +89,12 @@ void World::ReserveWork() {
     const auto grow = [](auto& v, std::size_t n) {
         if (v.capacity() < n) v.reserve(n + n / 2);
     };
-    const std::size_t r = routines_.size() + 64, t = timers_.size() + 64;
-    grow(routinesEveryFrame_, r);
-    grow(timersEveryFrame_, t);
-    grow(dueScratch_, std::max(r, t));
-    grow(workScratch_, std::max(r, t));
+    const std::size_t r = routines_.size() + 64, t = timers_.size() + 64, both = std::max(r, t);
+    // These three trade buffers (MergeByStart): each can hold either kind's work.
+    grow(routinesEveryFrame_, both);
+    grow(timersEveryFrame_, both);
+    grow(workScratch_, both);
+    grow(dueScratch_, both);
     grow(freeRoutines_, r);
     grow(freeTimers_, t);
     grow(buriedTimers_, t);
