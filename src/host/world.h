@@ -190,12 +190,12 @@ private:
         std::uint32_t serial = 0;  // of its latest filing
         Component* owner = nullptr;
         SlotId ownerId;
-        std::string name;
         Routine::Handle handle;
         enum State : std::uint8_t { Running, Stopped, Done } state = Running;
         Filed filed = Filed::None;
         bool stepping = false;
         std::uint32_t prevOwned = kNoSlot, nextOwned = kNoSlot;  // the owner's running routines
+        std::string name;                                        // last: the frame's pass reads the fields above
     };
     struct TimerRecord {
         std::uint64_t seq = 0;  // start order; 0 while the slot is free

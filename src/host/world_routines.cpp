@@ -296,7 +296,10 @@ void World::RunRoutines() {
     routinesEveryFrame_.clear();
     // By index, each entry copied: a step that starts work may grow the list's buffer.
     for (std::size_t i = 0; i < workScratch_.size(); ++i) {
-        const DueEntry e = workScratch_[i];
+        DueEntry e;  // field by field: a whole-entry copy stalls on the read back
+        e.seq = workScratch_[i].seq;
+        e.slot = workScratch_[i].slot;
+        e.serial = workScratch_[i].serial;
         if (!RoutineEntryLive(e)) continue;
         routines_[e.slot].filed = Filed::None;  // taken out: filed again below or after its step
         {

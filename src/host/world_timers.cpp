@@ -152,7 +152,10 @@ void World::RunTimers() {
     timersEveryFrame_.clear();
     // By index, each entry copied: a callback that starts work may grow the list's buffer.
     for (std::size_t i = 0; i < workScratch_.size(); ++i) {
-        const DueEntry e = workScratch_[i];
+        DueEntry e;  // field by field: a whole-entry copy stalls on the read back
+        e.seq = workScratch_[i].seq;
+        e.slot = workScratch_[i].slot;
+        e.serial = workScratch_[i].serial;
         if (!TimerEntryLive(e)) continue;
         const std::uint32_t slot = e.slot;
         TimerRecord* t = timers_[slot].get();
