@@ -98,6 +98,16 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
+void Component::SetTickBlocked(bool blocked) {
+    tickBlocked_ = blocked;
+    if (object_ == nullptr) return;  // not attached yet: joins when it starts
+    if (blocked) {
+        GetWorld().Ticks().Remove(this);
+    } else {
+        GetWorld().Ticks().Add(this);
+    }
+}
+
 bool Component::IsActiveAndEnabled() const { return enabled_ && object_ != nullptr && object_->ActiveInHierarchy(); }
 
 std::string Component::TypeName() const {

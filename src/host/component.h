@@ -123,14 +123,15 @@ private:
     friend class World;
     friend class SceneObject;
     friend class TriggerSystem;
+    friend class PointerSystem;
+    friend class TickList;
 
     struct MessageEntry {
         std::string name;
         void (*thunk)(Component*, const std::string&);
     };
 
-    // Kept small (a component of a few floats fits a 48-byte pool slot) and
-    // the tick loop reads one flag next to the vtable pointer.
+    // Kept small: the base fits a 48-byte pool slot.
     struct Cold {
         const char* catalogueName = nullptr;
         std::vector<MessageEntry> messages;
@@ -152,9 +153,14 @@ private:
     bool created_ = false;
     bool enableHeard_ = false;  // OnEnable ran more recently than OnDisable: keeps the two paired
     bool unhandled_ = false;
-    std::uint32_t tickIndex_ = UINT32_MAX;  // place in the world's tick list
+    std::uint32_t tickIndex_ = UINT32_MAX;  // place in the world's tick list (see tick_list.h)
 
-    void RefreshTickBlock() { tickBlocked_ = !(enabled_ && objectLive_ && started_) || noTick_ || destroyPending_; }
+    // Keeps the world's tick list to the components that can tick.
+    void RefreshTickBlock() {
+        const bool blocked = !(enabled_ && objectLive_ && started_) || noTick_ || destroyPending_;
+        if (blocked != tickBlocked_) SetTickBlocked(blocked);
+    }
+    void SetTickBlocked(bool blocked);
 };
 
 namespace detail {

@@ -1,7 +1,7 @@
-// Pointer input: the primary pointer's polling state for the current frame,
-// and the events front ends (or tests) queue for the next frame. The world
-// routes each event to the pointer hooks of the topmost element under the
-// pointer, as found by the installed PointerRouter (the UI provides one).
+// Pointer input types: the primary pointer's polling state for the current
+// frame, the events front ends (or tests) queue for the next frame, and the
+// PointerRouter seam through which the UI's hit testing tells the pointer
+// system (pointer_system.h) which element is under the pointer.
 #pragma once
 
 #include "host/math.h"
@@ -27,7 +27,14 @@ struct PointerState {
     Vec2 position;
 };
 
-// Finds the topmost element under a position; null when none.
+// The hit test the pointer system asks, once per event of the primary pointer
+// in the pointer phase, for the element under `position` (logical screen
+// coordinates): the topmost object that receives pointer events there, or
+// null for none. The pointer system routes the event from that object up to
+// the nearest one that handles it (see pointer_system.h), so a router names
+// elements and need not know which of them handle what. The UI provides one;
+// it is installed with World::SetPointerRouter and not owned by the world.
+// A router should not create or destroy objects.
 class PointerRouter {
 public:
     virtual ~PointerRouter() = default;

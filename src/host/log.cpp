@@ -1,4 +1,4 @@
-// Log fan-out to the installed sinks; console by default.
+// Log fan-out to the installed sinks; console by default. No allocation once warm.
 #include "host/log.h"
 
 #include <algorithm>
@@ -51,19 +51,54 @@ bool CaptureSink::Contains(LogLevel level, std::string_view text) const {
 
 namespace log {
 
-void Write(LogLevel level, std::string_view text, const SceneObject* context) {
+namespace {
+// The line and the sink list being written, reused: once their buffers have
+// grown to the longest line, logging allocates nothing (a hold of the hammer
+// logs a line every frame). A sink that logs itself gets fresh buffers.
+struct WriteBuffers {
     LogLine line;
+    std::vector<LogSink*> snapshot;
+    bool busy = false;
+};
+WriteBuffers& Buffers() {
+    static WriteBuffers b;
+    return b;
+}
+
+void WriteWith(LogLine& line, std::vector<LogSink*>& snapshot, LogLevel level, std::string_view text,
+               const SceneObject* context) {
     line.level = level;
     line.text.assign(text.data(), text.size());
-    if (context != nullptr) line.object = context->Name();
+    if (context != nullptr) {
+        line.object.assign(context->Name());
+    } else {
+        line.object.clear();
+    }
     auto& sinks = Sinks();
     if (sinks.empty()) {
         DefaultConsole().Write(line);
         return;
     }
-    // Copy: a sink may remove itself while writing.
-    const std::vector<LogSink*> snapshot = sinks;
+    // A copy: a sink may remove itself while writing.
+    snapshot.assign(sinks.begin(), sinks.end());
     for (LogSink* s : snapshot) s->Write(line);
+}
+}  // namespace
+
+void Write(LogLevel level, std::string_view text, const SceneObject* context) {
+    WriteBuffers& b = Buffers();
+    if (b.busy) {
+        LogLine line;
+        std::vector<LogSink*> snapshot;
+        WriteWith(line, snapshot, level, text, context);
+        return;
+    }
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(b.busy);
+    WriteWith(b.line, b.snapshot, level, text, context);
 }
 
 void Info(std::string_view text, const SceneObject* context) { Write(LogLevel::Info, text, context); }

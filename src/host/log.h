@@ -1,7 +1,8 @@
 // Log lines of the runtime and the game: plain, warning and error, optionally
 // attached to a scene object (its name is shown). Lines go to the sinks that
 // are installed; with none, to the console. Texts are UTF-8 and passed through
-// unchanged. Main thread only.
+// unchanged. Writing a line allocates nothing once warm (beyond what a sink
+// does with it). Main thread only.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // The frame loop, object ownership and destruction, hook dispatch with error
-// containment, routines, timers, messages, pointer routing and time keeping.
+// containment and time keeping (routines: world_routines.cpp, timers:
+// world_timers.cpp, messages: world_messages.cpp).
 #include "host/world.h"
 
 #include <algorithm>
@@ -21,36 +22,7 @@ World*& CurrentWorld() {
     return w;
 }
 
-struct MessageQueue {
-    struct Item {
-        std::string object, operation, text;
-    };
-    std::mutex mutex;
-    std::vector<Item> items;
-};
-MessageQueue& Queue() {
-    static MessageQueue q;
-    return q;
-}
 }  // namespace
-
-namespace messages {
-void Post(std::string objectName, std::string operation, std::string text) {
-    MessageQueue& q = Queue();
-    std::lock_guard<std::mutex> lock(q.mutex);
-    q.items.push_back({std::move(objectName), std::move(operation), std::move(text)});
-}
-std::size_t Pending() {
-    MessageQueue& q = Queue();
-    std::lock_guard<std::mutex> lock(q.mutex);
-    return q.items.size();
-}
-void Clear() {
-    MessageQueue& q = Queue();
-    std::lock_guard<std::mutex> lock(q.mutex);
-    q.items.clear();
-}
-}  // namespace messages
 
 // ---------------------------------------------------------------------------
 // construction
@@ -75,6 +47,7 @@ World::~World() {
     }
     routines_.clear();
     timers_.clear();
+    ownedWork_.clear();  // what is left is freed without its (gone) routines and timers
     while (!roots_.empty()) FreeTree(roots_.back());
     // Last: the hooks above may still have reached a service.
     services_.clear();
@@ -118,12 +91,7 @@ void World::FreeTree(SceneObject* o) {
     for (auto& c : o->components_) {
         ForgetTicker(c.get());
         StopAllRoutines(c.get());
-        for (auto& t : timers_) {
-            if (t->owner == c.get()) {
-                t->cancelled = true;
-                t->owner = nullptr;
-            }
-        }
+        CancelTimers(c.get());
     }
     o->components_.clear();
     const std::size_t idx = o->ownerIndex_;
@@ -236,8 +204,6 @@ void World::LogHookError(Component* c, const char* hook, const char* what) {
 void World::RunCreate(Component* c) {
     if (c->created_) return;
     c->created_ = true;
-    c->tickIndex_ = static_cast<std::uint32_t>(tickers_.size());
-    tickers_.push_back(c);
     const SlotId id = c->id_;
     Invoke(c, "OnCreate", [c] { c->OnCreate(); });
     if (!SlotTable::Alive(id)) return;
@@ -281,43 +247,6 @@ void World::RunStarts() {
         Invoke(c, "OnStart", [c] { c->OnStart(); });
     }
     startScratch_.clear();
-}
-
-void World::ForgetTicker(Component* c) {
-    if (c->tickIndex_ < tickers_.size() && tickers_[c->tickIndex_] == c) tickers_[c->tickIndex_] = nullptr;
-    c->tickIndex_ = UINT32_MAX;
-}
-
-void World::RunTicks() {
-    // Hot loop: every test reads the component only (objectLive_ caches the
-    // object's state); entries of destroyed components are nulled, not erased.
-    const std::size_t n = tickers_.size();
-    bool holes = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = tickers_[i];
-        if (c == nullptr) {
-            holes = true;
-            continue;
-        }
-        if (c->tickBlocked_) {
-            holes = holes || c->noTick_;
-            continue;
-        }
-        Invoke(c, "OnTick", [c] { c->OnTick(); });
-    }
-    if (holes) {
-        std::size_t w = 0;
-        for (std::size_t i = 0; i < tickers_.size(); ++i) {
-            Component* c = tickers_[i];
-            if (c == nullptr || c->noTick_) {
-                if (c != nullptr) c->tickIndex_ = UINT32_MAX;
-                continue;
-            }
-            c->tickIndex_ = static_cast<std::uint32_t>(w);
-            tickers_[w++] = c;
-        }
-        tickers_.resize(w);
-    }
 }
 
 void World::NotifyAppPause(bool paused) {
@@ -373,12 +302,7 @@ void World::DestroyComponentNow(Component* c) {
     if (!SlotTable::Alive(id)) return;
     ForgetTicker(c);
     StopAllRoutines(c);
-    for (auto& t : timers_) {
-        if (t->owner == c) {
-            t->cancelled = true;
-            t->owner = nullptr;
-        }
-    }
+    CancelTimers(c);
     auto& list = o->components_;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == c) {
@@ -406,8 +330,6 @@ void World::DestroyTree(SceneObject* o) {
         child->RefreshLive();
         DestroyTree(child);
     }
-    if (pressed_.get() == o) pressed_.reset();
-    if (hovered_.get() == o) hovered_.reset();
     FreeTree(o);
 }
 
@@ -505,10 +427,10 @@ void World::Step(double dt) {
     unscaledDeltaTime_ = static_cast<float>(static_cast<double>(realTicks_ - prevReal) * 1e-9);
 
     DeliverMessages();
-    RunPointer();
+    pointer_.Run(*this);
     RunStarts();
     RunSystems(FramePhase::Triggers);
-    RunTicks();
+    ticks_.Run(*this);
     RunRoutines();
     RunSystems(FramePhase::Animation);
     RunSystems(FramePhase::Tweens);
@@ -535,133 +457,6 @@ void World::RunSystems(FramePhase phase) {
             log::Error(std::string("frame system failed: ") + e.what());
         }
     }
-}
-
-// ---------------------------------------------------------------------------
-// messages
-
-void World::DeliverMessages() {
-    std::vector<MessageQueue::Item> items;
-    {
-        MessageQueue& q = Queue();
-        std::lock_guard<std::mutex> lock(q.mutex);
-        if (q.items.empty()) return;
-        items.swap(q.items);
-    }
-    for (const auto& m : items) {
-        SceneObject* o = Find(m.object);
-        if (o == nullptr) {
-            log::Warning("message \"" + m.operation + "\" dropped: no active object \"" + m.object + "\"");
-            continue;
-        }
-        bool delivered = false;
-        for (std::size_t i = 0; i < o->components_.size() && !delivered; ++i) {
-            Component* c = o->components_[i].get();
-            if (c->destroyPending_) continue;
-            if (!c->cold_) continue;
-            for (const auto& entry : c->cold_->messages) {
-                if (entry.name != m.operation) continue;
-                delivered = true;
-                auto thunk = entry.thunk;
-                Invoke(c, m.operation.c_str(), [&] { thunk(c, m.text); });
-                break;
-            }
-        }
-        if (!delivered) {
-            log::Warning("message \"" + m.operation + "\" dropped: no receiver on \"" + m.object + "\"", o);
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------
-// pointer
-
-void World::RouteToHandler(SceneObject* target, PointerPhase which, const PointerEvent& e, bool click) {
-    // The nearest object (the target or an ancestor) with an enabled
-    // component that handles the event gets it, on all such components.
-    for (SceneObject* o = target; o != nullptr; o = o->parent_) {
-        if (!o->activeInHierarchy_ || o->destroyPending_) return;
-        bool handled = false;
-        const ObjectRef ref(o);
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            if (!c->created_ || !c->enabled_ || c->destroyPending_) continue;
-            c->unhandled_ = false;
-            if (click) {
-                Invoke(c, "OnPointerClick", [&] { c->OnPointerClick(e); });
-            } else if (which == PointerPhase::Down) {
-                Invoke(c, "OnPointerDown", [&] { c->OnPointerDown(e); });
-            } else if (which == PointerPhase::Up) {
-                Invoke(c, "OnPointerUp", [&] { c->OnPointerUp(e); });
-            } else {
-                Invoke(c, "OnPointerExit", [&] { c->OnPointerExit(e); });
-            }
-            if (!ref) return;
-            if (!c->unhandled_) handled = true;
-            c->unhandled_ = false;
-        }
-        if (handled) return;
-    }
-}
-
-void World::RunPointer() {
-    pointer_.wentDown = false;
-    pointer_.wentUp = false;
-    if (pointerQueue_.empty()) return;
-    pointerScratch_.clear();
-    std::swap(pointerScratch_, pointerQueue_);
-    for (const PointerEvent& e : pointerScratch_) {
-        if (e.pointerId != 0) continue;  // the primary pointer only
-        pointer_.position = e.position;
-        SceneObject* hit = router_ != nullptr ? router_->HitTest(*this, e.position) : nullptr;
-        switch (e.phase) {
-            case PointerPhase::Down: {
-                pointer_.held = true;
-                pointer_.wentDown = true;
-                if (hovered_.get() != hit && hovered_) {
-                    SceneObject* old = hovered_.get();
-                    hovered_.reset();
-                    RouteToHandler(old, PointerPhase::Move, e, false);
-                }
-                hovered_ = ObjectRef(hit);
-                pressed_ = ObjectRef(hit);
-                if (hit != nullptr) RouteToHandler(hit, PointerPhase::Down, e, false);
-                break;
-            }
-            case PointerPhase::Move: {
-                if (hovered_.get() != hit) {
-                    if (SceneObject* old = hovered_.get()) {
-                        hovered_.reset();
-                        RouteToHandler(old, PointerPhase::Move, e, false);
-                    }
-                    hovered_ = ObjectRef(hit);
-                }
-                break;
-            }
-            case PointerPhase::Up: {
-                if (!pointer_.held) break;
-                pointer_.held = false;
-                pointer_.wentUp = true;
-                SceneObject* pressed = pressed_.get();
-                pressed_.reset();
-                if (pressed != nullptr) {
-                    const ObjectRef pr(pressed);
-                    RouteToHandler(pressed, PointerPhase::Up, e, false);
-                    if (pr && hit == pressed) RouteToHandler(pressed, PointerPhase::Up, e, true);
-                }
-                if (touchMode_) {
-                    if (SceneObject* old = hovered_.get()) {
-                        hovered_.reset();
-                        RouteToHandler(old, PointerPhase::Move, e, false);
-                    }
-                } else {
-                    hovered_ = ObjectRef(hit);
-                }
-                break;
-            }
-        }
-    }
-    pointerScratch_.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,11 +1,12 @@
 // The world: owns the scene objects and runs the frame. One frame, in order:
 //   1. messages posted to named objects (from any thread) delivered
 //   2. pointer events: polling state updated, events routed to the hooks
+//      (the pointer system, pointer_system.h)
 //   3. first-frame hooks (OnStart)
 //   4. trigger contacts (queued and from the trigger system)
-//   5. ticks
-//   6. routines
-//   7. animation and tween systems, then timers
+//   5. ticks (the components on the tick list, tick_list.h)
+//   6. routines that are due (world_routines.cpp)
+//   7. animation and tween systems, then timers that are due
 //   8. end-of-frame destruction
 //   9. drawing system
 // Game time is scaled frame time counted in integer nanosecond ticks, computed
@@ -17,18 +18,21 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
 
 #include "host/component.h"
+#include "host/due_queue.h"
 #include "host/input.h"
+#include "host/messages.h"
+#include "host/pointer_system.h"
 #include "host/random.h"
 #include "host/routine.h"
 #include "host/scene.h"
 #include "host/template.h"
+#include "host/tick_list.h"
 #include "host/timer.h"
 
 namespace host {
@@ -54,15 +58,6 @@ class WorldService {
 public:
     virtual ~WorldService() = default;
 };
-
-// Messages to named objects: any thread may post; the world delivers them at
-// the start of its next frame to the first component of the active object of
-// that name that registered the operation (Component::RegisterMessage).
-namespace messages {
-void Post(std::string objectName, std::string operation, std::string text);
-std::size_t Pending();
-void Clear();
-}  // namespace messages
 
 class World {
 public:
@@ -126,12 +121,14 @@ public:
 
     Random& Rng() { return rng_; }
 
-    // --- input --------------------------------------------------------------
-    void QueuePointer(const PointerEvent& e) { pointerQueue_.push_back(e); }
-    const PointerState& Pointer() const { return pointer_; }
-    void SetPointerRouter(PointerRouter* router) { router_ = router; }
+    // --- input (the pointer system, see pointer_system.h) ----------------------
+    void QueuePointer(const PointerEvent& e) { pointer_.Queue(e); }
+    const PointerState& Pointer() const { return pointer_.State(); }
+    // The UI's hit test; not owned (remove it before it is destroyed).
+    void SetPointerRouter(PointerRouter* router) { pointer_.SetRouter(router); }
     // Touch screens end a press with up, click, then exit (the default).
-    void SetTouchMode(bool touch) { touchMode_ = touch; }
+    void SetTouchMode(bool touch) { pointer_.SetTouchMode(touch); }
+    PointerSystem& PointerInput() { return pointer_; }
 
     // --- trigger contacts ------------------------------------------------------
     // Detection and delivery live in host/triggers.h; these forward to it.
@@ -177,23 +174,47 @@ public:
     void RunCreate(Component* c);
     void RunEnable(Component* c);
     void RunDisable(Component* c);
+    TickList& Ticks() { return ticks_; }
 
 private:
     friend class SceneObject;
     friend class TimerHandle;
     friend void detail::ArmWait(Routine::Handle, detail::WaitState::Kind, float);
 
+    // Routine and timer records live in slots (a handle's id is the slot and
+    // its generation), are linked into their owner's list (so stopping an
+    // owner's work is linear in that work) and filed by their current wait:
+    // in a due queue per clock, or on the every-frame list.
+    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+    static constexpr std::int64_t kTickTolerance = 1000;  // 1 µs: frame times summed in double and rounded
+    // A handle's id: the record's slot + 1 and the slot's generation.
+    static std::uint64_t MakeWorkId(std::uint32_t slot, std::uint32_t gen) {
+        return (static_cast<std::uint64_t>(gen) << 32) | (static_cast<std::uint64_t>(slot) + 1);
+    }
+    static bool SplitWorkId(std::uint64_t id, std::uint32_t& slot, std::uint32_t& gen) {
+        if ((id & 0xffffffffu) == 0) return false;
+        slot = static_cast<std::uint32_t>(id & 0xffffffffu) - 1;
+        gen = static_cast<std::uint32_t>(id >> 32);
+        return true;
+    }
+    static std::uint32_t NextWorkGen(std::uint32_t gen) { return gen + 1 == 0 ? 1 : gen + 1; }
     struct RoutineRecord {
-        std::uint64_t id = 0;
+        std::uint64_t seq = 0;     // start order; 0 while the slot is free
+        std::uint32_t gen = 1;     // bumped when the slot is freed
+        std::uint32_t serial = 0;  // of its latest filing
         Component* owner = nullptr;
         SlotId ownerId;
-        std::string name;
         Routine::Handle handle;
         enum State : std::uint8_t { Running, Stopped, Done } state = Running;
+        Filed filed = Filed::None;
         bool stepping = false;
+        std::uint32_t prevOwned = kNoSlot, nextOwned = kNoSlot;  // the owner's running routines
+        std::string name;                                        // last: the frame's pass reads the fields above
     };
     struct TimerRecord {
-        std::uint64_t id = 0;
+        std::uint64_t seq = 0;  // start order; 0 while the slot is free
+        std::uint32_t gen = 1;
+        std::uint32_t serial = 0;
         Component* owner = nullptr;
         SlotId ownerId;
         bool bound = false;
@@ -205,6 +226,14 @@ private:
         bool paused = false;
         bool done = false;
         bool cancelled = false;
+        bool buried = false;  // on the list of records freed after the timer phase
+        Filed filed = Filed::None;
+        std::uint32_t prevOwned = kNoSlot, nextOwned = kNoSlot;  // the owner's live timers
+    };
+    // Heads of a component's routine and timer lists, by its slot.
+    struct OwnedWork {
+        std::uint32_t gen = 0;
+        std::uint32_t routines = kNoSlot, timers = kNoSlot;
     };
     struct StartEntry {
         Component* c;
@@ -222,41 +251,58 @@ private:
     void FinishDestroyQueue();
     void ScheduleStart(Component* c);
     void RunStarts();
-    void RunTicks();
-    void ForgetTicker(Component* c);
+    void ForgetTicker(Component* c) { ticks_.Forget(c); }
     void RunRoutines();
     void RunTimers();
     void DeliverMessages();
-    void RunPointer();
-    void RouteToHandler(SceneObject* target, PointerPhase which, const PointerEvent& e, bool click);
-    void ResumeRecord(std::size_t index);
-    bool TestCondition(std::size_t index);
-    void StopRecord(std::size_t index);
-    void Compact();
+    void ResumeRecord(std::uint32_t slot);
+    bool TestCondition(std::uint32_t slot);
+    void StopRecord(std::uint32_t slot);
+    void FileRoutine(std::uint32_t slot);
+    void UnfileRoutine(RoutineRecord& r);
+    void FreeRoutine(std::uint32_t slot);
+    bool RoutineEntryLive(const DueEntry& e) const;
+    void LinkRoutine(std::uint32_t slot);
+    void UnlinkRoutine(std::uint32_t slot);
+    OwnedWork* WorkOf(SlotId owner, bool create);
     TimerRecord* FindTimer(std::uint64_t id);
     const TimerRecord* FindTimer(std::uint64_t id) const;
     std::int64_t TimerNow(const TimerRecord& t) const { return t.options.realTime ? realTicks_ : gameTicks_; }
+    void FileTimer(std::uint32_t slot);
+    void UnfileTimer(TimerRecord& t);
+    void LinkTimer(std::uint32_t slot);
+    void UnlinkTimer(std::uint32_t slot);
+    void EndTimer(std::uint32_t slot, bool cancel);  // done or cancelled: leaves its owner, freed after the phase
+    void CancelTimer(std::uint64_t id);
+    void CancelTimers(Component* owner);
+    void FreeBuriedTimers();
+    void ReserveWork();
+    bool TimerEntryLive(const DueEntry& e) const;
     void RunSystems(FramePhase phase);
     static void LogHookError(Component* c, const char* hook, const char* what);
 
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> roots_;
-    std::vector<Component*> tickers_;
+    TickList ticks_;
     std::vector<StartEntry> pendingStart_, startScratch_;
     // Handles, not pointers: a queued object or component may be freed
     // before the queue is worked (DestroyImmediate, a parent going first).
     std::vector<ObjectRef> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<RoutineRecord> routines_;
-    std::vector<std::unique_ptr<TimerRecord>> timers_;  // stable: callbacks may add timers
-    std::unique_ptr<TriggerSystem> triggers_;           // a trigger-phase system, registered first
-    std::vector<PointerEvent> pointerQueue_, pointerScratch_;
+    std::vector<std::uint32_t> freeRoutines_;
+    std::vector<DueEntry> routinesEveryFrame_;
+    DueQueue routinesGame_, routinesReal_;
+    std::vector<std::unique_ptr<TimerRecord>> timers_;  // stable: a callback may add timers while it runs
+    std::vector<std::uint32_t> freeTimers_, buriedTimers_;
+    std::vector<DueEntry> timersEveryFrame_;
+    DueQueue timersGame_, timersReal_;
+    std::vector<DueEntry> dueScratch_, workScratch_;
+    std::vector<OwnedWork> ownedWork_;
+    std::unique_ptr<TriggerSystem> triggers_;  // a trigger-phase system, registered first
     std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> services_;
-    PointerState pointer_;
-    PointerRouter* router_ = nullptr;
-    ObjectRef pressed_, hovered_;
-    bool touchMode_ = true;
+    PointerSystem pointer_;
     Random rng_;
 
     std::uint64_t frame_ = 0;
@@ -268,8 +314,7 @@ private:
     float runScale_ = 1;
     float timeScale_ = 1;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;
-    std::uint64_t nextRoutineId_ = 1, nextTimerId_ = 1;
-    int steppingDepth_ = 0;
+    std::uint64_t nextRoutineSeq_ = 1, nextTimerSeq_ = 1;
     bool tearingDown_ = false;
 };
 

@@ -1,6 +1,9 @@
-// Routines and timers of the world. A routine's record names its owner; its
-// coroutine frame is destroyed when it finishes or is stopped, but never
-// while its own step is running (then right after the step returns).
+// Routines of the world. A routine's record names its owner; its coroutine
+// frame is destroyed when it finishes or is stopped, but never while its own
+// step is running (then right after the step returns). A routine waiting for
+// a time sits in the due queue of its clock and costs nothing until it is
+// due; next-frame and condition waits are visited every frame. A frame's due
+// routines resume in start order.
 #include <algorithm>
 #include <cmath>
 
@@ -24,7 +27,6 @@ void ArmWait(Routine::Handle h, WaitState::Kind kind, float seconds) {
 }  // namespace detail
 
 namespace {
-constexpr std::int64_t kTickTolerance = 1000;  // 1 µs: frame times summed in double and rounded
 
 // The decimal a float was most likely written as: the one with the fewest
 // significant digits that reads back as the same float (0.1f -> 0.1, 32.4f ->
@@ -47,6 +49,61 @@ double ShortestDecimal(float f) {
 
 std::int64_t World::FloatSecondsToTicks(float seconds) { return SecondsToTicks(ShortestDecimal(seconds)); }
 
+World::OwnedWork* World::WorkOf(SlotId owner, bool create) {
+    if (owner.slot >= ownedWork_.size()) {
+        if (!create) return nullptr;
+        ownedWork_.resize(owner.slot + 1);
+    }
+    OwnedWork& w = ownedWork_[owner.slot];
+    if (w.gen != owner.gen) {
+        if (!create) return nullptr;
+        w = OwnedWork{owner.gen, kNoSlot, kNoSlot};
+    }
+    return &w;
+}
+
+void World::LinkRoutine(std::uint32_t slot) {
+    OwnedWork* w = WorkOf(routines_[slot].ownerId, true);
+    RoutineRecord& r = routines_[slot];
+    r.prevOwned = kNoSlot;
+    r.nextOwned = w->routines;
+    if (w->routines != kNoSlot) routines_[w->routines].prevOwned = slot;
+    w->routines = slot;
+}
+
+void World::UnlinkRoutine(std::uint32_t slot) {
+    RoutineRecord& r = routines_[slot];
+    if (r.prevOwned != kNoSlot) {
+        routines_[r.prevOwned].nextOwned = r.nextOwned;
+    } else if (OwnedWork* w = WorkOf(r.ownerId, false); w != nullptr && w->routines == slot) {
+        w->routines = r.nextOwned;
+    }
+    if (r.nextOwned != kNoSlot) routines_[r.nextOwned].prevOwned = r.prevOwned;
+    r.prevOwned = r.nextOwned = kNoSlot;
+}
+
+// The lists a frame's work passes through hold about one entry per record:
+// sized with the records, so that a steady frame does not allocate when many
+// waits come due at once.
+void World::ReserveWork() {
+    const auto grow = [](auto& v, std::size_t n) {
+        if (v.capacity() < n) v.reserve(n + n / 2);
+    };
+    const std::size_t r = routines_.size() + 64, t = timers_.size() + 64, both = std::max(r, t);
+    // These three trade buffers (MergeByStart): each can hold either kind's work.
+    grow(routinesEveryFrame_, both);
+    grow(timersEveryFrame_, both);
+    grow(workScratch_, both);
+    grow(dueScratch_, both);
+    grow(freeRoutines_, r);
+    grow(freeTimers_, t);
+    grow(buriedTimers_, t);
+    routinesGame_.Reserve(r);
+    routinesReal_.Reserve(r);
+    timersGame_.Reserve(t);
+    timersReal_.Reserve(t);
+}
+
 RoutineHandle World::StartRoutine(Component* owner, std::string_view name, Routine routine) {
     if (!routine) return {};
     if (owner == nullptr || owner->object_ == nullptr) return {};
@@ -58,25 +115,74 @@ RoutineHandle World::StartRoutine(Component* owner, std::string_view name, Routi
     if (!name.empty()) StopRoutine(owner, name);
     Routine::Handle h = routine.Release();
     h.promise().world = this;
-    RoutineRecord rec;
-    rec.id = nextRoutineId_++;
-    rec.owner = owner;
-    rec.ownerId = owner->id_;
-    rec.name.assign(name.data(), name.size());
-    rec.handle = h;
-    routines_.push_back(std::move(rec));
-    const RoutineHandle out{routines_.back().id};
-    ResumeRecord(routines_.size() - 1);
+    std::uint32_t slot;
+    if (!freeRoutines_.empty()) {
+        slot = freeRoutines_.back();
+        freeRoutines_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(routines_.size());
+        routines_.emplace_back();
+        ReserveWork();
+    }
+    RoutineRecord& r = routines_[slot];
+    r.seq = nextRoutineSeq_++;
+    r.owner = owner;
+    r.ownerId = owner->id_;
+    r.name.assign(name.data(), name.size());
+    r.handle = h;
+    r.state = RoutineRecord::Running;
+    r.filed = Filed::None;
+    r.stepping = false;
+    LinkRoutine(slot);
+    const RoutineHandle out{MakeWorkId(slot, r.gen)};
+    ResumeRecord(slot);
     return out;
 }
 
-void World::ResumeRecord(std::size_t index) {
-    Routine::Handle h = routines_[index].handle;
-    routines_[index].stepping = true;
-    ++steppingDepth_;
+void World::FreeRoutine(std::uint32_t slot) {
+    RoutineRecord& r = routines_[slot];
+    UnfileRoutine(r);
+    r.seq = 0;
+    r.gen = NextWorkGen(r.gen);
+    r.owner = nullptr;
+    r.name.clear();
+    freeRoutines_.push_back(slot);
+}
+
+void World::UnfileRoutine(RoutineRecord& r) {
+    if (r.filed == Filed::GameClock) routinesGame_.MarkStale();
+    if (r.filed == Filed::RealClock) routinesReal_.MarkStale();
+    r.filed = Filed::None;  // an every-frame entry is dropped when next visited
+}
+
+void World::FileRoutine(std::uint32_t slot) {
+    RoutineRecord& r = routines_[slot];
+    UnfileRoutine(r);
+    const detail::WaitState& w = r.handle.promise().wait;
+    const DueEntry e{w.wake - kTickTolerance, r.seq, slot, ++r.serial};
+    if (w.kind == detail::WaitState::GameTime) {
+        r.filed = Filed::GameClock;
+        routinesGame_.Push(e);
+    } else if (w.kind == detail::WaitState::RealTime) {
+        r.filed = Filed::RealClock;
+        routinesReal_.Push(e);
+    } else {
+        r.filed = Filed::EveryFrame;
+        routinesEveryFrame_.push_back(e);
+    }
+}
+
+bool World::RoutineEntryLive(const DueEntry& e) const {
+    const RoutineRecord& r = routines_[e.slot];
+    return r.seq == e.seq && r.serial == e.serial && r.filed != Filed::None && r.state == RoutineRecord::Running &&
+           r.handle;
+}
+
+void World::ResumeRecord(std::uint32_t slot) {
+    Routine::Handle h = routines_[slot].handle;
+    routines_[slot].stepping = true;
     h.resume();  // may start routines: routines_ may reallocate
-    --steppingDepth_;
-    RoutineRecord& r = routines_[index];
+    RoutineRecord& r = routines_[slot];
     r.stepping = false;
     if (h.done()) {
         if (h.promise().error) {
@@ -89,113 +195,152 @@ void World::ResumeRecord(std::size_t index) {
                 log::Error("routine \"" + r.name + "\" failed: unknown error");
             }
         }
-        RoutineRecord& rr = routines_[index];
-        rr.handle.destroy();
+        RoutineRecord& rr = routines_[slot];
+        if (rr.state == RoutineRecord::Running) {
+            rr.state = RoutineRecord::Done;
+            UnlinkRoutine(slot);
+        }
         rr.handle = {};
-        if (rr.state == RoutineRecord::Running) rr.state = RoutineRecord::Done;
+        FreeRoutine(slot);
+        h.destroy();  // locals' destructors may call into the world: the record is settled first
     } else if (r.state == RoutineRecord::Stopped) {
-        r.handle.destroy();  // it stopped itself, or was stopped during its step
-        r.handle = {};
+        r.handle = {};  // it stopped itself, or was stopped during its step
+        FreeRoutine(slot);
+        h.destroy();
+    } else {
+        FileRoutine(slot);
     }
 }
 
-void World::StopRecord(std::size_t index) {
-    RoutineRecord& r = routines_[index];
-    if (r.state != RoutineRecord::Running) return;
+void World::StopRecord(std::uint32_t slot) {
+    RoutineRecord& r = routines_[slot];
+    if (r.seq == 0 || r.state != RoutineRecord::Running) return;
     r.state = RoutineRecord::Stopped;
+    UnlinkRoutine(slot);
+    UnfileRoutine(r);
     if (!r.stepping && r.handle) {
         Routine::Handle h = r.handle;
         r.handle = {};
+        FreeRoutine(slot);
         h.destroy();  // locals' destructors run now
     }
 }
 
 void World::StopRoutine(Component* owner, std::string_view name) {
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
-        const RoutineRecord& r = routines_[i];
-        if (r.owner == owner && r.state == RoutineRecord::Running && r.name == name && SlotTable::Alive(r.ownerId)) {
-            StopRecord(i);
+    if (owner == nullptr) return;
+    // From the head again after every stop: a stopped frame's destructors
+    // may stop or start more of the owner's routines.
+    const OwnedWork* w = WorkOf(owner->id_, false);
+    std::uint32_t s = w != nullptr ? w->routines : kNoSlot;
+    while (s != kNoSlot) {
+        if (routines_[s].name != name) {
+            s = routines_[s].nextOwned;
+            continue;
         }
+        StopRecord(s);
+        w = WorkOf(owner->id_, false);
+        s = w != nullptr ? w->routines : kNoSlot;
     }
 }
 
 void World::StopRoutine(RoutineHandle handle) {
-    if (!handle) return;
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
-        if (routines_[i].id == handle.id) {
-            StopRecord(i);
-            return;
-        }
-    }
+    std::uint32_t slot = 0, gen = 0;
+    if (!SplitWorkId(handle.id, slot, gen) || slot >= routines_.size() || routines_[slot].gen != gen) return;
+    StopRecord(slot);
 }
 
 void World::StopAllRoutines(Component* owner) {
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
-        if (routines_[i].owner == owner && routines_[i].state == RoutineRecord::Running) StopRecord(i);
+    if (owner == nullptr) return;
+    while (const OwnedWork* w = WorkOf(owner->id_, false)) {
+        const std::uint32_t s = w->routines;
+        if (s == kNoSlot) break;
+        StopRecord(s);
+        if (const OwnedWork* again = WorkOf(owner->id_, false); again != nullptr && again->routines == s) {
+            UnlinkRoutine(s);  // not running, yet listed: never loop on it
+        }
     }
 }
 
 bool World::IsRoutineRunning(const Component* owner, std::string_view name) const {
-    for (const auto& r : routines_) {
-        if (r.owner == owner && r.state == RoutineRecord::Running && r.name == name && SlotTable::Alive(r.ownerId)) {
-            return true;
-        }
+    if (owner == nullptr || owner->id_.slot >= ownedWork_.size()) return false;
+    const OwnedWork& w = ownedWork_[owner->id_.slot];
+    if (w.gen != owner->id_.gen) return false;
+    for (std::uint32_t s = w.routines; s != kNoSlot; s = routines_[s].nextOwned) {
+        const RoutineRecord& r = routines_[s];
+        if (r.state == RoutineRecord::Running && r.name == name) return true;
     }
     return false;
 }
 
 bool World::IsRoutineRunning(RoutineHandle handle) const {
-    for (const auto& r : routines_) {
-        if (r.id == handle.id) return r.state == RoutineRecord::Running;
-    }
-    return false;
+    std::uint32_t slot = 0, gen = 0;
+    if (!SplitWorkId(handle.id, slot, gen) || slot >= routines_.size()) return false;
+    const RoutineRecord& r = routines_[slot];
+    return r.gen == gen && r.seq != 0 && r.state == RoutineRecord::Running;
 }
 
 std::size_t World::RunningRoutineCount() const {
     std::size_t n = 0;
-    for (const auto& r : routines_) n += r.state == RoutineRecord::Running ? 1 : 0;
+    for (const auto& r : routines_) n += r.seq != 0 && r.state == RoutineRecord::Running ? 1 : 0;
     return n;
 }
 
 void World::RunRoutines() {
-    // Index loop, re-reading the size and the record after every call out: a
-    // step or a condition may start routines (their first wait is due next
-    // frame at the earliest, so they do not run twice) and grow the list.
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
+    // This frame's work: the every-frame waits and the timed waits now due,
+    // in start order. A step or a condition may start routines (filed for a
+    // later frame: they never run twice) or stop others (skipped).
+    dueScratch_.clear();
+    routinesGame_.TakeDue(gameTicks_, dueScratch_);
+    routinesReal_.TakeDue(realTicks_, dueScratch_);
+    MergeByStart(routinesEveryFrame_, dueScratch_, workScratch_);
+    routinesEveryFrame_.clear();
+    // By index, each entry copied: a step that starts work may grow the list's buffer.
+    for (std::size_t i = 0; i < workScratch_.size(); ++i) {
+        DueEntry e;  // field by field: a whole-entry copy stalls on the read back
+        e.seq = workScratch_[i].seq;
+        e.slot = workScratch_[i].slot;
+        e.serial = workScratch_[i].serial;
+        if (!RoutineEntryLive(e)) continue;
+        routines_[e.slot].filed = Filed::None;  // taken out: filed again below or after its step
         {
-            RoutineRecord& r = routines_[i];
-            if (r.state != RoutineRecord::Running || !r.handle) continue;
+            const RoutineRecord& r = routines_[e.slot];
             if (!SlotTable::Alive(r.ownerId)) {
-                StopRecord(i);
+                StopRecord(e.slot);
                 continue;
             }
             // Queued for destruction (the component or its object): the
             // routine never resumes again; it is stopped with its owner.
             const SceneObject* o = r.owner->object_;
-            if (r.owner->destroyPending_ || !o->activeInHierarchy_ || o->destroyPending_) continue;
+            if (r.owner->destroyPending_ || !o->activeInHierarchy_ || o->destroyPending_) {
+                FileRoutine(e.slot);
+                continue;
+            }
         }
-        detail::WaitState& w = routines_[i].handle.promise().wait;  // lives in the coroutine frame
-        if (frame_ < w.minFrame) continue;
-        bool due = false;
-        switch (w.kind) {
-            case detail::WaitState::None:
-            case detail::WaitState::NextFrame: due = true; break;
-            case detail::WaitState::GameTime: due = gameTicks_ + kTickTolerance >= w.wake; break;
-            case detail::WaitState::RealTime: due = realTicks_ + kTickTolerance >= w.wake; break;
-            case detail::WaitState::Until: due = TestCondition(i); break;
+        const detail::WaitState& w = routines_[e.slot].handle.promise().wait;  // lives in the coroutine frame
+        if (frame_ < w.minFrame) {
+            FileRoutine(e.slot);
+            continue;
         }
-        if (due) ResumeRecord(i);
+        if (w.kind == detail::WaitState::Until && !TestCondition(e.slot)) {
+            if (routines_[e.slot].seq == e.seq && routines_[e.slot].state == RoutineRecord::Running) {
+                FileRoutine(e.slot);
+            }
+            continue;
+        }
+        ResumeRecord(e.slot);
     }
-    Compact();
+    workScratch_.clear();
+    const auto live = [this](const DueEntry& e) { return RoutineEntryLive(e); };
+    routinesGame_.Prune(live);
+    routinesReal_.Prune(live);
 }
 
-bool World::TestCondition(std::size_t index) {
+bool World::TestCondition(std::uint32_t slot) {
     // The condition lives in the coroutine frame and may stop its own routine
     // (deactivating the object, say): it counts as the routine's step, so the
     // frame is destroyed only after the condition has returned.
-    const detail::WaitState& w = routines_[index].handle.promise().wait;
-    routines_[index].stepping = true;
-    ++steppingDepth_;
+    const detail::WaitState& w = routines_[slot].handle.promise().wait;
+    routines_[slot].stepping = true;
     bool due = false;
     std::string failure;
     try {
@@ -206,171 +351,24 @@ bool World::TestCondition(std::size_t index) {
     } catch (...) {
         failure = "unknown error";
     }
-    --steppingDepth_;
-    RoutineRecord& r = routines_[index];
+    RoutineRecord& r = routines_[slot];
     r.stepping = false;
     if (!failure.empty() && r.state == RoutineRecord::Running) {
         const std::string hook = "routine \"" + r.name + "\" condition";
         LogHookError(SlotTable::Alive(r.ownerId) ? r.owner : nullptr, hook.c_str(), failure.c_str());
-        StopRecord(index);
+        StopRecord(slot);
         return false;
     }
     if (r.state != RoutineRecord::Running) {
         if (r.handle) {
-            r.handle.destroy();
+            Routine::Handle h = r.handle;
             r.handle = {};
+            FreeRoutine(slot);
+            h.destroy();
         }
         return false;
     }
     return due;
-}
-
-void World::Compact() {
-    if (steppingDepth_ != 0) return;
-    routines_.erase(
-        std::remove_if(routines_.begin(), routines_.end(),
-                       [](const RoutineRecord& r) { return r.state != RoutineRecord::Running && !r.handle; }),
-        routines_.end());
-}
-
-// ---------------------------------------------------------------------------
-// timers
-
-TimerHandle World::StartTimer(Component* owner, TimerOptions options) {
-    auto t = std::make_unique<TimerRecord>();
-    t->id = nextTimerId_++;
-    t->owner = owner;
-    t->bound = owner != nullptr;
-    if (owner != nullptr) t->ownerId = owner->id_;
-    t->options = std::move(options);
-    t->length = FloatSecondsToTicks(t->options.duration);
-    t->periodStart = t->options.realTime ? realTicks_ : gameTicks_;
-    t->firstFrame = frame_ + 1;
-    const std::uint64_t id = t->id;
-    timers_.push_back(std::move(t));
-    return TimerHandle(this, id);
-}
-
-std::size_t World::ActiveTimerCount() const {
-    std::size_t n = 0;
-    for (const auto& t : timers_) n += (!t->done && !t->cancelled) ? 1 : 0;
-    return n;
-}
-
-World::TimerRecord* World::FindTimer(std::uint64_t id) {
-    for (auto& t : timers_) {
-        if (t->id == id) return t.get();
-    }
-    return nullptr;
-}
-
-const World::TimerRecord* World::FindTimer(std::uint64_t id) const {
-    for (const auto& t : timers_) {
-        if (t->id == id) return t.get();
-    }
-    return nullptr;
-}
-
-void World::RunTimers() {
-    // Records have stable addresses; timers started by a callback wait for
-    // the next frame (only the first n are visited).
-    const std::size_t n = timers_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        TimerRecord* t = timers_[i].get();
-        if (t->done || t->cancelled || t->paused || frame_ < t->firstFrame) continue;
-        if (t->bound && !SlotTable::Alive(t->ownerId)) {
-            t->cancelled = true;  // its owner is gone: never called again
-            continue;
-        }
-        // Owner queued for destruction: nothing is called; the timer ends
-        // with it at the end of the frame (or goes on if it is kept after all).
-        if (t->bound && (t->owner->destroyPending_ || t->owner->object_->destroyPending_)) continue;
-        const std::int64_t now = TimerNow(*t);
-        const std::int64_t length = t->length;
-        const std::int64_t elapsed = now - t->periodStart;
-        Component* owner = t->bound ? t->owner : nullptr;
-        const SlotId ownerId = t->ownerId;
-        const bool bound = t->bound;
-        if (t->options.onUpdate) {
-            const float secs = static_cast<float>(static_cast<double>(std::min(elapsed, length)) * 1e-9);
-            auto& cb = t->options.onUpdate;
-            Invoke(owner, "timer update", [&] { cb(secs); });
-            if (t->done || t->cancelled) continue;
-            if (bound && !SlotTable::Alive(ownerId)) {
-                t->cancelled = true;
-                continue;
-            }
-        }
-        if (elapsed + kTickTolerance < length) continue;
-        if (t->options.loop) {
-            t->periodStart = length > 0 ? t->periodStart + length : now;
-        } else {
-            t->done = true;
-        }
-        if (t->options.onComplete) {
-            auto& cb = t->options.onComplete;
-            Invoke(owner, "timer completion", [&] { cb(); });
-        }
-    }
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                                 [](const std::unique_ptr<TimerRecord>& t) { return t->done || t->cancelled; }),
-                  timers_.end());
-}
-
-void TimerHandle::Cancel() const {
-    if (world_ == nullptr) return;
-    if (auto* t = world_->FindTimer(id_)) t->cancelled = true;
-}
-
-void TimerHandle::Pause() const {
-    if (world_ == nullptr) return;
-    auto* t = world_->FindTimer(id_);
-    if (t == nullptr || t->paused || t->done || t->cancelled) return;
-    t->paused = true;
-    t->pausedAt = world_->TimerNow(*t);
-}
-
-void TimerHandle::Resume() const {
-    if (world_ == nullptr) return;
-    auto* t = world_->FindTimer(id_);
-    if (t == nullptr || !t->paused) return;
-    t->paused = false;
-    t->periodStart += world_->TimerNow(*t) - t->pausedAt;
-}
-
-bool TimerHandle::IsDone() const {
-    if (world_ == nullptr) return true;
-    const auto* t = world_->FindTimer(id_);
-    return t == nullptr || t->done || t->cancelled || (t->bound && !SlotTable::Alive(t->ownerId));
-}
-
-bool TimerHandle::IsCancelled() const {
-    if (world_ == nullptr) return false;
-    const auto* t = world_->FindTimer(id_);
-    if (t == nullptr) return false;  // finished and dropped, or never existed
-    return t->cancelled || (t->bound && !SlotTable::Alive(t->ownerId));
-}
-
-bool TimerHandle::IsPaused() const {
-    if (world_ == nullptr) return false;
-    const auto* t = world_->FindTimer(id_);
-    return t != nullptr && t->paused;
-}
-
-float TimerHandle::Elapsed() const {
-    if (world_ == nullptr) return 0;
-    const auto* t = world_->FindTimer(id_);
-    if (t == nullptr) return 0;
-    const std::int64_t now = t->paused ? t->pausedAt : world_->TimerNow(*t);
-    return static_cast<float>(static_cast<double>(now - t->periodStart) * 1e-9);
-}
-
-float TimerHandle::Remaining() const {
-    if (world_ == nullptr) return 0;
-    const auto* t = world_->FindTimer(id_);
-    if (t == nullptr) return 0;
-    const float r = t->options.duration - Elapsed();
-    return r > 0 ? r : 0;
 }
 
 }  // namespace host

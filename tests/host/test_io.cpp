@@ -1,101 +1,16 @@
-// Messages to named objects, pointer input and routing, resources by path.
+// Resources by path: lookup, caching, refusals, read limits, instantiation.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "host/resources.h"
 #include "host/storage.h"
 #include "host/testing/test_world.h"
 
-using host::Component;
 using host::SceneObject;
 using host::testing::TestWorld;
 
 namespace {
-
-struct Receiver : Component {
-    std::vector<std::string> got;
-    void OnCreate() override { RegisterMessage<&Receiver::OnReport>("OnReport"); }
-    void OnReport(const std::string& text) {
-        if (text == "bad") throw host::GameError("malformed report");
-        got.push_back(text);
-    }
-};
-
-TEST(Messages, PostedFromAnyThreadArriveAtNextFrameOnMainThread) {
-    TestWorld tw;
-    auto* r = tw->CreateObject("GameEntry")->AddComponent<Receiver>();
-    std::thread t([] {
-        for (int i = 0; i < 100; ++i) host::messages::Post("GameEntry", "OnReport", std::to_string(i));
-    });
-    t.join();
-    EXPECT_TRUE(r->got.empty());
-    tw.Step();
-    ASSERT_EQ(r->got.size(), 100u);
-    EXPECT_EQ(r->got.front(), "0");
-    EXPECT_EQ(r->got.back(), "99");
-}
-
-TEST(Messages, UnknownTargetsAndFailingHandlersAreLogged) {
-    TestWorld tw;
-    auto* r = tw->CreateObject("GameEntry")->AddComponent<Receiver>();
-    tw.Post("Nobody", "OnReport", "x");
-    tw.Post("GameEntry", "NoSuchOp", "x");
-    tw.Post("GameEntry", "OnReport", "bad");
-    tw.Post("GameEntry", "OnReport", "good");
-    tw.Step();
-    EXPECT_EQ(r->got, (std::vector<std::string>{"good"}));
-    EXPECT_EQ(tw.Warnings().size(), 2u);
-    ASSERT_EQ(tw.Errors().size(), 1u);
-    EXPECT_NE(tw.Errors()[0].find("malformed report"), std::string::npos);
-}
-
-struct Pad : Component {
-    std::vector<std::string> got;
-    void OnPointerDown(const host::PointerEvent&) override { got.push_back("down"); }
-    void OnPointerUp(const host::PointerEvent&) override { got.push_back("up"); }
-    void OnPointerExit(const host::PointerEvent&) override { got.push_back("exit"); }
-    void OnPointerClick(const host::PointerEvent&) override { got.push_back("click"); }
-};
-
-// Hits `target` when x < 10.
-struct LeftHalf : host::PointerRouter {
-    SceneObject* target = nullptr;
-    SceneObject* HitTest(host::World&, host::Vec2 p) override { return p.x < 10 ? target : nullptr; }
-};
-
-TEST(Pointer, PollingStateAndRoutingToTheElementOrItsHandlingParent) {
-    TestWorld tw;
-    SceneObject* area = tw->CreateObject("TouchArea");
-    auto* pad = area->AddComponent<Pad>();
-    SceneObject* label = tw->CreateObject("Label", area);  // no handler: events bubble up
-    LeftHalf router;
-    router.target = label;
-    tw->SetPointerRouter(&router);
-
-    tw.PointerDown({1, 1});
-    tw.Step();
-    EXPECT_TRUE(tw->Pointer().held);
-    EXPECT_TRUE(tw->Pointer().wentDown);
-    tw.Step();
-    EXPECT_FALSE(tw->Pointer().wentDown);
-    EXPECT_TRUE(tw->Pointer().held);
-    tw.PointerUp({2, 2});
-    tw.Step();
-    EXPECT_TRUE(tw->Pointer().wentUp);
-    EXPECT_FALSE(tw->Pointer().held);
-    EXPECT_EQ(pad->got, (std::vector<std::string>{"down", "up", "click", "exit"}));
-
-    // Released elsewhere: no click; dragged off: exit first.
-    pad->got.clear();
-    tw.PointerDown({1, 1});
-    tw.PointerMove({50, 1});
-    tw.PointerUp({50, 1});
-    tw.Step();
-    EXPECT_EQ(pad->got, (std::vector<std::string>{"down", "exit", "up"}));
-    tw->SetPointerRouter(nullptr);
-}
 
 TEST(Resources, LookupRuleCachingAndRefusals) {
     TestWorld tw;

@@ -447,4 +447,173 @@ TEST(Routines, SteadyStateFrameDoesNotAllocate) {
     EXPECT_GT(shuttle->contacts, 6) << "the volumes kept touching";
 }
 
+std::vector<std::string>& Order() {
+    static std::vector<std::string> o;
+    return o;
+}
+
+Routine MarkAfterGame(float seconds, const char* label) {
+    co_await host::WaitSeconds(seconds);
+    Order().push_back(label);
+}
+Routine MarkAfterReal(float seconds, const char* label) {
+    co_await host::WaitRealSeconds(seconds);
+    Order().push_back(label);
+}
+Routine MarkAfterFrames(int frames, const char* label) {
+    for (int i = 0; i < frames; ++i) co_await host::NextFrame();
+    Order().push_back(label);
+}
+Routine MarkWhenFrame(host::World* w, std::uint64_t frame, const char* label) {
+    co_await host::WaitUntil([w, frame] { return w->FrameCount() >= frame; });
+    Order().push_back(label);
+}
+
+TEST(Routines, RoutinesDueInOneFrameResumeInStartOrderWhateverTheirWait) {
+    TestWorld tw(0.1);
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    Order().clear();
+    o->StartRoutine(MarkAfterGame(0.3f, "game"));
+    o->StartRoutine(MarkAfterReal(0.3f, "real"));
+    o->StartRoutine(MarkAfterFrames(3, "frames"));
+    o->StartRoutine(MarkWhenFrame(&tw.world(), 3, "until"));
+    o->StartRoutine(MarkAfterGame(0.25f, "earlier due, started last"));
+    tw.Step(2);
+    EXPECT_TRUE(Order().empty());
+    tw.Step();
+    EXPECT_EQ(Order(), (std::vector<std::string>{"game", "real", "frames", "until", "earlier due, started last"}));
+}
+
+TEST(Routines, HandleOfAnEndedRoutineNeverReachesALaterOne) {
+    TestWorld tw;
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    std::vector<std::string> out;
+    int destroyed = 0;
+    const auto first = o->StartRoutine(Steps(&out, &destroyed));
+    o->StopRoutine(first);
+    const auto second = o->StartRoutine(Steps(&out, &destroyed));  // may take the freed record
+    EXPECT_FALSE(first == second);
+    EXPECT_FALSE(o->IsRoutineRunning(first));
+    o->StopRoutine(first);
+    EXPECT_TRUE(o->IsRoutineRunning(second));
+    EXPECT_EQ(tw->RunningRoutineCount(), 1u);
+}
+
+TEST(Routines, RoutinesStoppedWhileWaitingNeverResume) {
+    TestWorld tw(0.1);
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    Order().clear();
+    for (int round = 0; round < 5; ++round) {
+        std::vector<host::RoutineHandle> waiting;
+        for (int i = 0; i < 100; ++i) waiting.push_back(o->StartRoutine(MarkAfterGame(0.1f, "stopped")));
+        for (const auto& h : waiting) o->StopRoutine(h);
+        tw.Step();
+    }
+    o->StartRoutine(MarkAfterGame(0.1f, "kept"));
+    tw.Step(3);
+    EXPECT_EQ(Order(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(tw->RunningRoutineCount(), 0u);
+}
+
+TEST(Timers, TimersDueInOneFrameRunInStartOrder) {
+    TestWorld tw(0.1);
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    std::vector<std::string> got;
+    const auto add = [&](float duration, const char* label, bool update) {
+        host::TimerOptions t;
+        t.duration = duration;
+        t.onComplete = [&got, label] { got.push_back(label); };
+        if (update) t.onUpdate = [](float) {};
+        tw->StartTimer(o, std::move(t));
+    };
+    add(0.3f, "a", false);
+    add(0.3f, "b with update", true);
+    add(0.25f, "c earlier", false);
+    tw.Step(2);
+    EXPECT_TRUE(got.empty());
+    tw.Step();
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "b with update", "c earlier"}));
+}
+
+TEST(Timers, HandleOfAnEndedTimerNeverReachesALaterOne) {
+    TestWorld tw(0.1);
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    int later = 0;
+    host::TimerOptions a;
+    a.duration = 0.1f;
+    auto first = tw->StartTimer(o, std::move(a));
+    tw.Step(2);  // completes, then is dropped
+    host::TimerOptions b;
+    b.duration = 0.1f;
+    b.onComplete = [&] { ++later; };
+    auto second = tw->StartTimer(o, std::move(b));  // may take the freed record
+    EXPECT_TRUE(first.IsDone());
+    first.Cancel();
+    first.Pause();
+    EXPECT_FALSE(second.IsPaused());
+    tw.Step();
+    EXPECT_EQ(later, 1);
+}
+
+TEST(Timers, PausedTimerWithUpdateIsNotCalledUntilResumed) {
+    TestWorld tw(0.1);
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    int updates = 0;
+    host::TimerOptions t;
+    t.duration = 1.0f;
+    t.onUpdate = [&](float) { ++updates; };
+    auto h = tw->StartTimer(o, std::move(t));
+    tw.Step(2);
+    h.Pause();
+    tw.Step(5);
+    EXPECT_EQ(updates, 2);
+    h.Resume();
+    tw.Step();
+    EXPECT_EQ(updates, 3);
+    EXPECT_NEAR(h.Elapsed(), 0.3f, 1e-5f);
+}
+
+Routine Spawner(Owner* self, int* resumed) {
+    co_await host::NextFrame();
+    for (int i = 0; i < 2000; ++i) self->StartRoutine(MarkAfterFrames(1, "spawned"));
+    ++*resumed;
+}
+
+TEST(Routines, StepStartingManyRoutinesLetsTheRestOfTheFrameRun) {
+    TestWorld tw;
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    Order().clear();
+    int resumed = 0;
+    o->StartRoutine(Spawner(o, &resumed));
+    o->StartRoutine(Spawner(o, &resumed));  // after the first one, in the same pass
+    tw.Step();
+    EXPECT_EQ(resumed, 2);
+    EXPECT_TRUE(Order().empty()) << "started routines wait for the next frame";
+    tw.Step();
+    EXPECT_EQ(Order().size(), 4000u);
+}
+
+TEST(Timers, CallbackStartingManyTimersLetsTheRestOfThePhaseRun) {
+    TestWorld tw;
+    auto* o = tw->CreateObject("O")->AddComponent<Owner>();
+    int fired = 0, spawnedFired = 0;
+    for (int k = 0; k < 2; ++k) {
+        host::TimerOptions t;
+        t.onComplete = [&, o] {
+            ++fired;
+            for (int i = 0; i < 2000; ++i) {
+                host::TimerOptions s;
+                s.onComplete = [&] { ++spawnedFired; };
+                tw->StartTimer(o, std::move(s));
+            }
+        };
+        tw->StartTimer(o, std::move(t));
+    }
+    tw.Step();
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(spawnedFired, 0);
+    tw.Step();
+    EXPECT_EQ(spawnedFired, 4000);
+}
+
 }  // namespace
