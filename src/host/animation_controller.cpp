@@ -30,14 +30,6 @@ std::int64_t SecondsToNanos(double seconds) { return static_cast<std::int64_t>(s
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-// A finite number that fits a float.
-bool ToFloat(const Value& v, float& out) {
-    if (!v.IsNumber()) return false;
-    const double d = v.AsNumber();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
-    out = static_cast<float>(d);
-    return true;
-}
 
 bool ToInt(const Value& v, int& out) {
     if (!v.IsNumber()) return false;

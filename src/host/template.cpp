@@ -16,14 +16,6 @@ namespace {
     throw GameError(where.empty() ? what : where + ": " + what);
 }
 
-// A number that fits a float (finite, within its range); false otherwise.
-bool ToFloat(const Value& v, float& out) {
-    if (!v.IsNumber()) return false;
-    const double d = v.AsNumber();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
-    out = static_cast<float>(d);
-    return true;
-}
 
 Vec3 ReadVec3(const Value& v, const std::string& where, const char* key) {
     if (!v.IsArray() || v.Items().size() != 3) Bad(where, std::string("\"") + key + "\" must be an array of 3 numbers");

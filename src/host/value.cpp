@@ -2,6 +2,9 @@
 // each number's text as written and lets objects keep file order.
 #include "host/value.h"
 
+#include <cmath>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "host/error.h"
@@ -160,6 +163,14 @@ Value ParseJsonValue(std::string_view text) {
     std::string detail;
     if (!TryParseJsonValue(text, v, detail)) throw GameError("not valid JSON: " + detail);
     return v;
+}
+
+bool ToFloat(const Value& v, float& out) {
+    if (!v.IsNumber()) return false;
+    const double d = v.AsNumber();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
 }
 
 }  // namespace host

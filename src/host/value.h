@@ -51,6 +51,10 @@ private:
     std::vector<std::pair<std::string, Value>> members_;
 };
 
+// A number that fits a float (finite, within its range): true and `out` set;
+// false for anything else (not a number, NaN, infinite, too large).
+bool ToFloat(const Value& v, float& out);
+
 // Parses JSON text into a Value; raises GameError ("not valid JSON: ...") with
 // the position of a fault. Nesting deeper than 64 arrays / objects is a fault
 // (values free their children recursively).
