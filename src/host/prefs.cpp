@@ -115,6 +115,8 @@ void DeleteAll() {
     Commit([](std::map<std::string, int>& v) { v.clear(); });
 }
 
+std::optional<std::map<std::string, int>> ParseSettings(const std::string& text) { return Parse(text); }
+
 void Reload() {
     Store& s = State();
     s.file.clear();

@@ -5,6 +5,8 @@
 // is next set.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 
 namespace host::prefs {
@@ -18,5 +20,9 @@ void DeleteAll();
 // Forget what was read so the next access reads the file again (tests, and
 // after the data directory changes).
 void Reload();
+
+// The settings file's text read as the store reads it: a JSON object of
+// 32-bit integer members, or nullopt when the text is anything else. Pure.
+std::optional<std::map<std::string, int>> ParseSettings(const std::string& text);
 
 }  // namespace host::prefs
