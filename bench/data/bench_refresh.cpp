@@ -1,10 +1,15 @@
 // A whole data refresh (both saves and all six tables read, resolved and
-// broadcast) against a bare parse of the same texts by the same libraries,
-// with the shipped tables and with tables grown 10x and 100x by copying rows.
-// Read the ratio Refresh/BareParse at each size; both should grow linearly.
+// broadcast) against the parse alone that the refresh does of the same texts:
+// the tables into the runtime's JSON value tree (data::ParseJson), the saves
+// by pugixml with the flags the save reader uses. Run with the shipped tables
+// and with tables grown 10x and 100x by copying rows, written in the shipped
+// format (one row per line, members in file order). Read the ratio
+// Refresh/BareParse at each size; both should grow linearly.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "data/data_center.h"
+#include "data/json_tree.h"
 #include "data/records.h"
 #include "framework/event_center.h"
 #include "host/log.h"
@@ -41,27 +47,48 @@ std::string ReadText(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The save reader's pugixml flags (file_operate_saves.cpp): comments,
+// processing instructions, the document type and the declaration are kept so
+// the reader can refuse or preserve them.
+constexpr unsigned kSaveParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype |
+                                     pugi::parse_declaration | pugi::parse_ws_pcdata_single | pugi::parse_fragment;
+
+// One row as the shipped tables write it: {"Name": value, "Name": value}.
+std::string RowText(const nlohmann::ordered_json& row) {
+    std::string out = "{";
+    bool first = true;
+    for (const auto& [name, value] : row.items()) {
+        if (!first) out += ", ";
+        first = false;
+        out += nlohmann::ordered_json(name).dump() + ": " + value.dump();
+    }
+    return out + "}";
+}
+
 // The shipped tables with every row copied `factor` times under new keys
 // (integer keys move up by multiples of 100000, text keys get a suffix); the
-// original rows stay, so the saved state still resolves.
+// original rows stay, so the saved state still resolves. Written as the
+// shipped tables are: "[", one row per line indented by two blanks, "]".
 std::string Grow(const std::string& text, const char* key, int factor) {
-    if (factor == 1) return text;
-    const nlohmann::json rows = nlohmann::json::parse(text);
-    nlohmann::json out = nlohmann::json::array();
+    const nlohmann::ordered_json rows = nlohmann::ordered_json::parse(text);
+    std::string out = "[\n";
+    bool first = true;
     for (int copy = 0; copy < factor; ++copy) {
-        for (nlohmann::json row : rows) {
+        for (nlohmann::ordered_json row : rows) {
             if (copy > 0) {
-                nlohmann::json& k = row[key];
+                nlohmann::ordered_json& k = row[key];
                 if (k.is_number_integer()) {
                     k = k.get<long long>() + 100000LL * copy;
                 } else {
                     k = k.get<std::string>() + "_" + std::to_string(copy);
                 }
             }
-            out.push_back(std::move(row));
+            out += first ? "  " : ",\n  ";
+            first = false;
+            out += RowText(row);
         }
     }
-    return out.dump(1);
+    return out + "\n]\n";
 }
 
 // One asset root per size in a temp folder, and one data directory.
@@ -80,7 +107,14 @@ struct Setup {
             fs::create_directories(root);
             std::vector<std::string>& t = texts[factor];
             for (int i = 0; i < 6; ++i) {
-                t.push_back(Grow(ReadText(shipped / (std::string(kTables[i]) + ".json")), kKeys[i], factor));
+                const std::string text = ReadText(shipped / (std::string(kTables[i]) + ".json"));
+                // The writer must reproduce the shipped file, or the grown
+                // tables would measure another format.
+                if (Grow(text, kKeys[i], 1) != text) {
+                    std::fprintf(stderr, "%s.json: the grown tables would not keep its format\n", kTables[i]);
+                    std::abort();
+                }
+                t.push_back(Grow(text, kKeys[i], factor));
                 std::ofstream(root / (std::string(kTables[i]) + ".json"), std::ios::binary) << t.back();
             }
             for (const char* s : kSaves) {
@@ -123,8 +157,9 @@ void BM_Refresh(benchmark::State& state) {
         benchmark::DoNotOptimize(dc->Gold);
     }
     state.counters["rows"] =
-        static_cast<double>(data::ScenesInfoDic::scenesInfoDic.size() + data::ObjectInfoDic::objectInfoInfoDic.size() +
-                            data::AccountInfoDic::accountInfoDic.size());
+        static_cast<double>(data::ScenesInfoDic::scenesInfoDic.size() + data::ConveyorInfoDic::conveyorInfoDic.size() +
+                            data::ObjectInfoDic::objectInfoInfoDic.size() + data::CupInfoDic::cupInfoDic.size() +
+                            data::GearInfoDic::gearInfoDic.size() + data::AccountInfoDic::accountInfoDic.size());
     data::DataCenter::ResetForTests();
 }
 
@@ -132,12 +167,12 @@ void BM_BareParse(benchmark::State& state) {
     const std::vector<std::string>& t = Env().texts[static_cast<int>(state.range(0))];
     for (auto _ : state) {
         for (int i = 0; i < 6; ++i) {
-            nlohmann::json doc = nlohmann::json::parse(t[i]);
+            data::JsonValue doc = data::ParseJson(t[i], kTables[i]);
             benchmark::DoNotOptimize(doc);
         }
         for (int i = 6; i < 8; ++i) {
             pugi::xml_document doc;
-            benchmark::DoNotOptimize(doc.load_buffer(t[i].data(), t[i].size()));
+            benchmark::DoNotOptimize(doc.load_buffer(t[i].data(), t[i].size(), kSaveParseFlags, pugi::encoding_auto));
         }
     }
 }

@@ -1,11 +1,13 @@
 // Broadcast cost of the event center beside a vector of std::function and
-// Boost.Signals2, all in one run, and the throughput of the amount texts.
+// Boost.Signals2, all in one run and all calling the same component method
+// (the game's listeners are component methods), and the throughput of the
+// amount texts.
 // Goal: at most 2x the vector of functions, at most 1/5 of Signals2.
 #include <benchmark/benchmark.h>
 
 #include <boost/signals2/signal.hpp>
+#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,68 +20,59 @@ namespace {
 
 const std::string kText = "进入游戏";
 
-struct Sink {
-    std::size_t total = 0;
-    void On(const std::string& t) { total += t.size(); }
-};
-
+// A listener as the game has them: a component whose method is bound with
+// CallBack::Bind<&Class::Method>(component). Every way of broadcasting below
+// calls the same method on the same live components.
 class SinkComponent : public host::Component {
 public:
     std::size_t total = 0;
     void On(const std::string& t) { total += t.size(); }
 };
 
+struct Sinks {
+    host::World world;
+    std::vector<SinkComponent*> components;
+    explicit Sinks(std::int64_t n) {
+        for (std::int64_t i = 0; i < n; ++i) {
+            components.push_back(world.CreateObject("sink")->AddComponent<SinkComponent>());
+        }
+    }
+};
+
+// Each call also checks that the bound component is still there.
 void BM_EventCenter(benchmark::State& state) {
     fw::EventCenter::ResetForTests();
-    std::vector<Sink> sinks(static_cast<std::size_t>(state.range(0)));
-    for (Sink& s : sinks) {
-        fw::EventCenter::AddListener(fw::EventCode::GameEnter, fw::CallBack<std::string>::Bind<&Sink::On>(&s));
+    Sinks sinks(state.range(0));
+    for (SinkComponent* c : sinks.components) {
+        fw::EventCenter::AddListener(fw::EventCode::GameEnter, fw::CallBack<std::string>::Bind<&SinkComponent::On>(c));
     }
     for (auto _ : state) {
         fw::EventCenter::Broadcast<std::string>(fw::EventCode::GameEnter, kText);
     }
-    benchmark::DoNotOptimize(sinks.front().total);
+    benchmark::DoNotOptimize(sinks.components.front()->total);
     fw::EventCenter::ResetForTests();
 }
 BENCHMARK(BM_EventCenter)->Arg(1)->Arg(8);
 
-// Listeners on live components: each call also checks the component is there.
-void BM_EventCenterComponents(benchmark::State& state) {
-    fw::EventCenter::ResetForTests();
-    host::World world;
-    std::vector<SinkComponent*> sinks;
-    for (int i = 0; i < state.range(0); ++i) {
-        sinks.push_back(world.CreateObject("sink")->AddComponent<SinkComponent>());
-        fw::EventCenter::AddListener(fw::EventCode::GameEnter,
-                                     fw::CallBack<std::string>::Bind<&SinkComponent::On>(sinks.back()));
-    }
-    for (auto _ : state) {
-        fw::EventCenter::Broadcast<std::string>(fw::EventCode::GameEnter, kText);
-    }
-    benchmark::DoNotOptimize(sinks.front()->total);
-    fw::EventCenter::ResetForTests();
-}
-BENCHMARK(BM_EventCenterComponents)->Arg(1)->Arg(8);
-
 void BM_VectorOfFunctions(benchmark::State& state) {
-    std::vector<Sink> sinks(static_cast<std::size_t>(state.range(0)));
+    Sinks sinks(state.range(0));
     std::vector<std::function<void(const std::string&)>> listeners;
-    for (Sink& s : sinks) listeners.emplace_back([&s](const std::string& t) { s.On(t); });
+    for (SinkComponent* c : sinks.components) listeners.emplace_back([c](const std::string& t) { c->On(t); });
     for (auto _ : state) {
         for (const auto& f : listeners) f(kText);
     }
-    benchmark::DoNotOptimize(sinks.front().total);
+    benchmark::DoNotOptimize(sinks.components.front()->total);
 }
 BENCHMARK(BM_VectorOfFunctions)->Arg(1)->Arg(8);
 
 void BM_Signals2(benchmark::State& state) {
-    std::vector<Sink> sinks(static_cast<std::size_t>(state.range(0)));
+    Sinks sinks(state.range(0));
     boost::signals2::signal<void(const std::string&)> signal;
-    for (Sink& s : sinks) signal.connect([&s](const std::string& t) { s.On(t); });
+    for (SinkComponent* c : sinks.components) signal.connect([c](const std::string& t) { c->On(t); });
     for (auto _ : state) {
         signal(kText);
     }
-    benchmark::DoNotOptimize(sinks.front().total);
+    benchmark::DoNotOptimize(sinks.components.front()->total);
 }
 BENCHMARK(BM_Signals2)->Arg(1)->Arg(8);
 

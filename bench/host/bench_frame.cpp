@@ -1,10 +1,12 @@
 // Runtime frame costs: a frame over N ticking components against a bare loop
-// of the same virtual call (ratio measured side by side in each iteration),
+// of the same virtual call (ratio measured side by side in batches, no clock
+// read inside the timed loop),
 // routine resumption per waiting routine, and heap allocations per
 // steady-state frame with routines and timers running.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -14,11 +16,29 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 using bench::BareBase;
 using bench::Spin;
 
+// This thread's CPU time: on a shared machine, wall time also counts the
+// other processes' share of the core.
+double ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// CPU nanoseconds per call of `run`, over a batch timed as a whole.
+template <typename F>
+double BatchNs(int frames, F&& run) {
+    const double t0 = ThreadCpuNs();
+    for (int i = 0; i < frames; ++i) run();
+    return (ThreadCpuNs() - t0) / frames;
+}
+
+// The timed loop steps the world and nothing else, so the benchmark's time is
+// one frame. The ratio comes from batches of world frames and bare loops run
+// alternately after it (warm), the clock read once per batch; the counters
+// are CPU time per frame.
 void BM_FrameVsBareLoop(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     host::World world;
@@ -26,20 +46,22 @@ void BM_FrameVsBareLoop(benchmark::State& state) {
     std::vector<std::unique_ptr<BareBase>> bare;
     for (int i = 0; i < n; ++i) bare.push_back(bench::MakeBare());
     world.Step(1.0 / 60);  // first frame: starts
-    double worldNs = 0, bareNs = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        world.Step(1.0 / 60);
-        const auto t1 = Clock::now();
+    const auto stepWorld = [&] { world.Step(1.0 / 60); };
+    const auto tickBare = [&] {
         for (auto& b : bare) b->Tick();
         benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        worldNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        bareNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    };
+    const int batch = std::max(1, 200000 / std::max(n, 1));
+    for (auto _ : state) {
+        world.Step(1.0 / 60);
     }
-    const double iters = static_cast<double>(state.iterations());
-    state.counters["world_ns"] = worldNs / iters;
-    state.counters["bare_ns"] = bareNs / iters;
+    double worldNs = 0, bareNs = 0;
+    for (int round = 0; round < 6; ++round) {
+        worldNs += BatchNs(batch, stepWorld);
+        bareNs += BatchNs(batch, tickBare);
+    }
+    state.counters["world_ns"] = worldNs / 6;
+    state.counters["bare_ns"] = bareNs / 6;
     state.counters["ratio"] = bareNs > 0 ? worldNs / bareNs : 0;
 }
 BENCHMARK(BM_FrameVsBareLoop)->Arg(100)->Arg(1000)->Arg(10000);

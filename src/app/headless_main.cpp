@@ -1,9 +1,14 @@
 // Headless runner: builds a scene from a template and runs it for a number of
 // fixed-step frames with a seeded random source, then prints a summary. Until
 // the game scene exists it runs the runtime's demo scene.
+// Rule: every refused option or unusable path ends the run with one error
+// line naming it and exit status 1 (2: the run itself logged errors).
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "app/demo_components.h"
 #include "host/error.h"
@@ -11,6 +16,20 @@
 #include "host/resources.h"
 #include "host/storage.h"
 #include "host/world.h"
+
+namespace {
+
+// CLI::Range lets NaN through (every comparison with it is false), and a NaN
+// frame step freezes game time; infinities are refused here too.
+const CLI::Validator kFinite(
+    [](std::string& text) -> std::string {
+        double v = 0;
+        if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v)) return "not a finite number: " + text;
+        return {};
+    },
+    "FINITE");
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Juicebelt headless runner"};
@@ -21,32 +40,48 @@ int main(int argc, char** argv) {
     std::string assets, dataDir;
     cli.add_option("--scene", scene, "template of the scene to run");
     cli.add_option("--frames", frames, "frames to run")->check(CLI::Range(0, 10000000));
-    cli.add_option("--fps", fps, "fixed frames per second")->check(CLI::Range(1.0, 1000.0));
+    cli.add_option("--fps", fps, "fixed frames per second")->check(kFinite)->check(CLI::Range(1.0, 1000.0));
     cli.add_option("--seed", seed, "random seed");
     cli.add_option("--assets", assets, "asset root (default: the build's assets/ or $JUICEBELT_ASSETS)");
     cli.add_option("--data-dir", dataDir, "persistent data directory");
     CLI11_PARSE(cli, argc, argv);
 
-    if (!assets.empty()) host::Resources::SetRoot(assets);
-    if (!dataDir.empty()) host::data_dir::SetOverride(std::filesystem::path(dataDir));
-    app::RegisterDemoComponents();
-
     host::CaptureSink counter;
     host::ConsoleSink console;
     host::log::AddSink(&console);
     host::log::AddSink(&counter);
+    std::error_code ec;
+    if (!assets.empty()) host::Resources::SetRoot(assets);
+    if (!std::filesystem::is_directory(host::Resources::Root(), ec)) {
+        host::log::Error("asset root \"" + host::Resources::Root().string() + "\" is not a folder");
+        return 1;
+    }
+    if (!dataDir.empty()) {
+        if (std::filesystem::exists(dataDir, ec) && !std::filesystem::is_directory(dataDir, ec)) {
+            host::log::Error("data directory \"" + dataDir + "\" is not a folder");
+            return 1;
+        }
+        host::data_dir::SetOverride(std::filesystem::path(dataDir));
+    }
+
     try {
         host::data_dir::Path();  // takes the data directory for the whole run: one game per directory
     } catch (const host::GameError& e) {
         host::log::Error(e.what());
         return 1;
     }
+    app::RegisterDemoComponents();
 
     host::World world;
     world.Rng().Seed(seed);
+    // A template that does not parse, or a path the loader refuses, has
+    // already been reported by the loader; only a plain miss is named here.
+    const std::size_t errorsBefore = counter.Texts(host::LogLevel::Error).size();
     auto tpl = host::Resources::LoadTemplate(scene);
     if (!tpl) {
-        host::log::Error("no scene template \"" + scene + "\" under " + host::Resources::Root().string());
+        if (counter.Texts(host::LogLevel::Error).size() == errorsBefore) {
+            host::log::Error("no scene template \"" + scene + "\" under " + host::Resources::Root().string());
+        }
         return 1;
     }
     try {

@@ -186,6 +186,12 @@ void DeleteAll() {
     });
 }
 
+std::optional<std::map<std::string, int>> ParseSettings(const std::string& text) {
+    Store s;
+    if (!Parse(text, s)) return std::nullopt;
+    return s.values;
+}
+
 void Reload() { State() = Store{}; }
 
 }  // namespace host::prefs

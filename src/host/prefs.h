@@ -8,6 +8,8 @@
 // "settings.json.broken-<UTC time>" (a warning line names it).
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 
 namespace host::prefs {
@@ -21,5 +23,10 @@ void DeleteAll();
 // Forget what was read so the next access reads the file again (tests, and
 // after the data directory changes).
 void Reload();
+
+// The settings file's text read as the store reads it: the 32-bit integer
+// members of a JSON object (other members are carried through by the store,
+// not answered), or nullopt when the text is not a JSON object. Pure.
+std::optional<std::map<std::string, int>> ParseSettings(const std::string& text);
 
 }  // namespace host::prefs
