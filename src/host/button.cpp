@@ -32,7 +32,8 @@ void ClickListeners::Clear() {
 }
 
 std::size_t ClickListeners::Count() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; }));
 }
 
 void ClickListeners::Compact() {

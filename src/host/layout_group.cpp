@@ -79,8 +79,8 @@ void VerticalLayoutGroup::ArrangeChildren(RectTransform& self) {
         if (!c->ActiveSelf()) continue;
         RectTransform* rt = RectTransform::Of(*c);
         if (rt == nullptr) continue;
-        const float w = controlWidth_ ? innerWidth
-                                      : rt->SizeDelta().x + r.Size().x * (rt->AnchorMax().x - rt->AnchorMin().x);
+        const float w =
+            controlWidth_ ? innerWidth : rt->SizeDelta().x + r.Size().x * (rt->AnchorMax().x - rt->AnchorMin().x);
         const float h = ChildHeight(*rt, groupHeight);
         float left = r.min.x + padding_.left;
         if (align_ == HorizontalAlign::Center) left += (innerWidth - w) * 0.5f;

@@ -132,7 +132,8 @@ void RectTransform::Drive(Vec2 size, Vec2 pivotPosition) {
     driven_ = true;
     size_ = size;
     const Vec3 p = Object().LocalPosition();
-    if (p.x != pivotPosition.x || p.y != pivotPosition.y) Object().SetLocalPosition({pivotPosition.x, pivotPosition.y, p.z});
+    if (p.x != pivotPosition.x || p.y != pivotPosition.y)
+        Object().SetLocalPosition({pivotPosition.x, pivotPosition.y, p.z});
 }
 
 void RectTransform::DriveAsCanvas(Vec2 size) {

@@ -80,7 +80,9 @@ public:
 
     // As of the last layout.
     Vec2 Size() const { return size_; }
-    Rect LocalRect() const { return {{-pivot_.x * size_.x, -pivot_.y * size_.y}, {(1 - pivot_.x) * size_.x, (1 - pivot_.y) * size_.y}}; }
+    Rect LocalRect() const {
+        return {{-pivot_.x * size_.x, -pivot_.y * size_.y}, {(1 - pivot_.x) * size_.x, (1 - pivot_.y) * size_.y}};
+    }
     // The bounding box of the rect's corners in the space of the canvas
     // above (the world's x and y when there is none).
     Rect CanvasRect() const;

@@ -44,7 +44,8 @@ protected:
 
 TEST_F(Stacking, WithNoPanelOpenATouchReachesTheTouchArea) {
     ui_fixture::Tap(tw, {500, 900});
-    EXPECT_EQ(journal, (std::vector<std::string>{"TouchArea down", "TouchArea up", "TouchArea click", "TouchArea exit"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"TouchArea down", "TouchArea up", "TouchArea click", "TouchArea exit"}));
 }
 
 TEST_F(Stacking, APanelWithAReceivingBackgroundBlocksTheTouchArea) {
