@@ -18,7 +18,8 @@ Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 
 RectTransform* RectTransform::Of(const SceneObject& o) {
     for (const auto& c : o.Components()) {
-        if (typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+        Component& x = *c;
+        if (typeid(x) == typeid(RectTransform)) return static_cast<RectTransform*>(&x);
     }
     return nullptr;
 }
