@@ -4,9 +4,16 @@
 #include <vector>
 
 #include "host/animator.h"
+#include "host/button.h"
 #include "host/camera.h"
+#include "host/canvas.h"
 #include "host/collider.h"
+#include "host/layout_group.h"
+#include "host/rect_transform.h"
 #include "host/renderer.h"
+#include "host/scroll_rect.h"
+#include "host/ui_graphic.h"
+#include "host/ui_text.h"
 
 namespace host {
 
@@ -52,6 +59,14 @@ void RegisterHostComponents() {
     Catalogue::Register<ShapeRenderer>("ShapeRenderer");
     Catalogue::Register<SpriteRenderer>("SpriteRenderer");
     Catalogue::Register<TextRenderer>("TextRenderer");
+    // User-interface widgets (canvas.h and the headers beside it).
+    Catalogue::Register<Canvas>("Canvas");
+    Catalogue::Register<RectTransform>("RectTransform");
+    Catalogue::Register<Image>("Image");
+    Catalogue::Register<Text>("Text");
+    Catalogue::Register<Button>("Button");
+    Catalogue::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
+    Catalogue::Register<ScrollRect>("ScrollRect");
 }
 
 }  // namespace host

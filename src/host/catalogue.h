@@ -35,8 +35,8 @@ private:
     static void Add(std::string_view name, Factory make, std::type_index type);
 };
 
-// Registers the runtime's own component types (Animator, BoxCollider, Camera); called by
-// the world on construction, harmless to call again.
+// Registers the runtime's own component types (Animator, BoxCollider, Camera,
+// renderers, UI widgets); called by the world on construction, harmless to call again.
 void RegisterHostComponents();
 
 }  // namespace host
