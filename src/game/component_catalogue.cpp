@@ -4,6 +4,8 @@
 
 #include "data/data_center.h"
 #include "framework/coroutine_mgr.h"
+#include "gameplay/object_control.h"
+#include "gameplay/scene_control.h"
 #include "host/catalogue.h"
 #include "platform/game_entry.h"
 #include "platform/platform_component.h"
@@ -16,6 +18,9 @@ void RegisterGameComponents() {
     host::Catalogue::Register<fw::MyGame>("MyGame");
     host::Catalogue::Register<platform::GameEntry>("GameEntry");
     host::Catalogue::Register<platform::PlatformComponent>("PlatformComponent");
+    // Settings: "SkyMater" (a material resource path).
+    host::Catalogue::Register<gameplay::SceneControl>("SceneControl");
+    host::Catalogue::Register<gameplay::ObjectControl>("ObjectControl");
 }
 
 }  // namespace game
