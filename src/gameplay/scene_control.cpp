@@ -39,7 +39,9 @@ void ExpandPlan(const std::vector<std::string>& texts, const char* field, const 
                 std::vector<std::int32_t>& list, std::vector<SceneControl::Entry>& entries) {
     list.clear();
     entries.clear();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
+    // A table cell "" splits into one empty text: that is an empty plan.
+    const bool blank = texts.size() == 1 && texts[0].empty();
+    for (std::size_t i = 0; i < texts.size() && !blank; ++i) {
         list.push_back(fw::ParseInt(texts[i], "DataCenter." + std::string(field) + " entry " + std::to_string(i)));
     }
     if (list.empty() || list.size() % 3 != 0) host::log::Error(faultLine);
