@@ -23,7 +23,8 @@ void ObjectControl::OnTriggerEnter(host::BoxCollider& other) {
         host::SceneObject* piece = obj.get();
         // Both volumes of a piece may meet "Limit"; the first parks it, and a
         // parked piece is never listed twice for one trip along the belt.
-        if (piece != nullptr && piece->ActiveSelf()) fw::PoolManager::GetInstance().RecycleObj(piece, fw::PoolType::Fruit);
+        if (piece != nullptr && piece->ActiveSelf())
+            fw::PoolManager::GetInstance().RecycleObj(piece, fw::PoolType::Fruit);
     }
 }
 

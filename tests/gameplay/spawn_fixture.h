@@ -47,7 +47,8 @@ inline constexpr const char* kObjectInfo = R"([
 inline std::string PieceTemplate(const std::string& name, const std::string& tag = "Untagged") {
     return R"({"name": ")" + name + R"(", "tag": ")" + tag + R"(",
       "components": [{"type": "Animator", "settings": {"controller": "Animations/Piece"}}],
-      "children": [{"name": ")" + name + R"(_base", "components": [
+      "children": [{"name": ")" +
+           name + R"(_base", "components": [
         {"type": "BoxCollider", "settings": {"center": [0, 0.2, 0], "size": [0.4, 0.4, 1], "isTrigger": false}},
         {"type": "BoxCollider", "settings": {"center": [0, 0.2, 0.6], "size": [0.1, 0.1, 0.08]}}]},
         {"name": "Model", "position": [0, 0.2, 0]}]})";
@@ -139,8 +140,9 @@ protected:
         control = tw->CreateObject("SceneControl")->AddComponent<gameplay::SceneControl>();
         control->SkyMater = host::Resources::LoadMaterial("Materials/Sky");
         fw::EventCenter::AddListener(fw::EventCode::ObjPutFinish, fw::CallBack<>::Of([this] { ++finished; }));
-        fw::EventCenter::AddListener(fw::EventCode::PressYes,
-                                     fw::CallBack<std::string>::Of([this](const std::string& n) { pressed.push_back(n); }));
+        fw::EventCenter::AddListener(
+            fw::EventCode::PressYes,
+            fw::CallBack<std::string>::Of([this](const std::string& n) { pressed.push_back(n); }));
     }
 
     // Removes the scene and the data center, for a test that starts again.

@@ -47,7 +47,9 @@ protected:
     host::BoxCollider* Striking(SceneObject* p) {
         return gameplay::piece::BaseOf(*p)->GetComponents<host::BoxCollider>()[0];
     }
-    host::BoxCollider* Rail(SceneObject* p) { return gameplay::piece::BaseOf(*p)->GetComponents<host::BoxCollider>()[1]; }
+    host::BoxCollider* Rail(SceneObject* p) {
+        return gameplay::piece::BaseOf(*p)->GetComponents<host::BoxCollider>()[1];
+    }
     void Touch(SceneObject* p, host::BoxCollider* other) {
         tw->QueueContact(Striking(p), other);
         tw.Step();

@@ -259,8 +259,8 @@ TEST_F(SceneControlTest, AGapAfterACrushTakesTheSelectedRowsIntervalAsItsGap) {
     l.gapPut = "1,2,21";
     l.createInterval = "0.5";
     Start(l);
-    tw.Step();         // the apple
-    tw.Advance(0.5);   // the first rock: 2 x 0.3 after the apple
+    tw.Step();        // the apple
+    tw.Advance(0.5);  // the first rock: 2 x 0.3 after the apple
     ASSERT_EQ(Pieces().size(), 2u);
     EXPECT_NEAR(Pieces()[1]->LocalPosition().x - Pieces()[0]->LocalPosition().x, 0.6f, 1e-5f);
     dc->SetObjectData("1");  // what a cup does on the crush of an apple (0.5)
