@@ -438,19 +438,23 @@ TEST_F(SceneControlTest, AReusedPieceLosesItsOldLabelBeforeANewOne) {
     EXPECT_NE(first->Child(first->ChildCount() - 1)->Name(), "numParent");
     tw.Step();
     EXPECT_EQ(tw->Find("numParent"), nullptr);
+}
 
-    // A reuse that is labelled again carries exactly one label.
-    fw::EventCenter::Broadcast(fw::EventCode::GameExit);
+TEST_F(SceneControlTest, AReusedPieceThatIsLabelledAgainCarriesOneLabel) {
+    Level l;
+    l.objectPut = "1,2,1";
+    l.objectPutSum = 51;  // labels 51 (the first piece) and 50
+    Start(l);
     tw.Step();
-    Enter();
-    tw.Step();
-    SceneObject* again = Pieces()[0];
-    fw::PoolManager::GetInstance().RecycleObj(again, fw::PoolType::Fruit);
-    ASSERT_EQ(spawn_test::LabelOf(*again), "2");
+    SceneObject* first = Pieces()[0];
+    ASSERT_EQ(spawn_test::LabelOf(*first), "51");
+    fw::PoolManager::GetInstance().RecycleObj(first, fw::PoolType::Fruit);
     tw.Advance(0.5);
+    ASSERT_TRUE(first->ActiveSelf());
     int labels = 0;
-    for (SceneObject* ch : again->Children()) labels += ch->Name() == "numParent";
-    EXPECT_EQ(labels, 0);
+    for (SceneObject* ch : first->Children()) labels += ch->Name() == "numParent";
+    EXPECT_EQ(labels, 1);
+    EXPECT_EQ(spawn_test::LabelOf(*first), "50");
 }
 
 // ---------------------------------------------------------------------------
