@@ -5,6 +5,8 @@
 #include "data/data_center.h"
 #include "framework/coroutine_mgr.h"
 #include "gameplay/interactive_extension.h"
+#include "gameplay/object_control.h"
+#include "gameplay/scene_control.h"
 #include "host/catalogue.h"
 #include "platform/game_entry.h"
 #include "platform/platform_component.h"
@@ -23,6 +25,9 @@ void RegisterGameComponents() {
     host::Catalogue::Register<My::UI::GameRoot>("GameRoot");
     // Panel classes go in under their panel names ("MainPagePanel", ...).
     My::UI::RegisterGamePanels();
+    // Settings: "SkyMater" (a material resource path).
+    host::Catalogue::Register<gameplay::SceneControl>("SceneControl");
+    host::Catalogue::Register<gameplay::ObjectControl>("ObjectControl");
 }
 
 }  // namespace game

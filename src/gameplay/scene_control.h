@@ -1,0 +1,124 @@
+// The level controller: on GameEnter it reads the level's put plans from the
+// data center, dresses the sky, and starts the spawn routine "ObjCreate",
+// which takes pieces from the Fruit pool and hangs them on the carrier
+// "ConveyorEnity" one every CreateIntervalTime seconds of game time (object
+// run, gap run, object run, ...), then broadcasts ObjPutFinish once the last
+// gap piece has been carried left of world x -1.5. GamePause stops the
+// supply; GameExit also destroys every piece on the carrier.
+// Rule for callers: the scene must hold "ConveyorEnity" and a published data
+// center before the first GameEnter; every GameEnter starts afresh (new plan
+// reading, new random order from the world's seeded random source).
+//
+// Cases the level data can produce, and what the spawner does:
+// - a put plan that is empty or not made of whole triples: an error line, the
+//   whole triples are used;
+// - more object entries than gap entries: one warning, the remaining object
+//   runs follow each other without gaps, and ObjPutFinish waits for the last
+//   piece placed instead of the last gap piece;
+// - a first placement that is a gap piece (the first object entry has run
+//   length 0): it is spaced from its own start position, like a first object
+//   piece (no extra gap before it);
+// - a piece template that cannot be loaded: one warning per name and level
+//   run; its place on the belt stays empty but is kept (the counters, ObjSum,
+//   the spacing and the waits go on as if it were there), and when it was the
+//   last gap piece, ObjPutFinish waits for its would-be place, carried along
+//   in the carrier's frame;
+// - a count label for a number below 0: no digit (as for more than three
+//   digits); a digit template that cannot be loaded: an error line, that
+//   digit is left out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/component.h"
+#include "host/handle.h"
+#include "host/material.h"
+#include "host/math.h"
+#include "host/routine.h"
+#include "host/scene.h"
+
+namespace gameplay {
+
+// Builds a number label of digit templates under `parent`.
+class INumShowByArt {
+public:
+    virtual ~INumShowByArt() = default;
+    virtual void NumShowByArt(std::int32_t num, const std::string& resPath, host::SceneObject* parent) = 0;
+};
+
+class SceneControl : public host::Component, public INumShowByArt {
+public:
+    // [run length, object ID]
+    using Entry = std::array<std::int32_t, 2>;
+
+    static constexpr const char* kRoutineName = "ObjCreate";
+    // A plan expanding to more entries than this is cut there, with an error
+    // line, instead of exhausting memory.
+    static constexpr std::size_t kMaxEntries = 1u << 16;
+
+    // World position of every new piece before it is hung on the carrier.
+    host::Vec3 startPoint;
+    host::ObjectRef conEnity;
+    // Template setting "SkyMater": a material resource path. Shared: the sky
+    // texture set here shows on every renderer drawing that material.
+    std::shared_ptr<host::Material> SkyMater;
+    std::vector<std::int32_t> ObjPutList;
+    std::vector<Entry> ObjEachPutList;
+    std::vector<std::int32_t> GapPutList;
+    std::vector<Entry> GapEachPutList;
+    float CreateIntervalTime = 0;
+    std::int32_t ObjSum = 0;
+    std::string BackColorResName;
+
+    // Event listeners.
+    void GameEnter(const std::string& text);
+    void GameExit();
+    void GamePause();
+
+    // The routine's first steps, public for tests.
+    void GetValue();
+    void SetValue();
+    void GetObjPutValue();
+    void GetGapPutValue();
+
+    // A new spawn routine bound to this component.
+    host::Routine ObjCreate();
+
+    // Digits "resPath"+digit under `parent` (three, two or one by the length
+    // of num's decimal text; none for other lengths and below 0), then
+    // `parent` renamed "numParent", at local (0, 0.25, 0) with scale 1.
+    void NumShowByArt(std::int32_t num, const std::string& resPath, host::SceneObject* parent) override;
+
+protected:
+    void Configure(host::Settings& settings) override;
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    struct Supply;
+    // A piece's place for the end-of-supply test: the piece itself, or the
+    // would-be place (carrier-local) of one that could not be made.
+    struct Mark {
+        bool set = false;
+        bool missing = false;
+        host::ObjectRef piece;
+        host::Vec3 local;
+    };
+
+    host::SceneObject* Carrier();
+    // The piece for one placement, its "_base" child prepared; null when the
+    // pool has none (reported once per name and supply).
+    host::SceneObject* TakePiece(Supply& run, const std::string& name);
+    void PlaceObjectPiece(Supply& run, host::SceneObject& carrier);
+    void PlaceGapPiece(Supply& run, host::SceneObject& carrier);
+    // Puts the piece (or its would-be place) at startPoint on the carrier,
+    // spaced by s + e from the previous placement; returns its mark.
+    Mark Hang(Supply& run, host::SceneObject& carrier, host::SceneObject* piece, float s, float e);
+    static bool MarkX(const Mark& mark, host::SceneObject* carrier, float& x);
+};
+
+}  // namespace gameplay
