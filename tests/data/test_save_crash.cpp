@@ -131,24 +131,37 @@ TEST_F(SaveCrashTest, KilledWritersNeverLeaveATornSave) {
     int progressed = 0;
     const int rounds = Rounds();
     for (int round = 0; round < rounds; ++round) {
+        // The writer says when it is about to write, so the kill delay counts
+        // from its first update and not from a fork a busy machine may be slow
+        // to schedule.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0) << "fork failed";
         if (child == 0) {
+            ::close(ready[0]);
             DropSink drop;
             host::log::ClearSinks();
             host::log::AddSink(&drop);
             try {
                 long gold = ReadGold();
+                const char go = 1;
+                if (::write(ready[1], &go, 1) != 1) ::_exit(4);
                 for (;;) FileOperate::XmlUpdate(PlayerFile(), "PlayerInfo", "1", "PlayerGold", std::to_string(++gold));
             } catch (...) {
                 ::_exit(3);
             }
         }
+        ::close(ready[1]);
+        char go = 0;
+        const bool started = ::read(ready[0], &go, 1) == 1;
+        ::close(ready[0]);
         ::usleep(static_cast<useconds_t>(delay(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself (status " << status << ") in round " << round;
+        ASSERT_TRUE(started) << "the writer never got to its first update in round " << round;
 
         const std::string text = FileText(PlayerFile());
         long gold = -1;
