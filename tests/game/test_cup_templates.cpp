@@ -211,8 +211,8 @@ TEST_F(CupTemplates, CupsAtTheSlotsNeitherOverlapNorLeaveTheScreen) {
                 EXPECT_LT(here[a].maxY, kHammerLowest) << "the current cup stays clear of the hammer";
             }
             for (std::size_t b = 0; b < next.size(); ++b) {
-                const bool apart = here[a].maxX <= next[b].minX || here[a].maxY <= next[b].minY ||
-                                   next[b].maxY <= here[a].minY;
+                const bool apart =
+                    here[a].maxX <= next[b].minX || here[a].maxY <= next[b].minY || next[b].maxY <= here[a].minY;
                 EXPECT_TRUE(apart) << ids[a] << " overlaps " << ids[b] << " at the next slot";
             }
         }
