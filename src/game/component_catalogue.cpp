@@ -4,6 +4,8 @@
 
 #include "data/data_center.h"
 #include "framework/coroutine_mgr.h"
+#include "gameplay/cup_control.h"
+#include "gameplay/cups_ctr_manager.h"
 #include "gameplay/interactive_extension.h"
 #include "gameplay/object_control.h"
 #include "gameplay/scene_control.h"
@@ -22,6 +24,8 @@ void RegisterGameComponents() {
     host::Catalogue::Register<platform::GameEntry>("GameEntry");
     host::Catalogue::Register<platform::PlatformComponent>("PlatformComponent");
     host::Catalogue::Register<gameplay::InteractiveExtension>("InteractiveExtension");
+    host::Catalogue::Register<gameplay::CupControl>("CupControl");
+    host::Catalogue::Register<gameplay::CupsCtrManager>("CupsCtrManager");
     host::Catalogue::Register<My::UI::GameRoot>("GameRoot");
     // Panel classes go in under their panel names ("MainPagePanel", ...).
     My::UI::RegisterGamePanels();
