@@ -4,9 +4,12 @@
 
 #include "data/data_center.h"
 #include "framework/coroutine_mgr.h"
+#include "gameplay/interactive_extension.h"
 #include "host/catalogue.h"
 #include "platform/game_entry.h"
 #include "platform/platform_component.h"
+#include "ui/game_root.h"
+#include "ui/panel_registry.h"
 
 namespace game {
 
@@ -16,6 +19,10 @@ void RegisterGameComponents() {
     host::Catalogue::Register<fw::MyGame>("MyGame");
     host::Catalogue::Register<platform::GameEntry>("GameEntry");
     host::Catalogue::Register<platform::PlatformComponent>("PlatformComponent");
+    host::Catalogue::Register<gameplay::InteractiveExtension>("InteractiveExtension");
+    host::Catalogue::Register<My::UI::GameRoot>("GameRoot");
+    // Panel classes go in under their panel names ("MainPagePanel", ...).
+    My::UI::RegisterGamePanels();
 }
 
 }  // namespace game

@@ -423,7 +423,8 @@ void World::Step(double dt) {
     const std::int64_t prevGame = gameTicks_, prevReal = realTicks_;
     realTicks_ = runStartReal_ + SecondsToTicks(static_cast<double>(runFrames_) * dt);
     gameTicks_ = runStartGame_ + SecondsToTicks(static_cast<double>(runFrames_) * dt * static_cast<double>(runScale_));
-    deltaTime_ = static_cast<float>(static_cast<double>(gameTicks_ - prevGame) * 1e-9);
+    deltaTicks_ = gameTicks_ - prevGame;
+    deltaTime_ = static_cast<float>(static_cast<double>(deltaTicks_) * 1e-9);
     unscaledDeltaTime_ = static_cast<float>(static_cast<double>(realTicks_ - prevReal) * 1e-9);
 
     DeliverMessages();

@@ -107,6 +107,9 @@ public:
     void Step(double dt);  // runs one frame of dt seconds (before scaling)
     std::uint64_t FrameCount() const { return frame_; }
     float DeltaTime() const { return deltaTime_; }
+    // The last frame's game time in integer ticks (DeltaTime() exactly), for
+    // code that sums frame times and compares them with a duration.
+    std::int64_t DeltaTicks() const { return deltaTicks_; }
     float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
     double Time() const { return static_cast<double>(gameTicks_) * 1e-9; }
     double RealTime() const { return static_cast<double>(realTicks_) * 1e-9; }
@@ -315,6 +318,7 @@ private:
     float timeScale_ = 1;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;
     std::uint64_t nextRoutineSeq_ = 1, nextTimerSeq_ = 1;
+    std::int64_t deltaTicks_ = 0;
     bool tearingDown_ = false;
 };
 

@@ -67,6 +67,20 @@ TEST(Routines, TimeScaleSlowsGameTimeOnly) {
     EXPECT_NEAR(tw->RealTime(), 2.0, 1e-9);
 }
 
+TEST(Routines, FrameTicksSumExactlyToTheGameTime) {
+    TestWorld tw(1.0 / 60);
+    std::int64_t sum = 0;
+    for (int i = 0; i < 12; ++i) {
+        tw.Step();
+        sum += tw->DeltaTicks();
+    }
+    EXPECT_EQ(sum, host::World::FloatSecondsToTicks(0.2f));
+    EXPECT_EQ(sum, tw->GameTicks());
+    tw->SetTimeScale(0.5f);
+    tw.Step();
+    EXPECT_EQ(tw->DeltaTicks(), host::World::SecondsToTicks(1.0 / 120));
+}
+
 Routine Steps(std::vector<std::string>* out, int* destroyed) {
     Tracker t(destroyed);
     out->push_back("first");
