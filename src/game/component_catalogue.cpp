@@ -4,6 +4,8 @@
 
 #include "data/data_center.h"
 #include "framework/coroutine_mgr.h"
+#include "gameplay/conveyor_control.h"
+#include "gameplay/hammer_control.h"
 #include "gameplay/interactive_extension.h"
 #include "host/catalogue.h"
 #include "platform/game_entry.h"
@@ -20,6 +22,8 @@ void RegisterGameComponents() {
     host::Catalogue::Register<platform::GameEntry>("GameEntry");
     host::Catalogue::Register<platform::PlatformComponent>("PlatformComponent");
     host::Catalogue::Register<gameplay::InteractiveExtension>("InteractiveExtension");
+    host::Catalogue::Register<gameplay::ConveyorControl>("ConveyorControl");
+    host::Catalogue::Register<gameplay::HammerControl>("HammerControl");
     host::Catalogue::Register<My::UI::GameRoot>("GameRoot");
     // Panel classes go in under their panel names ("MainPagePanel", ...).
     My::UI::RegisterGamePanels();
