@@ -42,8 +42,7 @@ void ConveyorControl::OnDestroy() {
     fw::EventCenter::RemoveListener(fw::EventCode::GameEnter,
                                     fw::CallBack<std::string>::Bind<&ConveyorControl::GameEnter>(this));
     fw::EventCenter::RemoveListener(fw::EventCode::GameExit, fw::CallBack<>::Bind<&ConveyorControl::GameExit>(this));
-    fw::EventCenter::RemoveListener(fw::EventCode::GamePause,
-                                    fw::CallBack<>::Bind<&ConveyorControl::GamePause>(this));
+    fw::EventCenter::RemoveListener(fw::EventCode::GamePause, fw::CallBack<>::Bind<&ConveyorControl::GamePause>(this));
 }
 
 void ConveyorControl::SetTransition(fw::Transition t) {

@@ -151,7 +151,8 @@ public:
         tw_->Asset("Animations/Splash.controller.json", kSplashController);
         tw_->Asset("Animations/Conveyor.controller.json", kConveyorController);
         dc_ = (*tw_)->CreateObject("DataCenter")->AddComponent<data::DataCenter>();
-        fw::EventCenter::AddListener(fw::EventCode::ShowGear, fw::CallBack<std::string>::Of([this](const std::string& g) {
+        fw::EventCenter::AddListener(fw::EventCode::ShowGear,
+                                     fw::CallBack<std::string>::Of([this](const std::string& g) {
                                          gearLog.gears.push_back(g);
                                          gearLog.frames.push_back((*tw_)->FrameCount());
                                      }));
