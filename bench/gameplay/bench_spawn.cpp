@@ -86,4 +86,3 @@ BENCHMARK(BM_FullBeltFrameVsBareLoop)->Arg(64)->Arg(128);
 
 }  // namespace
 
-BENCHMARK_MAIN();

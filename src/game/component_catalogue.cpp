@@ -6,6 +6,8 @@
 #include "framework/coroutine_mgr.h"
 #include "gameplay/cup_control.h"
 #include "gameplay/cups_ctr_manager.h"
+#include "gameplay/conveyor_control.h"
+#include "gameplay/hammer_control.h"
 #include "gameplay/interactive_extension.h"
 #include "gameplay/object_control.h"
 #include "gameplay/scene_control.h"
@@ -26,6 +28,8 @@ void RegisterGameComponents() {
     host::Catalogue::Register<gameplay::InteractiveExtension>("InteractiveExtension");
     host::Catalogue::Register<gameplay::CupControl>("CupControl");
     host::Catalogue::Register<gameplay::CupsCtrManager>("CupsCtrManager");
+    host::Catalogue::Register<gameplay::ConveyorControl>("ConveyorControl");
+    host::Catalogue::Register<gameplay::HammerControl>("HammerControl");
     host::Catalogue::Register<My::UI::GameRoot>("GameRoot");
     // Panel classes go in under their panel names ("MainPagePanel", ...).
     My::UI::RegisterGamePanels();
