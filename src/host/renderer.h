@@ -28,6 +28,7 @@
 #include <string>
 
 #include "host/component.h"
+#include "host/font.h"
 #include "host/material.h"
 #include "host/math.h"
 #include "host/texture.h"
@@ -110,9 +111,7 @@ protected:
     void Configure(Settings& s) override;
 };
 
-enum class TextAlign { Left, Center, Right };
-
-// World-space text. The layout box is `size`; a zero width means one line
+// World-space text (alignment: host::TextAlign of font.h). The layout box is `size`; a zero width means one line
 // that the text pass sizes itself (the box then has no width here), a height
 // below `fontSize` is taken as one line.
 class TextRenderer : public Renderer {
