@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <utility>
 
 #include "host/camera.h"
 #include "host/log.h"
@@ -110,30 +112,52 @@ void DrawSystem::Build(DrawList& list) {
     list.Finish();
 }
 
+DrawSystem::RendererKind DrawSystem::KindOf(const Component& c) {
+    // Component types by their type_info's address: one cast per type ever
+    // seen, not per component per frame (casts and type_info comparisons
+    // walk type names).
+    const void* type = &typeid(c);
+    for (const auto& [t, kind] : kinds_) {
+        if (t == type) return kind;
+    }
+    RendererKind kind = RendererKind::None;
+    if (dynamic_cast<const ShapeRenderer*>(&c) != nullptr) {
+        kind = RendererKind::Shape;
+    } else if (dynamic_cast<const SpriteRenderer*>(&c) != nullptr) {
+        kind = RendererKind::Sprite;
+    } else if (dynamic_cast<const TextRenderer*>(&c) != nullptr) {
+        kind = RendererKind::Text;
+    }
+    kinds_.emplace_back(type, kind);
+    return kind;
+}
+
 void DrawSystem::AddObject(const SceneObject& o, DrawList& list) {
     if (!o.ActiveInHierarchy()) return;  // nor are its children
     for (const auto& c : o.Components()) {
-        if (const auto* r = dynamic_cast<const Renderer*>(c.get())) {
-            if (r->IsDrawn()) AddRenderer(*r, list);
+        const RendererKind kind = KindOf(*c);
+        if (kind == RendererKind::None) continue;
+        const auto& r = static_cast<const Renderer&>(*c);
+        if (!r.IsDrawn()) continue;
+        list.SetKey(DrawList::kSceneLayer, r.sortingOrder);
+        switch (kind) {
+            case RendererKind::Shape: AddShape(static_cast<const ShapeRenderer&>(r), list); break;
+            case RendererKind::Sprite: AddSprite(static_cast<const SpriteRenderer&>(r), list); break;
+            case RendererKind::Text: AddText(static_cast<const TextRenderer&>(r), list); break;
+            case RendererKind::None: break;
         }
     }
     for (const SceneObject* child : o.Children()) AddObject(*child, list);
 }
 
-void DrawSystem::AddRenderer(const Renderer& r, DrawList& list) {
-    list.SetKey(DrawList::kSceneLayer, r.sortingOrder);
-    if (const auto* s = dynamic_cast<const ShapeRenderer*>(&r)) {
-        AddShape(*s, list);
-    } else if (const auto* p = dynamic_cast<const SpriteRenderer*>(&r)) {
-        AddSprite(*p, list);
-    } else if (const auto* t = dynamic_cast<const TextRenderer*>(&r)) {
-        AddText(*t, list);
-    }
-}
-
 bool DrawSystem::ScreenQuad(const Renderer& r, Vec2 (&quad)[4]) {
-    const WorldQuad w = r.WorldGeometry();
-    for (int i = 0; i < 4; ++i) quad[i] = mapping_.ToScreen(w.corners[i]);
+    // As Renderer::WorldGeometry, with the world pose read once for the four corners.
+    const SceneObject& o = r.Object();
+    const Vec3 at = o.Position(), scale = o.LossyScale();
+    const Quat rot = o.Rotation();
+    const LocalRect b = r.LocalBounds();
+    const Vec3 local[4] = {{b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0}, {b.max.x, b.max.y, 0}, {b.min.x, b.max.y, 0}};
+    for (int i = 0; i < 4; ++i) quad[i] = mapping_.ToScreen(rot * Scale(scale, local[i]) + at);
     if (OnScreen(BoundsOf(quad), mapping_.logicalSize)) return true;
     ++stats_.culled;
     return false;

@@ -40,6 +40,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/draw_list.h"
@@ -120,9 +121,10 @@ private:
         int order;
         std::uint64_t seq;
     };
+    enum class RendererKind : std::uint8_t { None, Shape, Sprite, Text };
+    RendererKind KindOf(const Component& c);
     Camera* FindCamera();
     void AddObject(const SceneObject& o, DrawList& list);
-    void AddRenderer(const Renderer& r, DrawList& list);
     void AddShape(const ShapeRenderer& r, DrawList& list);
     void AddSprite(const SpriteRenderer& r, DrawList& list);
     void AddText(const TextRenderer& r, DrawList& list);
@@ -141,7 +143,8 @@ private:
     Stats stats_;
     std::shared_ptr<const Font> font_;
     bool fontTried_ = false;
-    TextLayout layout_;  // scratch, reused
+    TextLayout layout_;                                        // scratch, reused
+    std::vector<std::pair<const void*, RendererKind>> kinds_;  // by the address of the type's type_info
 };
 
 }  // namespace host
