@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
         const host::Vec2 logical = drawList.LogicalSize();
         const int height = static_cast<int>(static_cast<float>(screenshotWidth) * logical.y / logical.x + 0.5f);
         try {
+            const std::filesystem::path folder = std::filesystem::path(screenshot).parent_path();
+            if (!folder.empty()) std::filesystem::create_directories(folder);
             shot = std::make_unique<backend::OffscreenRenderer>(screenshotWidth, height);
         } catch (const std::exception& e) {
             host::log::Error(e.what());

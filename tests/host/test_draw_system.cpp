@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -425,6 +426,20 @@ TEST(DrawSystem, AWarmPassOverAHundredRenderersAllocatesNothing) {
     EXPECT_EQ(count.Allocations(), 0u);
     EXPECT_EQ(list.Size(), 101u);
     draw.RemoveContributor(&ui);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawSystem, AWorldThatDrawsEveryFrameIsDestroyedCleanly) {
+    auto tw = std::make_unique<TestWorld>();
+    AddCamera(*tw);
+    AddShape(*tw, "Box", {}, host::ShapeKind::Rectangle);
+    DrawSystem::Of(tw->world()).SetBuildEveryFrame(true);
+    tw->Step();
+    EXPECT_EQ(DrawSystem::Of(tw->world()).List().Size(), 1u);
+    tw.reset();  // the service leaves the frame's systems as the world goes
 }
 
 }  // namespace
