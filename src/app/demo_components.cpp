@@ -1,7 +1,9 @@
-// Demo components: exercise ticks, routines, timers and deferred destruction.
+// Demo components: exercise ticks, routines, timers and deferred destruction;
+// the sparks are small circles, so screenshots show them.
 #include "app/demo_components.h"
 
 #include "host/catalogue.h"
+#include "host/renderer.h"
 #include "host/routine.h"
 #include "host/template.h"
 #include "host/world.h"
@@ -42,6 +44,11 @@ private:
             host::World& w = self->GetWorld();
             host::SceneObject* spark = w.CreateObject("Spark", &self->Object());
             spark->SetLocalPosition({w.Rng().Range(-1.f, 1.f), w.Rng().Range(-1.f, 1.f), 0});
+            auto* dot = spark->AddComponent<host::ShapeRenderer>();
+            dot->shape = host::ShapeKind::Circle;
+            dot->size = {0.12f, 0.12f};
+            dot->sortingOrder = 2;
+            dot->color = {1, 0.9f, 0.3f, 1};
             ++self->emitted;
             const host::ObjectRef ref(spark);
             host::TimerOptions t;

@@ -403,4 +403,28 @@ void Font::LayoutText(std::string_view text, float size, const TextLayoutOptions
     out.height = static_cast<float>(out.lines.size()) * m.lineHeight;
 }
 
+// ---------------------------------------------------------------------------
+// glyph images
+
+bool Font::RasterizeGlyph(std::uint32_t glyph, float size, GlyphBitmap& out) const {
+    const FontData& f = *data_;
+    out.width = out.height = out.left = out.top = 0;
+    out.coverage.clear();
+    const float s = ScaleOf(f, size);
+    const int g = static_cast<int>(glyph);
+    if (s <= 0 || glyph >= static_cast<std::uint32_t>(f.info.numGlyphs) || stbtt_IsGlyphEmpty(&f.info, g)) return false;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&f.info, g, s, s, &x0, &y0, &x1, &y1);
+    // A glyph larger than any screen is refused rather than allocated.
+    constexpr int kMaxSide = 4096;
+    if (x1 <= x0 || y1 <= y0 || x1 - x0 > kMaxSide || y1 - y0 > kMaxSide) return false;
+    out.width = x1 - x0;
+    out.height = y1 - y0;
+    out.left = x0;
+    out.top = y0;
+    out.coverage.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
+    stbtt_MakeGlyphBitmap(&f.info, out.coverage.data(), out.width, out.height, out.width, s, s, g);
+    return true;
+}
+
 }  // namespace host

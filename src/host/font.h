@@ -86,6 +86,15 @@ struct TextLayout {
     }
 };
 
+// One glyph's coverage image for front ends that paint glyphs themselves.
+struct GlyphBitmap {
+    int width = 0, height = 0;  // pixels; 0 for a glyph with no outline (a space)
+    // From the pen position on the baseline to the image's top-left corner,
+    // whole pixels, x right and y down (top is usually negative).
+    int left = 0, top = 0;
+    std::vector<std::uint8_t> coverage;  // width x height, rows top to bottom, 0..255
+};
+
 struct FontData;  // the parsed font (font.cpp)
 
 class Font {
@@ -122,6 +131,11 @@ public:
     // Lines and glyph positions into `out` (cleared first; its capacity is reused).
     void LayoutText(std::string_view utf8, float size, const TextLayoutOptions& options, TextLayout& out) const;
     TextLayout LayoutText(std::string_view utf8, float size, const TextLayoutOptions& options = {}) const;
+
+    // The glyph's outline filled at `size` pixels per em into `out` (its
+    // capacity reused); false, with an empty image, when the glyph has no
+    // outline. Glyph indices come from GlyphIndex or a TextLayout.
+    bool RasterizeGlyph(std::uint32_t glyph, float size, GlyphBitmap& out) const;
 
 private:
     explicit Font(std::unique_ptr<FontData> data);

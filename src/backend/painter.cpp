@@ -1,0 +1,266 @@
+// The painter on SDL's renderer API: logical-to-output transform, clip
+// rectangles, triangle fans, the texture and glyph caches.
+#include "backend/painter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "host/log.h"
+
+namespace backend {
+
+namespace {
+Uint8 Channel(float f) { return static_cast<Uint8>(std::lround(std::clamp(f, 0.f, 1.f) * 255.f)); }
+SDL_Color ToSdl(host::Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+// Glyph images of many sizes pile up (a text that scales with a tween makes a
+// new size every frame): past this many the cache starts again.
+constexpr std::size_t kMaxGlyphs = 4096;
+
+bool IsBlank(char32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000 || cp == 0xA0; }
+}  // namespace
+
+std::size_t Painter::GlyphKeyHash::operator()(const GlyphKey& k) const {
+    std::size_t h = std::hash<const void*>()(k.font);
+    h ^= (static_cast<std::size_t>(k.glyph) * 0x9E3779B97F4A7C15ull) + (h << 6) + (h >> 2);
+    h ^= (static_cast<std::size_t>(k.size) * 0xC2B2AE3D27D4EB4Full) + (h << 6) + (h >> 2);
+    return h;
+}
+
+Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+Painter::~Painter() {
+    for (auto& [key, e] : textures_) {
+        if (e.texture != nullptr) SDL_DestroyTexture(e.texture);
+    }
+    DropGlyphs();
+    if (placeholder_ != nullptr) SDL_DestroyTexture(placeholder_);
+}
+
+void Painter::DropGlyphs() {
+    for (auto& [key, e] : glyphs_) {
+        if (e.texture != nullptr) SDL_DestroyTexture(e.texture);
+    }
+    glyphs_.clear();
+    fonts_.clear();
+}
+
+void Painter::Transform(const host::DrawList& list) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
+    const host::Vec2 logical = list.LogicalSize();
+    if (logical.x <= 0 || logical.y <= 0) {
+        scale_ = 0;
+        offsetX_ = offsetY_ = 0;
+        return;
+    }
+    scale_ = std::min(static_cast<float>(w) / logical.x, static_cast<float>(h) / logical.y);
+    offsetX_ = (static_cast<float>(w) - logical.x * scale_) * 0.5f;
+    offsetY_ = (static_cast<float>(h) - logical.y * scale_) * 0.5f;
+}
+
+void Painter::Draw(const host::DrawList& list) {
+    Transform(list);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clip_ = 0;
+    clipEmpty_ = false;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (!(scale_ > 0)) return;
+    const SDL_Color bg = ToSdl(list.ClearColor());
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    const host::Vec2 logical = list.LogicalSize();
+    const SDL_FRect screen{offsetX_, offsetY_, logical.x * scale_, logical.y * scale_};
+    SDL_RenderFillRectF(renderer_, &screen);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+
+    for (const host::DrawCommand& c : list.Commands()) {
+        ApplyClip(list, c.clip);
+        if (clipEmpty_ || c.color.a <= 0) continue;
+        switch (c.kind) {
+            case host::DrawKind::Shape: DrawShape(c); break;
+            case host::DrawKind::Polygon: FillConvex(list.Vertices().data() + c.first, c.count, c.color); break;
+            case host::DrawKind::Sprite: DrawSprite(c); break;
+            case host::DrawKind::Text: DrawText(list, c); break;
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Painter::ApplyClip(const host::DrawList& list, std::uint32_t clip) {
+    if (clip == clip_) return;
+    clip_ = clip;
+    if (clip == 0 || clip > list.Clips().size()) {
+        clipEmpty_ = false;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const host::DrawRect& r = list.Clips()[clip - 1];
+    // Whole output pixels whose centres lie inside the clip.
+    const int x0 = static_cast<int>(std::lround(offsetX_ + r.x * scale_));
+    const int y0 = static_cast<int>(std::lround(offsetY_ + r.y * scale_));
+    const int x1 = static_cast<int>(std::lround(offsetX_ + r.Right() * scale_));
+    const int y1 = static_cast<int>(std::lround(offsetY_ + r.Bottom() * scale_));
+    clipEmpty_ = x1 <= x0 || y1 <= y0;
+    if (clipEmpty_) return;
+    const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+void Painter::FillConvex(const host::Vec2* points, std::size_t n, host::Color color) {
+    if (n < 3) return;
+    const SDL_Color col = ToSdl(color);
+    vertices_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        vertices_[i].position = {offsetX_ + points[i].x * scale_, offsetY_ + points[i].y * scale_};
+        vertices_[i].color = col;
+        vertices_[i].tex_coord = {0, 0};
+    }
+    indices_.clear();
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        indices_.push_back(0);
+        indices_.push_back(static_cast<int>(i));
+        indices_.push_back(static_cast<int>(i + 1));
+    }
+    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(n), indices_.data(),
+                       static_cast<int>(indices_.size()));
+}
+
+void Painter::DrawShape(const host::DrawCommand& c) {
+    outline_.clear();
+    // Segments of about 3 output pixels.
+    host::ShapeOutline(c, outline_, scale_ > 0 ? 3.f / scale_ : 8.f);
+    FillConvex(outline_.data(), outline_.size(), c.color);
+}
+
+void Painter::DrawSprite(const host::DrawCommand& c) {
+    SDL_Texture* tex = TextureFor(c.texture);
+    if (tex == nullptr) return;
+    const SDL_Color col = ToSdl(c.color);
+    vertices_.resize(4);
+    for (int i = 0; i < 4; ++i) {
+        vertices_[i].position = {offsetX_ + c.quad[i].x * scale_, offsetY_ + c.quad[i].y * scale_};
+        vertices_[i].color = col;
+        vertices_[i].tex_coord = {c.uv[i].x, c.uv[i].y};
+    }
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, tex, vertices_.data(), 4, kQuad, 6);
+}
+
+void Painter::DrawText(const host::DrawList& list, const host::DrawCommand& c) {
+    const SDL_Color col = ToSdl(c.color);
+    const auto& glyphs = list.Glyphs();
+    const std::size_t end = std::min<std::size_t>(glyphs.size(), std::size_t{c.first} + c.count);
+    if (!c.font) {
+        // No font: a hollow box per visible character, where the glyph would be.
+        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+        for (std::size_t i = c.first; i < end; ++i) {
+            const host::DrawGlyph& g = glyphs[i];
+            if (IsBlank(g.codepoint)) continue;
+            const float gap = g.advance * 0.1f;
+            const SDL_FRect box{offsetX_ + (g.x + gap) * scale_, offsetY_ + (g.y - c.ascent) * scale_,
+                                std::max(1.f, (g.advance - 2 * gap) * scale_),
+                                std::max(1.f, (c.ascent + c.descent) * scale_)};
+            SDL_RenderDrawRectF(renderer_, &box);
+        }
+        return;
+    }
+    const int size = static_cast<int>(std::lround(c.fontSize * scale_ * 4));
+    if (size <= 0) return;
+    for (std::size_t i = c.first; i < end; ++i) {
+        const host::DrawGlyph& g = glyphs[i];
+        const GlyphEntry& e = GlyphFor(c.font, g.glyph, size);
+        if (e.texture == nullptr) continue;
+        SDL_SetTextureColorMod(e.texture, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(e.texture, col.a);
+        // Whole pixels: the images were rendered for a pen on a pixel corner.
+        const float px = std::round(offsetX_ + g.x * scale_), py = std::round(offsetY_ + g.y * scale_);
+        const SDL_FRect dst{px + static_cast<float>(e.left), py + static_cast<float>(e.top),
+                            static_cast<float>(e.width), static_cast<float>(e.height)};
+        SDL_RenderCopyF(renderer_, e.texture, nullptr, &dst);
+    }
+}
+
+SDL_Texture* Painter::Placeholder() {
+    if (placeholder_ != nullptr) return placeholder_;
+    // 8 x 8 checker of magenta and black squares of 2 pixels.
+    constexpr int kSide = 8;
+    rgba_.assign(kSide * kSide * 4, 255);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            std::uint8_t* p = &rgba_[static_cast<std::size_t>((y * kSide + x) * 4)];
+            const bool magenta = ((x / 2) + (y / 2)) % 2 == 0;
+            p[0] = magenta ? 255 : 0;
+            p[1] = 0;
+            p[2] = magenta ? 255 : 0;
+        }
+    }
+    placeholder_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+    if (placeholder_ != nullptr) SDL_UpdateTexture(placeholder_, nullptr, rgba_.data(), kSide * 4);
+    return placeholder_;
+}
+
+SDL_Texture* Painter::TextureFor(const std::shared_ptr<const host::Texture>& texture) {
+    if (!texture) return Placeholder();
+    auto it = textures_.find(texture.get());
+    if (it != textures_.end()) return it->second.texture != nullptr ? it->second.texture : Placeholder();
+    TextureEntry e;
+    e.keep = texture;
+    try {
+        const std::vector<std::uint8_t> px = host::DecodePixels(*texture);
+        const int w = texture->width, h = texture->height;
+        // The file is decoded again here; its size may differ from the size checked at load.
+        if (px.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
+            host::log::Error("texture \"" + texture->path +
+                             "\": changed size since it was loaded; drawn as a placeholder");
+        } else {
+            e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (e.texture == nullptr) {
+                host::log::Error("texture \"" + texture->path + "\": " + SDL_GetError() + "; drawn as a placeholder");
+            } else {
+                SDL_UpdateTexture(e.texture, nullptr, px.data(), w * 4);
+                SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+            }
+        }
+    } catch (const std::exception& ex) {
+        host::log::Error(std::string(ex.what()) + "; drawn as a placeholder");
+    }
+    SDL_Texture* out = e.texture;
+    textures_.emplace(texture.get(), std::move(e));
+    return out != nullptr ? out : Placeholder();
+}
+
+const Painter::GlyphEntry& Painter::GlyphFor(const std::shared_ptr<const host::Font>& font, std::uint32_t glyph,
+                                             int size) {
+    const GlyphKey key{font.get(), glyph, size};
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+    if (glyphs_.size() >= kMaxGlyphs) DropGlyphs();
+    if (std::find(fonts_.begin(), fonts_.end(), font) == fonts_.end()) fonts_.push_back(font);
+    GlyphEntry e;
+    if (font->RasterizeGlyph(glyph, static_cast<float>(size) * 0.25f, bitmap_)) {
+        e.width = bitmap_.width;
+        e.height = bitmap_.height;
+        e.left = bitmap_.left;
+        e.top = bitmap_.top;
+        rgba_.resize(bitmap_.coverage.size() * 4);
+        for (std::size_t i = 0; i < bitmap_.coverage.size(); ++i) {
+            rgba_[i * 4] = rgba_[i * 4 + 1] = rgba_[i * 4 + 2] = 255;
+            rgba_[i * 4 + 3] = bitmap_.coverage[i];
+        }
+        e.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, e.width, e.height);
+        if (e.texture != nullptr) {
+            SDL_UpdateTexture(e.texture, nullptr, rgba_.data(), e.width * 4);
+            SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        }
+    }
+    return glyphs_.emplace(key, e).first->second;
+}
+
+}  // namespace backend

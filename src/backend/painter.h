@@ -1,0 +1,92 @@
+// The painter: turns a host draw list into pixels on any SDL renderer - a
+// window's, or the software renderer on a surface (offscreen.h) - by one code
+// path: shapes and polygons as triangle fans through SDL_RenderGeometry,
+// sprites as textured quads, text as glyph images from the host's own font
+// (host::Font::RasterizeGlyph), so the glyphs sit where host::Font laid them.
+//
+// Rule a caller must know: a Painter belongs to one SDL_Renderer (its
+// textures are that renderer's) and must be destroyed before it. Textures are
+// decoded once (host::DecodePixels) and kept while the painter lives; a
+// texture that cannot be decoded logs one error line and draws as a magenta
+// and black checker. Text whose font did not load draws as hollow boxes.
+//
+// The logical screen is scaled uniformly to fit the renderer's output and
+// centred; the bars beside it are black. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "host/draw_list.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace backend {
+
+class Painter {
+public:
+    explicit Painter(SDL_Renderer* renderer);  // not owned
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // Clears the output and paints `list` over it. Does not present.
+    void Draw(const host::DrawList& list);
+
+    SDL_Renderer* Renderer() const { return renderer_; }
+    std::size_t CachedTextures() const { return textures_.size(); }
+    std::size_t CachedGlyphs() const { return glyphs_.size(); }
+
+private:
+    struct TextureEntry {
+        std::shared_ptr<const host::Texture> keep;  // holds the key's address for the entry's life
+        SDL_Texture* texture = nullptr;             // null: the placeholder
+    };
+    struct GlyphKey {
+        const host::Font* font;
+        std::uint32_t glyph;
+        int size;  // quarter pixels per em
+        friend bool operator==(const GlyphKey& a, const GlyphKey& b) {
+            return a.font == b.font && a.glyph == b.glyph && a.size == b.size;
+        }
+    };
+    struct GlyphKeyHash {
+        std::size_t operator()(const GlyphKey& k) const;
+    };
+    struct GlyphEntry {
+        SDL_Texture* texture = nullptr;  // null: nothing to draw (a space)
+        int width = 0, height = 0, left = 0, top = 0;
+    };
+
+    void Transform(const host::DrawList& list);
+    void ApplyClip(const host::DrawList& list, std::uint32_t clip);
+    void FillConvex(const host::Vec2* points, std::size_t n, host::Color color);
+    void DrawShape(const host::DrawCommand& c);
+    void DrawSprite(const host::DrawCommand& c);
+    void DrawText(const host::DrawList& list, const host::DrawCommand& c);
+    SDL_Texture* TextureFor(const std::shared_ptr<const host::Texture>& texture);
+    SDL_Texture* Placeholder();
+    const GlyphEntry& GlyphFor(const std::shared_ptr<const host::Font>& font, std::uint32_t glyph, int size);
+    void DropGlyphs();
+
+    SDL_Renderer* renderer_;
+    float scale_ = 1, offsetX_ = 0, offsetY_ = 0;  // logical pixels to output pixels
+    bool clipEmpty_ = false;
+    std::uint32_t clip_ = UINT32_MAX;
+    std::unordered_map<const host::Texture*, TextureEntry> textures_;
+    std::unordered_map<GlyphKey, GlyphEntry, GlyphKeyHash> glyphs_;
+    std::vector<std::shared_ptr<const host::Font>> fonts_;  // keep the glyph keys' fonts alive
+    SDL_Texture* placeholder_ = nullptr;
+    std::vector<host::Vec2> outline_;   // scratch
+    std::vector<int> indices_;          // scratch
+    std::vector<SDL_Vertex> vertices_;  // scratch
+    host::GlyphBitmap bitmap_;          // scratch
+    std::vector<std::uint8_t> rgba_;    // scratch
+};
+
+}  // namespace backend
