@@ -123,6 +123,25 @@ TEST_F(WinTest, BackForfeitsTheWinningsButAdvancesBothLevelsAndReturnsOnLayer3) 
     EXPECT_FALSE(ui().IsRecorded("PopFullPanel"));
 }
 
+TEST_F(WinTest, APressAfterAFailedRefreshLeavesWithoutPayingAgain) {
+    Build();
+    FillBelt();
+    WinAndShow();
+    const std::string levels = uitest::ShippedText("SceneInfo.json");
+    tw.Asset("SceneInfo.json", "[ not a table");
+    Press(kCollect);
+    EXPECT_FALSE(tw.Errors().empty());
+    EXPECT_TRUE(ui().IsRecorded("PopFullPanel"));  // the refresh failed: still open
+    EXPECT_NE(SaveText().find("<PlayerGold>340</PlayerGold>"), std::string::npos) << SaveText();
+    tw.Asset("SceneInfo.json", levels);
+    uitest::Journal().clear();
+    Press(kCollect);
+    EXPECT_EQ(dc().Gold, 340);
+    EXPECT_EQ(dc().SceneId, "2");
+    EXPECT_EQ(host::prefs::GetInt("ShowId"), 2);
+    EXPECT_EQ(uitest::Take(), (Lines{"MainPagePanel:Create", "MainPagePanel:Init", "MainPagePanel:Open", "GameExit"}));
+}
+
 TEST_F(WinTest, WithNoPieceLeftTheWinningsAreTheFixedBonusAlone) {
     Build();
     Piece("apple", "objUsed");

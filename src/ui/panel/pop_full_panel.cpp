@@ -94,6 +94,9 @@ void PopFullPanel::Leave(bool collect) {
     if (left_) return;  // a second click before the popup is gone (same frame)
     platform::GameEntry::Platform().CloseAd(platform::AdsType::AT_Banner_Bottom);
     if (!written_) {
+        // The save first, then the shown level (a settings value, apart from
+        // the save). Marked before writing: a failure half-way is never
+        // followed by a second payment.
         written_ = true;
         CollectProgress(collect ? std::optional<std::int32_t>(Winnings()) : std::nullopt);
         UpdateLevelShowData();
