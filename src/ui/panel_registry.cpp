@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "ui/panel/game_panel.h"
+#include "ui/panel/pop_full_panel.h"
+#include "ui/panel/pop_un_full_panel.h"
+
 namespace My::UI {
 
 namespace {
@@ -36,6 +40,9 @@ bool PanelRegistry::Has(std::string_view panelName) {
 void RegisterGamePanels() {
     // The panels of src/ui/panel register here, one line each:
     //   PanelRegistry::Register<Panel::MainPagePanel>("MainPagePanel");
+    PanelRegistry::Register<Panel::GamePanel>("GamePanel");
+    PanelRegistry::Register<Panel::PopFullPanel>("PopFullPanel");
+    PanelRegistry::Register<Panel::PopUnFullPanel>("PopUnFullPanel");
 }
 
 }  // namespace My::UI

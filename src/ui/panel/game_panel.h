@@ -1,0 +1,64 @@
+// The level HUD: gold and the shown level (written once, on its first
+// frame), the hammer's gear as a picture that pops on every ShowGear, a back
+// button that abandons the level run, and a first-run hint ("hold to hammer,
+// tap to swap a full cup") shown until the player's first win.
+// Rule for callers: open it through UIMgr as "GamePanel" before GameEnter is
+// broadcast, so it hears the hammer's first ShowGear. Its root and texts do
+// not receive the pointer, only the back button does: a touch anywhere else
+// reaches the hammer's touch area on the canvas below.
+//
+// Template settings (all optional; a missing one is the descendant of that
+// name): "BackBtn" (Button), "GoldTex", "LevelTex" (Text), "GearImg" (Image),
+// "Hint" ({"$object": path}; no hint when the template has none).
+#pragma once
+
+#include <string>
+
+#include "host/button.h"
+#include "host/handle.h"
+#include "host/scene.h"
+#include "host/ui_graphic.h"
+#include "host/ui_text.h"
+#include "ui/base_ui.h"
+
+namespace My::UI::Panel {
+
+class GamePanel : public BaseUI {
+public:
+    // The settings-store key set once the player has won a level; while it
+    // is 0 the HUD shows its hint.
+    static constexpr const char* kHintDoneKey = "HudHintDone";
+    // The gear pop: from this scale to kGearRestScale in kGearPopSeconds.
+    static constexpr float kGearPopScale = 2.4f;
+    static constexpr float kGearRestScale = 1.2f;
+    static constexpr float kGearPopSeconds = 0.1f;
+
+    host::Ref<host::Button> BackBtn;
+    host::Ref<host::Text> GoldTex;
+    host::Ref<host::Text> LevelTex;
+    host::Ref<host::Image> GearImg;
+    host::ObjectRef Hint;
+
+    // The back button: closes the banner, the HUD, opens the main page on
+    // Layer2 and broadcasts GameExit. Nothing is written. Acts once.
+    void OnbackBtnClick();
+    // Shows "Textures/" + gear at its native size and pops it (a new pop
+    // replaces a running one).
+    void ShowGear(const std::string& gear);
+
+protected:
+    void Configure(host::Settings& s) override;
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    void SetGoldShowTex();
+    void SetLevelShowTex();
+
+    host::ClickListeners::Id backListener_ = 0;
+    bool listening_ = false;  // registered for ShowGear (a failed creation is not)
+    bool left_ = false;       // the back button has done its work
+};
+
+}  // namespace My::UI::Panel
