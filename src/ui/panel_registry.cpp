@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "ui/panel/main_page_panel.h"
+#include "ui/panel/obj_group_grid_panel.h"
+
 namespace My::UI {
 
 namespace {
@@ -36,6 +39,9 @@ bool PanelRegistry::Has(std::string_view panelName) {
 void RegisterGamePanels() {
     // The panels of src/ui/panel register here, one line each:
     //   PanelRegistry::Register<Panel::MainPagePanel>("MainPagePanel");
+    PanelRegistry::Register<Panel::MainPagePanel>("MainPagePanel");
+    // Made by the main page from its template, not through UIMgr.
+    PanelRegistry::Register<Panel::ObjGroupGridPanel>("ObjGroupGridPanel");
 }
 
 }  // namespace My::UI
