@@ -275,3 +275,32 @@ TEST_F(MainPageTest, ThePageCoversTheScreenAndBlocksTheTouchAreaBelowIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every text of the page and its cards, and the widest amounts it shows.
+TEST_F(MainPageTest, EveryTextFitsItsBoxWithTheWidestAmounts) {
+    host::prefs::SetInt("ShowId", 99999);
+    Start(Save{1, 999999999, 10, 10}, {{10, 0, 99999, 99999, 10}, {11, 999999, 100, 5, 10}});
+    Press(Element("TopBar/SetBtn"));  // the sub-panel's texts are laid out while it is shown
+    tw.Step();
+    std::vector<host::SceneObject*> stack{&PageObject()};
+    int texts = 0;
+    while (!stack.empty()) {
+        host::SceneObject* o = stack.back();
+        stack.pop_back();
+        for (std::size_t i = 0; i < o->ChildCount(); ++i) stack.push_back(o->Child(i));
+        auto* text = o->GetComponent<host::Text>();
+        if (text == nullptr || !o->ActiveInHierarchy()) continue;
+        ++texts;
+        const host::Vec2 want = text->PreferredSize();
+        const host::Vec2 box = CanvasRectOf(*o).Size();
+        EXPECT_LE(want.x, box.x) << o->Name() << " \"" << text->GetText() << "\" is too wide";
+        EXPECT_LE(want.y, box.y) << o->Name() << " \"" << text->GetText() << "\" is too high";
+    }
+    EXPECT_GE(texts, 12);
+    // Measured with a real font, not an empty one.
+    EXPECT_GT(Element("TopBar/GoldTex").GetComponent<host::Text>()->PreferredSize().x, 100);
+}
+
+}  // namespace
