@@ -37,7 +37,9 @@ function(jb_test_folder folder)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} jb_host_testing GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-  gtest_discover_tests(${name} DISCOVERY_MODE ${ARG_DISCOVERY}
+  # NO_PRETTY_VALUES: CTest names are the generated case names only, never the
+  # printed parameter (a struct prints as bytes, addresses included).
+  gtest_discover_tests(${name} DISCOVERY_MODE ${ARG_DISCOVERY} NO_PRETTY_VALUES
     # One variable per property: gtest_discover_tests splits a ";" inside a
     # property value into separate arguments, which would drop the second one.
     PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"

@@ -4,7 +4,13 @@
 // 32 bits as the game's arithmetic is defined.
 #include "data/data_center.h"
 
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
 #include "data/file_operate.h"
+#include "data/progress_batch.h"
 #include "framework/event_center.h"
 #include "framework/value_forms.h"
 #include "host/error.h"
@@ -96,6 +102,8 @@ void DataCenter::SetPlayerData() {
     HamId = p.PlayerMachineID;
     ObjGrpID = p.PlayerObjectGroupID;
     ObjGrpUpgNum = p.PlayerUpgradeNum;
+    // A shown level whose write was interrupted is settled before it is read.
+    show_id_journal::Recover();
     if (host::prefs::GetInt("ShowId", 0) == 0) host::prefs::SetInt("ShowId", 1);
     ShowId = host::prefs::GetInt("ShowId", 0);
 }
@@ -215,6 +223,72 @@ void DataCenter::PlayerInfoObjectGroupIDUpdate(const std::string& newObjGroupId)
 
 void DataCenter::PlayerInfoUpgradeNumUpdate(const std::string& newUpNum) {
     WritePlayerElement("PlayerUpgradeNum", newUpNum);
+}
+
+void DataCenter::ApplyProgress(const ProgressBatch& batch) {
+    const std::string path = PlayerFile();
+    // Every value is worked out first, as the separate updates would, so a
+    // value that does not parse raises before anything is written.
+    std::vector<std::pair<const char*, std::string>> writes;
+    std::string objGrpId = ObjGrpID;
+    bool movedGroup = false;
+    for (const ProgressBatch::Change& c : batch.Changes()) {
+        switch (c.kind) {
+            case ProgressBatch::Kind::GoldAdd:
+                writes.emplace_back("PlayerGold", std::to_string(fw::WrapAdd(Gold, c.amount)));
+                break;
+            case ProgressBatch::Kind::GoldSub:
+                writes.emplace_back("PlayerGold", std::to_string(fw::WrapSub(Gold, c.amount)));
+                break;
+            case ProgressBatch::Kind::ObjectGroupID: writes.emplace_back("PlayerObjectGroupID", c.text); break;
+            case ProgressBatch::Kind::UpgradeNum: writes.emplace_back("PlayerUpgradeNum", c.text); break;
+            case ProgressBatch::Kind::Level: writes.emplace_back("PlayerLevel", c.text); break;
+            case ProgressBatch::Kind::LevelAdvance: {
+                const std::int32_t level = fw::ParseInt(SceneId, SaveField(path, "1", "PlayerLevel"));
+                if (static_cast<std::int64_t>(level) >= static_cast<std::int64_t>(sceDic->size())) {
+                    host::log::Info("关卡已经全部解锁");
+                    break;
+                }
+                const std::int32_t next = fw::WrapAdd(level, 1);
+                if (fw::WrapSub(next, fw::ParseInt(objGrpId, SaveField(path, "1", "PlayerObjectGroupID"))) == 1) {
+                    objGrpId = std::to_string(fw::WrapAdd(level, 10));
+                    movedGroup = true;
+                    writes.emplace_back("PlayerObjectGroupID", objGrpId);
+                    writes.emplace_back("PlayerUpgradeNum", "1");
+                }
+                writes.emplace_back("PlayerLevel", std::to_string(next));
+                break;
+            }
+        }
+    }
+
+    std::optional<std::string> saveText;
+    if (!writes.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) {
+            host::log::Error("路径: " + path + " XML文件不存在");
+        } else {
+            std::string why;
+            std::optional<std::string> text = host::ReadFile(path, host::read_limit::kSave, &why);
+            if (!text) throw host::GameError("Save file \"" + path + "\": cannot be read: " + why);
+            for (const auto& [element, value] : writes) {
+                text = FileOperate::UpdatedXmlText(*text, path, "PlayerInfo", "1", element, value);
+            }
+            saveText = std::move(text);
+        }
+    }
+
+    const std::optional<std::int32_t>& showId = batch.NewShowId();
+    if (saveText) {
+        if (showId) show_id_journal::Write(*showId, *saveText);
+        host::WriteFileAtomic(path, *saveText);
+        host::log::Info("XML 已更新");
+        if (movedGroup) ObjGrpID = objGrpId;
+    }
+    if (showId) {
+        host::prefs::SetInt("ShowId", *showId);
+        if (saveText) show_id_journal::Remove();
+    }
 }
 
 }  // namespace data

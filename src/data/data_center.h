@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "data/progress_batch.h"
 #include "data/records.h"
 #include "host/component.h"
 #include "host/handle.h"
@@ -108,6 +109,18 @@ public:
     void PlayerInfoGoldSubUpdate(std::int32_t expendGold);
     void PlayerInfoObjectGroupIDUpdate(const std::string& newObjGroupId);
     void PlayerInfoUpgradeNumUpdate(const std::string& newUpNum);
+
+    // Applies a group of the updates above as one replacement of
+    // "PlayerInfo.xml" (see data/progress_batch.h): the file ends as the
+    // separate updates in the batch's order would have left it, but a crash
+    // or a failed write leaves all of them or none. A "ShowId" in the batch
+    // is stored after the save, journaled so that the next refresh repairs
+    // an interruption between the two. Fields keep their values until the
+    // next refresh, except ObjGrpID, which a LevelAdvance that moves the
+    // group sets once the save is written. A missing save logs the error
+    // line of XmlUpdate once and writes no save change. Raises (and changes
+    // nothing in memory) when a value does not parse or a write fails.
+    void ApplyProgress(const ProgressBatch& batch);
 
 protected:
     void OnCreate() override;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ui/panel/game_panel.h"
+#include "ui/panel/main_page_panel.h"
+#include "ui/panel/obj_group_grid_panel.h"
 #include "ui/panel/pop_full_panel.h"
 #include "ui/panel/pop_un_full_panel.h"
 
@@ -38,11 +40,13 @@ bool PanelRegistry::Has(std::string_view panelName) {
 }
 
 void RegisterGamePanels() {
-    // The panels of src/ui/panel register here, one line each:
-    //   PanelRegistry::Register<Panel::MainPagePanel>("MainPagePanel");
+    // The panels of src/ui/panel register here, one line each.
     PanelRegistry::Register<Panel::GamePanel>("GamePanel");
     PanelRegistry::Register<Panel::PopFullPanel>("PopFullPanel");
     PanelRegistry::Register<Panel::PopUnFullPanel>("PopUnFullPanel");
+    PanelRegistry::Register<Panel::MainPagePanel>("MainPagePanel");
+    // Made by the main page from its template, not through UIMgr.
+    PanelRegistry::Register<Panel::ObjGroupGridPanel>("ObjGroupGridPanel");
 }
 
 }  // namespace My::UI

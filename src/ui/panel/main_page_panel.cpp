@@ -1,0 +1,165 @@
+// The main page; see main_page_panel.h.
+#include "ui/panel/main_page_panel.h"
+
+#include "data/data_center.h"
+#include "data/records.h"
+#include "framework/callback.h"
+#include "framework/event_center.h"
+#include "framework/res_mgr.h"
+#include "framework/sys_convert.h"
+#include "framework/value_forms.h"
+#include "host/app.h"
+#include "host/error.h"
+#include "host/prefs.h"
+#include "host/template.h"
+#include "host/world.h"
+#include "platform/game_entry.h"
+#include "platform/platform_component.h"
+#include "ui/panel/obj_group_grid_panel.h"
+#include "ui/ui_mgr.h"
+
+namespace My::UI::Panel {
+
+namespace {
+
+template <class T>
+T& Required(const host::Ref<T>& field, const char* name) {
+    T* t = field.get();
+    if (t == nullptr) throw host::GameError(std::string("MainPagePanel: the template sets no \"") + name + "\"");
+    return *t;
+}
+
+host::SceneObject& Required(const host::ObjectRef& field, const char* name) {
+    host::SceneObject* o = field.get();
+    if (o == nullptr) throw host::GameError(std::string("MainPagePanel: the template sets no \"") + name + "\"");
+    return *o;
+}
+
+}  // namespace
+
+void MainPagePanel::Configure(host::Settings& s) {
+    StartGameBtn = s.ComponentOf<host::Button>("StartGameBtn");
+    GoldTex = s.ComponentOf<host::Text>("GoldTex");
+    ActSVContent = s.Object("ActSVContent");
+    SetBtn = s.ComponentOf<host::Button>("SetBtn");
+    SetPanel = s.Object("SetPanel");
+    SetCloseBtn = s.ComponentOf<host::Button>("SetCloseBtn");
+    AdBtn = s.ComponentOf<host::Button>("AdBtn");
+    LevelTex = s.ComponentOf<host::Text>("LevelTex");
+    SoundBtn = s.ComponentOf<host::Button>("SoundBtn");
+    SoundTex = s.ComponentOf<host::Text>("SoundTex");
+}
+
+void MainPagePanel::OnCreate() {
+    host::Button& start = Required(StartGameBtn, "StartGameBtn");
+    host::Button& set = Required(SetBtn, "SetBtn");
+    host::Button& setClose = Required(SetCloseBtn, "SetCloseBtn");
+    host::Button& ad = Required(AdBtn, "AdBtn");
+    Required(GoldTex, "GoldTex");
+    Required(ActSVContent, "ActSVContent");
+    Required(SetPanel, "SetPanel");
+
+    // The first release has no settings.
+    if (host::app::Version() == "1.0.0") set.Object().SetActive(false);
+
+    // NOTE: the buttons are children of the panel and go with it, so their
+    // listeners never outlive it and are not removed.
+    start.onClick.Add([this] { OnStartGameBtnClick(); });
+    set.onClick.Add([this] { OnSetBtnClick(); });
+    setClose.onClick.Add([this] { OnSetCloseBtnClick(); });
+    ad.onClick.Add([this] { OnWatchAd(); });
+    if (host::Button* sound = SoundBtn.get()) sound->onClick.Add([this] { OnSoundBtnClick(); });
+
+    fw::EventCenter::AddListener(fw::EventCode::RefreshAllData,
+                                 fw::CallBack<>::Bind<&MainPagePanel::RefreshObjGroupGridUI>(this));
+    listening_ = true;
+    SetSoundShow();
+}
+
+void MainPagePanel::OnDestroy() {
+    if (!listening_) return;
+    listening_ = false;
+    fw::EventCenter::RemoveListener(fw::EventCode::RefreshAllData,
+                                    fw::CallBack<>::Bind<&MainPagePanel::RefreshObjGroupGridUI>(this));
+}
+
+void MainPagePanel::RefreshObjGroupGridUI() {
+    SetGoldShowTex();
+    SetLevelShowTex();
+    SetGridShow();
+}
+
+void MainPagePanel::SetGoldShowTex() {
+    if (host::Text* t = GoldTex.get()) t->SetText(fw::SysConvert::NumToStr(data::DataCenter::Instance().Gold));
+}
+
+void MainPagePanel::SetLevelShowTex() {
+    if (host::Text* t = LevelTex.get()) t->SetText("Level " + std::to_string(data::DataCenter::Instance().ShowId));
+}
+
+void MainPagePanel::SetSoundShow() {
+    if (host::Text* t = SoundTex.get()) t->SetText(host::prefs::GetInt(kSoundKey, 1) != 0 ? "Sound: On" : "Sound: Off");
+}
+
+void MainPagePanel::SetGridShow() {
+    host::SceneObject& content = Required(ActSVContent, "ActSVContent");
+    host::World& world = GetWorld();
+    for (std::size_t i = 0; i < content.ChildCount(); ++i) world.Destroy(content.Child(i));
+
+    const data::DataCenter& dc = data::DataCenter::Instance();
+    const std::int32_t current = fw::ParseInt(dc.ObjGrpID, "the current object group (ObjGrpID)");
+    for (const auto& [key, row] : data::AccountInfoDic::accountInfoDic) {
+        if (fw::ParseInt(key, "an object-group key (AccountInfo)") < current) continue;
+        host::SceneObject* card = fw::ResMgr::Instance().InstanceSceneObject(kCardTemplate);
+        card->SetParent(&content, true);
+        auto* grid = card->GetComponent<ObjGroupGridPanel>();
+        if (grid == nullptr) {
+            world.Destroy(card);
+            throw host::GameError(std::string("MainPagePanel: \"") + kCardTemplate + "\" has no ObjGroupGridPanel");
+        }
+        grid->objGrpId = row.ObjectGroupID;
+        grid->objGrpTexture = row.ObjectGroupTexture;
+    }
+}
+
+void MainPagePanel::OnStartGameBtnClick() {
+    platform::GameEntry::Platform().ShowBanner();
+    UIMgr::Instance().CloseUI("MainPagePanel", true);
+    UIMgr::Instance().OpenUI("GamePanel", kNoArg, UILayer::Layer3);
+    fw::EventCenter::Broadcast<std::string>(fw::EventCode::GameEnter, "进入游戏");
+}
+
+void MainPagePanel::OnSetBtnClick() {
+    host::SceneObject& panel = Required(SetPanel, "SetPanel");
+    if (!panel.ActiveSelf()) panel.SetActive(true);
+}
+
+void MainPagePanel::OnSetCloseBtnClick() {
+    host::SceneObject& panel = Required(SetPanel, "SetPanel");
+    if (panel.ActiveSelf()) panel.SetActive(false);
+}
+
+void MainPagePanel::OnSoundBtnClick() {
+    host::prefs::SetInt(kSoundKey, host::prefs::GetInt(kSoundKey, 1) != 0 ? 0 : 1);
+    SetSoundShow();
+}
+
+void MainPagePanel::OnWatchAd() {
+    // A free function, not this panel: the platform drops callbacks of
+    // components that are gone, and the reward must survive the page.
+    platform::GameEntry::Platform().ShowVideo(platform::AdCallBack::Bind<&MainPagePanel::OnVideoResult>());
+}
+
+void MainPagePanel::OnVideoResult(const int&, const platform::CallBackStatus& status) {
+    if (status != platform::CallBackStatus::CALL_SUCCESS) return;
+    data::DataCenter& dc = data::DataCenter::Instance();
+    dc.PlayerInfoGoldAddUpdate(kVideoReward);
+    // The saved gold is the in-memory gold plus the reward: keep the two equal
+    // without a refresh, so rewards one after another add up.
+    dc.Gold = fw::WrapAdd(dc.Gold, kVideoReward);
+    if (auto* page = dynamic_cast<MainPagePanel*>(UIMgr::Instance().GetPanel("MainPagePanel"))) {
+        page->SetGoldShowTex();
+    }
+}
+
+}  // namespace My::UI::Panel

@@ -1,0 +1,78 @@
+// The main page: the player's gold and shown level, one upgrade card
+// (ObjGroupGridPanel, "UI/ObjGroupGridPanel") per object group from the
+// current one onward in the scrolling list, the start button, a settings
+// sub-panel with the sound switch, and a rewarded video paying 500 gold.
+// Rule for callers: open and close it through UIMgr as "MainPagePanel"; it
+// redraws itself on every RefreshAllData broadcast.
+//
+// Template settings ("MainPagePanel"), each {"$object": path} or
+// {"$component": path, "type": ...}: "StartGameBtn", "SetBtn", "SetCloseBtn",
+// "AdBtn" (buttons), "GoldTex" (text), "ActSVContent" (the list's content
+// node), "SetPanel" (the sub-panel), all required; "LevelTex", "SoundBtn",
+// "SoundTex" optional.
+//
+// NOTE: the video's outcome arrives later, possibly after this page was
+// closed (a start pressed while the video plays). Its callback therefore
+// belongs to no panel: it pays through the data center and shows the gold on
+// whichever main page is open by then (OnVideoResult).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/button.h"
+#include "host/handle.h"
+#include "host/scene.h"
+#include "host/ui_text.h"
+#include "platform/platform_types.h"
+#include "ui/base_ui.h"
+
+namespace My::UI::Panel {
+
+class MainPagePanel : public BaseUI {
+public:
+    static constexpr std::int32_t kVideoReward = 500;
+    static constexpr const char* kCardTemplate = "UI/ObjGroupGridPanel";
+    // The settings-store key of the sound switch: 1 on (the default), 0 off.
+    static constexpr const char* kSoundKey = "SoundOn";
+
+    host::Ref<host::Button> AdBtn;
+
+    // Requests the rewarded video (the AdBtn's click listener).
+    void OnWatchAd();
+    // The video's completion: on CALL_SUCCESS the saved and the in-memory
+    // gold grow by 500 and the open main page, if any, shows the new amount;
+    // any other status does nothing.
+    static void OnVideoResult(const int& data, const platform::CallBackStatus& status);
+    // Listener of RefreshAllData: gold, shown level and the card list again.
+    void RefreshObjGroupGridUI();
+
+protected:
+    void Configure(host::Settings& settings) override;
+    void OnCreate() override;
+    void OnStart() override { RefreshObjGroupGridUI(); }
+    void OnDestroy() override;
+
+private:
+    void OnStartGameBtnClick();
+    void OnSetBtnClick();
+    void OnSetCloseBtnClick();
+    void OnSoundBtnClick();
+    void SetGoldShowTex();
+    void SetLevelShowTex();
+    void SetSoundShow();
+    void SetGridShow();
+
+    host::Ref<host::Button> StartGameBtn;
+    host::Ref<host::Text> GoldTex;
+    host::ObjectRef ActSVContent;
+    host::Ref<host::Button> SetBtn;
+    host::ObjectRef SetPanel;
+    host::Ref<host::Button> SetCloseBtn;
+    host::Ref<host::Text> LevelTex;
+    host::Ref<host::Button> SoundBtn;
+    host::Ref<host::Text> SoundTex;
+    bool listening_ = false;
+};
+
+}  // namespace My::UI::Panel
