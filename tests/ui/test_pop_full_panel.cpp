@@ -95,6 +95,20 @@ TEST_F(WinTest, CollectingPaysTheWinningsOnceAdvancesBothLevelsAndReturnsToTheMa
     EXPECT_TRUE(tw.Errors().empty());
 }
 
+TEST_F(WinTest, CollectingWritesTheSaveOnceForGoldAndLevelTogether) {
+    Build();
+    FillBelt();
+    WinAndShow();
+    const std::size_t before = tw.log().Texts(host::LogLevel::Info).size();
+    Press(kCollect);
+    int writes = 0;
+    const auto lines = tw.log().Texts(host::LogLevel::Info);
+    for (std::size_t i = before; i < lines.size(); ++i) writes += lines[i] == "XML 已更新";
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(dc().Gold, 340);
+    EXPECT_EQ(dc().SceneId, "2");
+}
+
 TEST_F(WinTest, TwoPressesOfCollectInOneFramePayOnce) {
     Build();
     FillBelt();

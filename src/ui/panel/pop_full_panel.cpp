@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/data_center.h"
+#include "data/progress_batch.h"
 #include "framework/event_center.h"
 #include "framework/sys_convert.h"
 #include "framework/value_forms.h"
@@ -82,24 +83,20 @@ void PopFullPanel::SetGoldShowTex() { GoldTex->SetText(fw::SysConvert::NumToStr(
 
 void PopFullPanel::CollectProgress(std::optional<std::int32_t> winnings) {
     data::DataCenter& dc = data::DataCenter::Instance();
-    if (winnings) dc.PlayerInfoGoldAddUpdate(*winnings);
-    dc.PlayerInfoLevelUpdate();
-}
-
-void PopFullPanel::UpdateLevelShowData() {
-    host::prefs::SetInt("ShowId", fw::WrapAdd(data::DataCenter::Instance().ShowId, 1));
+    data::ProgressBatch batch;
+    if (winnings) batch.GoldAdd(*winnings);
+    batch.LevelAdvance().ShowId(fw::WrapAdd(dc.ShowId, 1));
+    dc.ApplyProgress(batch);
 }
 
 void PopFullPanel::Leave(bool collect) {
     if (left_) return;  // a second click before the popup is gone (same frame)
     platform::GameEntry::Platform().CloseAd(platform::AdsType::AT_Banner_Bottom);
     if (!written_) {
-        // The save first, then the shown level (a settings value, apart from
-        // the save). Marked before writing: a failure half-way is never
-        // followed by a second payment.
+        // Marked before writing: a failure is never followed by a second
+        // payment.
         written_ = true;
         CollectProgress(collect ? std::optional<std::int32_t>(Winnings()) : std::nullopt);
-        UpdateLevelShowData();
     }
     data::DataCenter::Instance().RefreshAllData();
     UIMgr::Instance().CloseUI("PopFullPanel", true);

@@ -49,14 +49,11 @@ private:
     void SetEarningShow();
     void SetGoldShowTex();
     void Leave(bool collect);
-    // The save updates of a won level: the winnings (when given) and the
-    // level.
-    // NOTE: both go through the data center's single updates for now, so a
-    // crash between them pays without advancing; this moves onto the data
-    // center's batched save update (one replacement of the save file) as one
-    // call, once that exists.
+    // The progress of a won level as one batched update: the winnings (when
+    // given), the level, and the shown level + 1. The save is replaced once,
+    // so a crash never pays without advancing, and the shown level follows
+    // the saved level (the data center settles it at the next start).
     void CollectProgress(std::optional<std::int32_t> winnings);
-    void UpdateLevelShowData();
 
     host::Ref<host::Button> BackBtn;
     host::Ref<host::Button> CollectBtn;
