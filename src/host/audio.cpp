@@ -45,6 +45,7 @@ std::optional<SoundClip> ParseWav(std::string_view bytes, std::string* fault) {
         return Fail(fault, "not a RIFF/WAVE file");
     const std::uint64_t riffEnd = std::uint64_t{U32(bytes, 4)} + 8;
     if (riffEnd > bytes.size()) return Fail(fault, "the RIFF size runs past the end of the file");
+    if (riffEnd < 12) return Fail(fault, "the RIFF size leaves no room for \"WAVE\"");
     const std::size_t end = static_cast<std::size_t>(riffEnd);
     SoundClip clip;
     bool haveFormat = false;

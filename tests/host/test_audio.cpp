@@ -133,6 +133,7 @@ std::vector<BrokenWav> BrokenWavs() {
         b[4] = '\xff';  // RIFF size far beyond the file
         cases.push_back({"RIFF size past the end", b, "RIFF size runs past the end"});
     }
+    cases.push_back({"RIFF size below its own header", std::string("RIFF\0\0\0\0WAVE\0\0\xff", 15), "leaves no room"});
     cases.push_back({"cut inside the data", good.substr(0, good.size() - 2), "RIFF size runs past the end"});
     {
         std::string b = good.substr(0, good.size() - 2);
