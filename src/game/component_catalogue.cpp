@@ -4,6 +4,7 @@
 
 #include "data/data_center.h"
 #include "framework/coroutine_mgr.h"
+#include "game/game_sounds.h"
 #include "gameplay/cup_control.h"
 #include "gameplay/cups_ctr_manager.h"
 #include "gameplay/conveyor_control.h"
@@ -36,6 +37,8 @@ void RegisterGameComponents() {
     // Settings: "SkyMater" (a material resource path).
     host::Catalogue::Register<gameplay::SceneControl>("SceneControl");
     host::Catalogue::Register<gameplay::ObjectControl>("ObjectControl");
+    // The crush sound on PressYes (game_sounds.h).
+    host::Catalogue::Register<GameSounds>("GameSounds");
 }
 
 }  // namespace game

@@ -1,6 +1,8 @@
 // Application facts with their defaults; the front end overrides them.
 #include "host/app.h"
 
+#include <atomic>
+
 // The build passes the project's version; a build without it reports this.
 #ifndef JB_APP_VERSION
 #define JB_APP_VERSION "0.0.0"
@@ -14,11 +16,15 @@ struct Facts {
     std::string model = "desktop";
     std::string platform = kPlatformDesktop;
     bool multiTouch = true;
-    bool audioPaused = false;
 };
 Facts& State() {
     static Facts facts;
     return facts;
+}
+// Apart and atomic: the audio output's thread reads it while it mixes.
+std::atomic<bool>& AudioPausedFlag() {
+    static std::atomic<bool> paused{false};
+    return paused;
 }
 }  // namespace
 
@@ -30,8 +36,11 @@ void SetDeviceModel(std::string m) { State().model = std::move(m); }
 void SetPlatform(std::string p) { State().platform = std::move(p); }
 bool MultiTouchEnabled() { return State().multiTouch; }
 void SetMultiTouchEnabled(bool on) { State().multiTouch = on; }
-bool AudioPaused() { return State().audioPaused; }
-void SetAudioPaused(bool paused) { State().audioPaused = paused; }
-void Reset() { State() = Facts{}; }
+bool AudioPaused() { return AudioPausedFlag().load(std::memory_order_relaxed); }
+void SetAudioPaused(bool paused) { AudioPausedFlag().store(paused, std::memory_order_relaxed); }
+void Reset() {
+    State() = Facts{};
+    AudioPausedFlag().store(false, std::memory_order_relaxed);
+}
 
 }  // namespace host::app

@@ -1,6 +1,7 @@
 // Facts about the running application and its switches: version string,
 // device model, platform name, multi-touch, audio pause. Set by the front end
-// (or a test); read by the game.
+// (or a test); read by the game. Main thread only, except AudioPaused, which
+// the audio output's thread may read too.
 #pragma once
 
 #include <string>
@@ -22,7 +23,7 @@ void SetPlatform(std::string p);
 
 bool MultiTouchEnabled();  // default true
 void SetMultiTouchEnabled(bool on);
-bool AudioPaused();  // default false
+bool AudioPaused();  // default false; while true every sound holds (host/audio.h)
 void SetAudioPaused(bool paused);
 
 // Back to the defaults (tests).

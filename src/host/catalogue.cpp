@@ -12,6 +12,7 @@
 #include "host/rect_transform.h"
 #include "host/renderer.h"
 #include "host/scroll_rect.h"
+#include "host/sound_player.h"
 #include "host/ui_graphic.h"
 #include "host/ui_text.h"
 
@@ -67,6 +68,9 @@ void RegisterHostComponents() {
     Catalogue::Register<Button>("Button");
     Catalogue::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
     Catalogue::Register<ScrollRect>("ScrollRect");
+    // Sounds (sound_player.h).
+    Catalogue::Register<PlaySoundOnEnable>("PlaySoundOnEnable");
+    Catalogue::Register<PlaySoundOnClick>("PlaySoundOnClick");
 }
 
 }  // namespace host

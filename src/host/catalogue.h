@@ -36,7 +36,7 @@ private:
 };
 
 // Registers the runtime's own component types (Animator, BoxCollider, Camera,
-// renderers, UI widgets); called by the world on construction, harmless to call again.
+// renderers, UI widgets, sound players); called by the world on construction, harmless to call again.
 void RegisterHostComponents();
 
 }  // namespace host

@@ -143,6 +143,11 @@ std::optional<fs::path> Resources::Resolve(std::string_view resourcePath, std::s
     return ResolveFile(resourcePath, extension, refused);
 }
 
+std::optional<fs::path> Resources::Resolve(std::string_view resourcePath, std::string_view extension, bool& refused) {
+    refused = false;
+    return ResolveFile(resourcePath, extension, refused);
+}
+
 std::optional<std::string> Resources::LoadText(std::string_view resourcePath) {
     Cache& c = State();
     if (auto it = c.texts.find(resourcePath); it != c.texts.end()) return it->second;

@@ -6,6 +6,7 @@
 //   texture   -> <root>/<path>.png (sprites: the whole texture)
 //   material  -> <root>/<path>.mat.json
 //   animation controller -> <root>/<path>.controller.json
+//   sound clip -> <root>/<path>.wav (loaded by host::Audio, audio.h)
 // Each resource is read from storage once and cached, misses too. A missing
 // resource is an empty result and logs nothing; a path that is absolute,
 // contains "." or ".." segments, or resolves (through a symlink too) outside
@@ -70,6 +71,9 @@ public:
     // The file for `resourcePath` + `extension` if it exists inside the root;
     // refused paths log an error line and give none.
     static std::optional<std::filesystem::path> Resolve(std::string_view resourcePath, std::string_view extension);
+    // The same, telling a refusal (`refused` set) from a missing file.
+    static std::optional<std::filesystem::path> Resolve(std::string_view resourcePath, std::string_view extension,
+                                                        bool& refused);
     static bool IsValidPath(std::string_view resourcePath);
 
     // An asynchronous template load. Loads complete at once here; callers

@@ -34,6 +34,7 @@ inline constexpr std::size_t kSettings = std::size_t{1} << 20;   // 1 MiB
 inline constexpr std::size_t kTextAsset = std::size_t{8} << 20;  // 8 MiB: tables, save templates
 inline constexpr std::size_t kTemplate = std::size_t{8} << 20;   // 8 MiB: object templates, controllers, materials
 inline constexpr std::size_t kTexture = std::size_t{32} << 20;   // 32 MiB: PNG files
+inline constexpr std::size_t kSound = std::size_t{4} << 20;      // 4 MiB: WAV clips (over a minute at 22 kHz)
 }  // namespace read_limit
 
 // Reads a whole regular file of at most `limit` bytes. Empty optional when it

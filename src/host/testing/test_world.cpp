@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "host/app.h"
+#include "host/audio.h"
 #include "host/prefs.h"
 #include "host/resources.h"
 #include "host/storage.h"
@@ -26,6 +27,7 @@ void AddReset(std::function<void()> reset) { Resets().push_back(std::move(reset)
 void RunResets() {
     messages::Clear();
     app::Reset();
+    Audio::Reset();
     for (auto& r : Resets()) r();
 }
 
