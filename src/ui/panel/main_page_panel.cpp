@@ -9,6 +9,7 @@
 #include "framework/sys_convert.h"
 #include "framework/value_forms.h"
 #include "host/app.h"
+#include "host/audio.h"
 #include "host/error.h"
 #include "host/prefs.h"
 #include "host/template.h"
@@ -98,7 +99,7 @@ void MainPagePanel::SetLevelShowTex() {
 }
 
 void MainPagePanel::SetSoundShow() {
-    if (host::Text* t = SoundTex.get()) t->SetText(host::prefs::GetInt(kSoundKey, 1) != 0 ? "Sound: On" : "Sound: Off");
+    if (host::Text* t = SoundTex.get()) t->SetText(host::Audio::SoundOn() ? "Sound: On" : "Sound: Off");
 }
 
 void MainPagePanel::SetGridShow() {
@@ -140,7 +141,9 @@ void MainPagePanel::OnSetCloseBtnClick() {
 }
 
 void MainPagePanel::OnSoundBtnClick() {
-    host::prefs::SetInt(kSoundKey, host::prefs::GetInt(kSoundKey, 1) != 0 ? 0 : 1);
+    // Through the audio facility: it keeps the switch in the settings store
+    // and stops what is playing when sound goes off.
+    host::Audio::SetSoundOn(!host::Audio::SoundOn());
     SetSoundShow();
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/audio.h"
 #include "host/button.h"
 #include "host/handle.h"
 #include "host/scene.h"
@@ -34,7 +35,7 @@ public:
     static constexpr std::int32_t kVideoReward = 500;
     static constexpr const char* kCardTemplate = "UI/ObjGroupGridPanel";
     // The settings-store key of the sound switch: 1 on (the default), 0 off.
-    static constexpr const char* kSoundKey = "SoundOn";
+    static constexpr const char* kSoundKey = host::Audio::kSoundOnKey;
 
     host::Ref<host::Button> AdBtn;
 
