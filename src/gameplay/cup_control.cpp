@@ -100,6 +100,7 @@ void CupControl::SetCurCupValue() {
 
 void CupControl::PressYes(const std::string& name) {
     if (!Enabled()) return;  // only the current cup counts
+    if (paused_) return;     // the run has its result
     // Enabled this frame, first frame still to come: count against the
     // record, not against a pass capacity of 0 (which would win at once).
     if (!valuesTaken_) SetCurCupValue();
@@ -149,7 +150,7 @@ void CupControl::JudgeWin() {
 }
 
 void CupControl::JudgeLose() {
-    if (pourNum >= CupPassCapt) return;
+    if (paused_ || pourNum >= CupPassCapt) return;
     host::log::Info(kLoseLine, &Object());
     My::UI::UIMgr::Instance().OpenUI("PopUnFullPanel", My::UI::PanelArg{My::UI::UILayer::Layer3},
                                      My::UI::UILayer::Layer3);
@@ -158,7 +159,10 @@ void CupControl::JudgeLose() {
 
 void CupControl::GameExit() { CollapseJuice(); }
 
-void CupControl::GamePause() { CollapseJuice(); }
+void CupControl::GamePause() {
+    paused_ = true;
+    CollapseJuice();
+}
 
 void CupControl::CollapseJuice() {
     if (host::SceneObject* juice = guozhi.get()) juice->SetLocalScale({1, 0, 1});

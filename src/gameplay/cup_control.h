@@ -30,6 +30,9 @@
 // it starts before the record is looked up); a flow or water colour of fewer
 // than four entries raises host::GameError from that step (fw::ColourOf), so
 // the rest of that pour does not happen.
+//
+// After GamePause (a result popup has appeared) the cup counts no more pours
+// and judges nothing: one result per level run. GameExit then destroys it.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +102,11 @@ private:
     bool IsLastOfRow() const;
 
     bool valuesTaken_ = false;
+    // Set by GamePause: the level run is decided (a result popup is up), so
+    // pours that still arrive (a second piece crushed in the same frame, the
+    // hammer's head sinking on through a piece) are not counted or judged
+    // again: one result per level run, never a win on top of a loss.
+    bool paused_ = false;
 };
 
 }  // namespace gameplay

@@ -179,7 +179,23 @@ SceneObject* World::Instantiate(std::string_view resourcePath, SceneObject* pare
     return Instantiate(*tpl, parent);
 }
 
+const World::HookFrame* World::RunningHookOfDoomedObject() const {
+    for (const HookFrame* f = hookTop_; f != nullptr; f = f->prev) {
+        if (f->c == nullptr || !SlotTable::Alive(f->id) || f->c->object_ == nullptr) continue;
+        const SceneObject* root = f->c->object_;
+        while (root->parent_ != nullptr) root = root->parent_;
+        if (!root->keepOnLoad_) return f;
+    }
+    return nullptr;
+}
+
 SceneObject* World::LoadScene(const Template& scene) {
+    if (tearingDown_) throw GameError("LoadScene of \"" + scene.path + "\" refused: the world is being torn down");
+    if (const HookFrame* f = RunningHookOfDoomedObject()) {
+        throw GameError("LoadScene of \"" + scene.path + "\" refused: called from " + f->hook + " of " +
+                        f->c->TypeName() + " on \"" + f->c->object_->Name() +
+                        "\", which the load would destroy; load from an object kept across loads, or between frames");
+    }
     const std::vector<SceneObject*> roots = roots_;
     for (SceneObject* r : roots) {
         if (!r->keepOnLoad_) Destroy(r);

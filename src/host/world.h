@@ -82,10 +82,13 @@ public:
     SceneObject* Instantiate(const Template& tpl, SceneObject* parent = nullptr);
     SceneObject* Instantiate(std::string_view resourcePath, SceneObject* parent = nullptr);
     // Destroys every root not marked keep-on-load (hooks run now), then
-    // instantiates `scene` as the new content.
-    // WARNING: call it from a tick, routine, timer, message or pointer hook,
-    // or between frames; not from an enable, disable or destroy hook of an
-    // object it destroys (those objects are being walked).
+    // instantiates `scene` as the new content. Call it between frames, or
+    // from any hook, routine, timer, message or pointer handler of an object
+    // kept across loads (under a keep-on-load root).
+    // Refused with GameError (so one error line naming the hook, and nothing
+    // destroyed) when any hook running at the moment belongs to an object the
+    // load would destroy, or while the world is torn down: the load would
+    // free the component whose code is running, or the objects being walked.
     SceneObject* LoadScene(const Template& scene);
 
     // Deferred to the end of the frame; the subtree goes too. Safe inside the
@@ -283,6 +286,17 @@ private:
     bool TimerEntryLive(const DueEntry& e) const;
     void RunSystems(FramePhase phase);
     static void LogHookError(Component* c, const char* hook, const char* what);
+    // The hooks running now, innermost first: a frame on the stack of each
+    // Invoke and routine step (no allocation), so LoadScene can tell whether
+    // it would free running code.
+    struct HookFrame {
+        Component* c;
+        SlotId id;
+        const char* hook;
+        const HookFrame* prev;
+    };
+    const HookFrame* RunningHookOfDoomedObject() const;
+    const HookFrame* hookTop_ = nullptr;
 
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> roots_;
@@ -336,6 +350,8 @@ T& World::Service() {
 
 template <class F>
 void World::Invoke(Component* c, const char* hook, F&& fn) {
+    const HookFrame frame{c, c != nullptr ? c->Id() : SlotId{}, hook, hookTop_};
+    hookTop_ = &frame;
     try {
         fn();
     } catch (const std::exception& e) {
@@ -343,6 +359,7 @@ void World::Invoke(Component* c, const char* hook, F&& fn) {
     } catch (...) {
         LogHookError(c, hook, "unknown error");
     }
+    hookTop_ = frame.prev;
 }
 
 }  // namespace host

@@ -181,7 +181,10 @@ bool World::RoutineEntryLive(const DueEntry& e) const {
 void World::ResumeRecord(std::uint32_t slot) {
     Routine::Handle h = routines_[slot].handle;
     routines_[slot].stepping = true;
+    const HookFrame frame{routines_[slot].owner, routines_[slot].ownerId, "routine", hookTop_};
+    hookTop_ = &frame;
     h.resume();  // may start routines: routines_ may reallocate
+    hookTop_ = frame.prev;
     RoutineRecord& r = routines_[slot];
     r.stepping = false;
     if (h.done()) {

@@ -240,6 +240,31 @@ TEST_F(CupsTest, ALossOnTheFirstOfThreeCupsIsJudgedOnceAndTheHudClosedOnce) {
     EXPECT_FALSE(Contains(Infos(), "NotContains"));
 }
 
+// Two pieces crushed in one frame: the first pour wins and pauses the run,
+// the second must neither count nor win again (which would reopen the popup
+// and close the closed HUD once more).
+TEST_F(CupsTest, APourAfterTheWinPopupsPauseIsNotCountedOrJudgedAgain) {
+    StartRun({"c3"});
+    Pour("apple", 4);
+    ASSERT_EQ(Count(Infos(), kWin), 1);
+    Pour("apple");
+    EXPECT_EQ(Cup(0)->pourNum, 4);
+    EXPECT_EQ(Count(Infos(), kWin), 1);
+    EXPECT_EQ(Count(Journal(), "PopFullPanel open"), 1);
+    EXPECT_FALSE(Contains(Infos(), "NotContains"));
+}
+
+TEST_F(CupsTest, APourAfterTheLossPopupsPauseCannotWinOnTopOfTheLoss) {
+    StartRun({"c3"});
+    Pour("apple", 2);
+    fw::EventCenter::Broadcast(fw::EventCode::ObjPutFinish);
+    ASSERT_EQ(Count(Infos(), kLoss), 1);
+    Pour("melon");
+    EXPECT_EQ(Cup(0)->pourNum, 2);
+    EXPECT_FALSE(Contains(Infos(), kWin));
+    EXPECT_FALSE(Recorded("PopFullPanel"));
+}
+
 // --- pause, exit, listeners ---------------------------------------------------
 
 TEST_F(CupsTest, GamePauseCollapsesEveryCupsJuice) {

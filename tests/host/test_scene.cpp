@@ -7,6 +7,7 @@
 #include "host/catalogue.h"
 #include "host/collider.h"
 #include "host/resources.h"
+#include "host/routine.h"
 #include "host/testing/test_world.h"
 
 using host::SceneObject;
@@ -168,6 +169,84 @@ TEST(Scene, LoadSceneKeepsOnlyMarkedRoots) {
     EXPECT_NE(tw->Find("CoroutineMgr"), nullptr);
     EXPECT_EQ(tw->Find("Old"), nullptr);
     EXPECT_NE(tw->Find("New"), nullptr);
+}
+
+// Loads a scene from its hooks: from a tick, from its destroy hook, or from
+// a routine step, as asked.
+struct SceneLoader : host::Component {
+    enum class From { Tick, Destroy, Routine } from = From::Tick;
+    bool armed = true;
+    int loads = 0;
+    void Load() {
+        if (!armed) return;
+        armed = false;
+        GetWorld().LoadScene(host::ParseTemplate(R"({"name": "New"})", "Scenes/Next"));
+        ++loads;  // reached only when the load was allowed: this component still exists
+    }
+    void OnTick() override {
+        if (from == From::Tick) Load();
+    }
+    void OnDestroy() override {
+        if (from == From::Destroy) Load();
+    }
+    host::Routine Step() {
+        co_await host::NextFrame();
+        Load();
+    }
+};
+
+TEST(Scene, LoadSceneFromAHookOfAnObjectItWouldDestroyIsRefused) {
+    TestWorld tw;
+    SceneObject* old = tw->CreateObject("Old");
+    SceneObject* part = tw->CreateObject("Part", old);
+    auto* loader = part->AddComponent<SceneLoader>();
+    tw.Step();
+    ASSERT_EQ(tw.Errors().size(), 1u);
+    EXPECT_NE(tw.Errors()[0].find("OnTick"), std::string::npos) << tw.Errors()[0];
+    EXPECT_NE(tw.Errors()[0].find("LoadScene of \"Scenes/Next\" refused"), std::string::npos) << tw.Errors()[0];
+    EXPECT_EQ(tw->Find("Old/Part"), part);
+    EXPECT_EQ(tw->Find("New"), nullptr);
+    EXPECT_EQ(loader->loads, 0);
+}
+
+TEST(Scene, LoadSceneFromARoutineOfAnObjectItWouldDestroyIsRefused) {
+    TestWorld tw;
+    auto* loader = tw->CreateObject("Old")->AddComponent<SceneLoader>();
+    loader->from = SceneLoader::From::Routine;
+    loader->StartRoutine(loader->Step());
+    tw.Step(2);
+    ASSERT_EQ(tw.Errors().size(), 1u);
+    EXPECT_NE(tw.Errors()[0].find("refused"), std::string::npos) << tw.Errors()[0];
+    EXPECT_NE(tw->Find("Old"), nullptr);
+    EXPECT_EQ(tw->Find("New"), nullptr);
+}
+
+TEST(Scene, LoadSceneFromTheDestroyHookOfAnObjectBeingUnloadedIsRefused) {
+    TestWorld tw;
+    SceneObject* kept = tw->CreateObject("Kept");
+    kept->SetKeepOnLoad(true);
+    auto* first = kept->AddComponent<SceneLoader>();
+    tw->CreateObject("Old")->AddComponent<SceneLoader>()->from = SceneLoader::From::Destroy;
+    tw.Step();  // the kept loader loads; the old one's destroy hook tries again
+    EXPECT_EQ(first->loads, 1);
+    ASSERT_EQ(tw.Errors().size(), 1u);
+    EXPECT_NE(tw.Errors()[0].find("OnDestroy"), std::string::npos) << tw.Errors()[0];
+    EXPECT_EQ(tw->Find("Old"), nullptr);
+    EXPECT_NE(tw->Find("New"), nullptr);
+}
+
+TEST(Scene, LoadSceneFromAHookOfAKeptObjectReplacesTheScene) {
+    TestWorld tw;
+    SceneObject* kept = tw->CreateObject("Kept");
+    kept->SetKeepOnLoad(true);
+    auto* loader = tw->CreateObject("Child", kept)->AddComponent<SceneLoader>();
+    tw->CreateObject("Old");
+    tw.Step();
+    EXPECT_TRUE(tw.Errors().empty()) << tw.Errors().front();
+    EXPECT_EQ(loader->loads, 1);
+    EXPECT_EQ(tw->Find("Old"), nullptr);
+    EXPECT_NE(tw->Find("New"), nullptr);
+    EXPECT_NE(tw->Find("Kept/Child"), nullptr);
 }
 
 TEST(Scene, HandlesDoNotConfuseReusedSlots) {

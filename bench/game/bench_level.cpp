@@ -1,0 +1,192 @@
+// What a level run costs on the real start scene with the shipped assets:
+//   - a frame with a full belt (60+ pieces on the carrier, the hammer striking
+//     under a long press, the cup pouring, the gesture logging, every system
+//     on) against a bare loop moving as many transforms, side by side;
+//   - heap allocations per frame of that run once the pools are warm;
+//   - headless simulation speed of a whole level run (shipped level 1 played
+//     by holding the screen, drawing off): simulated seconds per wall second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/data_center.h"
+#include "data/records.h"
+#include "framework/event_center.h"
+#include "framework/testing_reset.h"
+#include "game/component_catalogue.h"
+#include "gameplay/cup_control.h"
+#include "gameplay/hammer_control.h"
+#include "host/log.h"
+#include "host/prefs.h"
+#include "host/resources.h"
+#include "host/storage.h"
+#include "host/testing/alloc_counter.h"
+#include "host/testing/test_world.h"
+#include "host/world.h"
+#include "platform/game_entry.h"
+#include "ui/base_ui.h"
+#include "ui/panel_registry.h"
+#include "ui/ui_mgr.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kDt = 1.0 / 60;
+constexpr int kBatch = 32;
+
+// Swallows the log lines (the press gesture logs one every frame of a hold).
+struct QuietSink final : host::LogSink {
+    void Write(const host::LogLine&) override {}
+};
+
+// Panels reduced to what the flow needs; the start is a broadcast.
+struct NoPanel final : My::UI::BaseUI {};
+
+void ResetStatics() {
+    fw::ResetForTests();
+    data::ClearAllHolders();
+    data::DataCenter::ResetForTests();
+    My::UI::UIMgr::ResetForTests();
+    platform::GameEntry::ResetForTests();
+    gameplay::HammerControl::isLongPress = false;
+}
+
+// A world on a copy of the shipped assets, with bare panels and a level of
+// long fruit runs (so the belt stays full), or the shipped tables.
+class LevelWorld {
+public:
+    explicit LevelWorld(bool shippedLevel) {
+        host::log::AddSink(&quiet_);
+        host::data_dir::SetOverride(dataDir_.path());
+        host::prefs::Reload();
+        ResetStatics();
+        const std::filesystem::path shipped = host::Resources::Root();
+        std::filesystem::copy(shipped, assets_.path(), std::filesystem::copy_options::recursive);
+        host::Resources::SetRoot(assets_.path());
+        for (const char* p : {"MainPagePanel", "GamePanel", "PopFullPanel", "PopUnFullPanel"}) {
+            assets_.Write(std::string("UI/") + p + ".tpl.json", std::string(R"({"name": ")") + p + "\"}");
+        }
+        if (!shippedLevel) {
+            assets_.Write("SceneInfo.json", R"([{"ScenesID": 1, "ConveyorID": "1", "CupIDs": "cup100",
+              "BackgroundColor": "sky_morning", "ObjectPut": "40,5,1,40,5,3", "GapPut": "80,1,20",
+              "CreateInterval": "0.2", "CupWaterColor": "247,171,53,255", "ObjectPutSum": 400, "FixedBonus": 100}])");
+            // A cup that is never filled, so the run goes on through the timed frames.
+            assets_.Write("CupInfo.json", R"([{"CupID": "cup100", "CupModelType": "jug", "CupMaxCapacity": 100000,
+              "CupPassCapacity": 90000}])");
+        }
+        host::Resources::ClearCache();
+        game::RegisterGameComponents();
+        for (const char* p : {"MainPagePanel", "GamePanel", "PopFullPanel", "PopUnFullPanel"}) {
+            My::UI::PanelRegistry::Register<NoPanel>(p);
+        }
+        world = std::make_unique<host::World>();
+        world->MakeCurrent();
+        world->Rng().Seed(5);
+        world->Instantiate("Scenes/Start");
+        world->Step(kDt);
+        fw::EventCenter::Broadcast<std::string>(fw::EventCode::GameEnter, "进入游戏");
+        world->QueuePointer({host::PointerPhase::Down, {540, 500}, 0});
+    }
+    ~LevelWorld() {
+        world.reset();
+        ResetStatics();
+        host::Resources::ResetRoot();
+        host::data_dir::SetOverride(std::nullopt);
+        host::prefs::Reload();
+        host::log::RemoveSink(&quiet_);
+    }
+    bool Decided() const {
+        return My::UI::UIMgr::Instance().GetPanel("PopFullPanel") != nullptr ||
+               My::UI::UIMgr::Instance().GetPanel("PopUnFullPanel") != nullptr;
+    }
+    std::size_t Pieces() { return world->Find("ConveyorEnity")->ChildCount(); }
+    int Pours() {
+        host::SceneObject* cups = world->Find("Cups");
+        int n = 0;
+        for (host::SceneObject* c : cups->Children()) n += c->GetComponent<gameplay::CupControl>()->pourNum;
+        return n;
+    }
+
+    std::unique_ptr<host::World> world;
+
+private:
+    QuietSink quiet_;
+    host::testing::TempDir dataDir_{"jb-bench-level-data"};
+    host::testing::TempDir assets_{"jb-bench-level-assets"};
+};
+
+// The bare loop: as many objects, each moved every frame, in one world.
+struct BareMover final : host::Component {
+    void OnTick() override {
+        host::Vec3 p = Object().LocalPosition();
+        p.x -= 0.01f;
+        Object().SetLocalPosition(p);
+    }
+};
+
+void BM_FullBeltFrameVsBareLoop(benchmark::State& state) {
+    LevelWorld level(false);
+    host::World& game = *level.world;
+    for (int i = 0; i < 60 * 40; ++i) game.Step(kDt);  // 40 s: the belt is full, the pools warm
+    const std::size_t pieces = level.Pieces();
+    host::World bare;
+    for (std::size_t i = 0; i < pieces; ++i) bare.CreateObject("piece")->AddComponent<BareMover>();
+    game.MakeCurrent();
+    const int poursBefore = level.Pours();
+    double gameNs = 0, bareNs = 0;
+    std::size_t allocations = 0, frames = 0;
+    for (auto _ : state) {
+        host::testing::AllocationCounter count;
+        auto t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) game.Step(kDt);
+        auto t1 = Clock::now();
+        allocations += count.Allocations();
+        frames += kBatch;
+        gameNs += std::chrono::duration<double, std::nano>(t1 - t0).count() / kBatch;
+        t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) bare.Step(kDt);
+        t1 = Clock::now();
+        bareNs += std::chrono::duration<double, std::nano>(t1 - t0).count() / kBatch;
+    }
+    const double iters = static_cast<double>(state.iterations());
+    state.counters["pieces"] = static_cast<double>(pieces);
+    state.counters["level_us"] = gameNs / iters / 1000;
+    state.counters["bare_us"] = bareNs / iters / 1000;
+    state.counters["ratio"] = bareNs > 0 ? gameNs / bareNs : 0;
+    state.counters["allocs_per_frame"] =
+        frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    state.counters["pours"] = static_cast<double>(level.Pours() - poursBefore);
+    state.counters["decided"] = level.Decided() ? 1 : 0;
+    game.MakeCurrent();
+}
+BENCHMARK(BM_FullBeltFrameVsBareLoop)->Unit(benchmark::kMicrosecond)->Iterations(100);
+
+// Shipped level 1, held from the start until the win: simulated seconds per
+// wall second (drawing off, fixed 1/60 s steps).
+void BM_WholeLevelRunSimulationSpeed(benchmark::State& state) {
+    double simulated = 0, wall = 0;
+    int won = 0;
+    for (auto _ : state) {
+        LevelWorld level(true);
+        host::World& game = *level.world;
+        const double start = game.Time();
+        const auto t0 = Clock::now();
+        while (!level.Decided() && game.Time() - start < 300) game.Step(kDt);
+        wall += std::chrono::duration<double>(Clock::now() - t0).count();
+        simulated += game.Time() - start;
+        won += My::UI::UIMgr::Instance().GetPanel("PopFullPanel") != nullptr ? 1 : 0;
+    }
+    state.counters["simulated_s"] = simulated / static_cast<double>(state.iterations());
+    state.counters["speedup"] = wall > 0 ? simulated / wall : 0;
+    state.counters["won"] = won;
+}
+BENCHMARK(BM_WholeLevelRunSimulationSpeed)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

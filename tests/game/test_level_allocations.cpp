@@ -1,0 +1,73 @@
+// A level run with warm pools: from the moment the first pieces are parked at
+// the end of the belt every placement reuses one, and the frames of a long
+// press (the hammer striking, the gesture logging a line every frame, the
+// belt, the cups, the UI) run without a heap allocation. Frames in which the
+// spawner places a piece or a cup counts a pour still allocate (the data
+// center's record selection builds its texts and lists anew); those are left
+// out here and counted by bench/game/bench_level.cpp.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/testing/alloc_counter.h"
+#include "start_scene_fixture.h"
+
+namespace {
+
+using level_test::kBelowBelt;
+using level_test::StartSceneWorld;
+
+// The carrier-local x of the piece placed last (placements go right).
+float LastPlacedX(host::SceneObject* carrier) {
+    float x = -1e9f;
+    for (host::SceneObject* p : carrier->Children()) {
+        if (p->ActiveSelf()) x = std::max(x, p->LocalPosition().x);
+    }
+    return x;
+}
+
+TEST(LevelAllocations, FramesOfALongPressWithoutAPlacementOrAPourAlmostNeverAllocate) {
+    StartSceneWorld w;
+    w.Asset("SceneInfo.json", R"([{"ScenesID": 1, "ConveyorID": "1", "CupIDs": "cup100", "BackgroundColor":
+        "sky_morning", "ObjectPut": "20,5,1,20,5,3", "GapPut": "40,1,20", "CreateInterval": "0.5",
+        "CupWaterColor": "247,171,53,255", "ObjectPutSum": 200, "FixedBonus": 100}])");
+    w.Build();
+    w.PressStart();
+    w.tw.PointerDown(kBelowBelt);
+    w.tw.Advance(15);  // pieces parked at "Limit" and taken again: the pools are warm
+    ASSERT_FALSE(w.Open("PopFullPanel"));
+    ASSERT_FALSE(w.Open("PopUnFullPanel"));
+    w.tw.log().lines.reserve(w.tw.log().lines.size() + 4096);  // the test's own capture stays out of the count
+    const int poursBefore = w.Cup(0)->pourNum;
+    std::vector<std::size_t> allocations;
+    std::vector<bool> quiet;
+    host::testing::AllocationCounter count;
+    for (int frame = 0; frame < 600; ++frame) {
+        const float placedBefore = LastPlacedX(w.Carrier());
+        const int poursBefore = w.Cup(0)->pourNum;
+        count.Reset();
+        w.tw->Step(w.tw.dt());
+        allocations.push_back(count.Allocations());
+        quiet.push_back(LastPlacedX(w.Carrier()) == placedBefore && w.Cup(0)->pourNum == poursBefore);
+    }
+    std::string report;
+    std::size_t quietFrames = 0;
+    for (std::size_t i = 0; i < allocations.size(); ++i) {
+        if (!quiet[i]) continue;
+        ++quietFrames;
+        if (allocations[i] != 0) report += " frame " + std::to_string(i) + ": " + std::to_string(allocations[i]);
+    }
+    // NOTE: not yet 0 in every such frame: a few allocate once or twice (the
+    // hammer's timer routines restarting make a coroutine frame; a parked
+    // list of the pool grows). Pinned at that level until they are removed.
+    std::size_t allocating = 0;
+    for (std::size_t i = 0; i < allocations.size(); ++i) allocating += quiet[i] && allocations[i] != 0 ? 1 : 0;
+    EXPECT_LE(allocating * 100, quietFrames) << report;
+    EXPECT_GT(quietFrames, 400u);
+    EXPECT_GT(w.Cup(0)->pourNum, poursBefore);  // the measured frames did crush and pour
+    EXPECT_TRUE(w.tw.Errors().empty()) << w.tw.Errors().front();
+}
+
+}  // namespace

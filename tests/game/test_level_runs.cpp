@@ -1,0 +1,293 @@
+// Whole level runs on the real start scene: pieces spawned onto the belt,
+// crushed by the hammer where the geometry makes them meet (no contact is
+// queued by hand), poured into the cups and judged, driven only by pointer
+// events at screen positions that the UI routes to the touch area or to a
+// panel's button. Small tables of the tests' own keep these independent of
+// the shipped balance; the last test plays level 1 of the shipped tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/event_center.h"
+#include "framework/event_code.h"
+#include "gameplay/conveyor_control.h"
+#include "host/scene.h"
+#include "start_scene_fixture.h"
+
+namespace {
+
+using level_test::kBelowBelt;
+using level_test::kCentre;
+using level_test::kHudBack;
+using level_test::StartSceneWorld;
+
+constexpr const char* kWinLine = "<color=#00FF00>已达标胜利</color>";
+constexpr const char* kLossLine = "<color=#FF0000>未达标失败</color>";
+
+// Pieces of the shipped templates with outputs of the tests' own.
+constexpr const char* kObjects = R"([
+ {"ObjectID": 1, "ObjectName": "apple", "ObjectFlowColor": "240,196,80,255", "ObjectOutPut": 1, "ObjectInterval": 0.65},
+ {"ObjectID": 20, "ObjectName": "muban", "ObjectFlowColor": "150,110,70,255", "ObjectOutPut": 0, "ObjectInterval": 0.6}
+])";
+
+struct Level {
+    std::string objectPut = "1,20,1";
+    std::string gapPut = "1,2,20";
+    std::string cups = "cup30,cup30";
+    int objectPutSum = 20;
+    int smallPass = 3;    // pass capacity of "cup30"
+    int largePass = 100;  // pass capacity of "cup35"
+};
+
+void UseLevel(StartSceneWorld& w, const Level& l) {
+    w.Asset("SceneInfo.json", R"([{"ScenesID": 1, "ConveyorID": "1", "CupIDs": ")" + l.cups +
+                                  R"(", "BackgroundColor": "sky_morning", "ObjectPut": ")" + l.objectPut +
+                                  R"(", "GapPut": ")" + l.gapPut +
+                                  R"(", "CreateInterval": "0.5", "CupWaterColor": "247,171,53,255", "ObjectPutSum": )" +
+                                  std::to_string(l.objectPutSum) + R"(, "FixedBonus": 100}])");
+    w.Asset("ObjectInfo.json", kObjects);
+    w.Asset("CupInfo.json", R"([
+ {"CupID": "cup30", "CupModelType": "glass", "CupMaxCapacity": 50, "CupPassCapacity": )" +
+                                std::to_string(l.smallPass) + R"(},
+ {"CupID": "cup35", "CupModelType": "mug", "CupMaxCapacity": 120, "CupPassCapacity": )" +
+                                std::to_string(l.largePass) + R"(}])");
+}
+
+class LevelRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fw::EventCenter::AddListener(fw::EventCode::ObjPutFinish, fw::CallBack<>::Of([this] { ++putFinished; }));
+    }
+    // Steps until `done` holds (checked after every frame) or `seconds` of
+    // game time have passed; true when it held.
+    bool RunUntil(const std::function<bool()>& done, double seconds) {
+        const double end = w.tw->Time() + seconds;
+        while (w.tw->Time() < end) {
+            w.tw.Step();
+            if (done()) return true;
+        }
+        return false;
+    }
+    void Hold(host::Vec2 at = kBelowBelt) { w.tw.PointerDown(at); }
+    void Release(host::Vec2 at = kBelowBelt) { w.tw.PointerUp(at); }
+    std::size_t InfoCount(const std::string& text) { return w.Count(w.tw.Infos(), text); }
+
+    StartSceneWorld w;
+    int putFinished = 0;
+};
+
+TEST_F(LevelRuns, HoldingTheHammerWinsOnTheLastCupAndNothingFollows) {
+    UseLevel(w, {});
+    w.Build();
+    w.PressStart();
+    Hold();
+    ASSERT_TRUE(RunUntil([&] { return w.Open("PopFullPanel"); }, 60)) << "no win";
+    EXPECT_EQ(InfoCount(kWinLine), 1u);
+    EXPECT_EQ(InfoCount("换杯 0"), 1u);
+    EXPECT_FALSE(w.Open("GamePanel"));
+    Release();
+    w.tw.Advance(30);
+    EXPECT_EQ(putFinished, 0);
+    EXPECT_EQ(InfoCount(kWinLine), 1u);
+    EXPECT_EQ(InfoCount(kLossLine), 0u);
+    EXPECT_FALSE(w.Open("PopUnFullPanel"));
+    EXPECT_TRUE(w.tw.Errors().empty()) << w.tw.Errors().front();
+}
+
+TEST_F(LevelRuns, AnUntouchedRunIsLostOnTheFirstOfThreeCupsWithOnePopup) {
+    Level l;
+    l.objectPut = "1,6,1";
+    l.objectPutSum = 6;
+    l.cups = "cup35,cup30,cup30";
+    UseLevel(w, l);
+    w.Build();
+    w.PressStart();
+    ASSERT_TRUE(RunUntil([&] { return w.Open("PopUnFullPanel"); }, 60)) << "no loss";
+    w.tw.Advance(2);
+    EXPECT_EQ(putFinished, 1);
+    EXPECT_EQ(InfoCount(kLossLine), 1u);
+    EXPECT_EQ(w.Count(level_test::Journal(), "PopUnFullPanel create"), 1u);
+    EXPECT_EQ(InfoCount("NotContains"), 0u);
+    EXPECT_FALSE(w.Open("GamePanel"));
+    EXPECT_FALSE(w.Open("PopFullPanel"));
+    EXPECT_TRUE(w.tw.Errors().empty()) << w.tw.Errors().front();
+}
+
+// Holds the touch area for the first `holdSeconds` of the run, then lets go
+// and runs on for 40 s; the first cup's pours at the end.
+int PlayHoldingAtFirst(StartSceneWorld& w, double holdSeconds) {
+    w.Build();
+    w.PressStart();
+    w.tw.PointerDown(kBelowBelt);
+    w.tw.Advance(holdSeconds);
+    w.tw.PointerUp(kBelowBelt);
+    w.tw.Advance(40);
+    gameplay::CupControl* cup = w.Cup(0);
+    return cup != nullptr ? cup->pourNum : -1;
+}
+
+TEST(LevelRunsExact, ACupHoldingExactlyItsPassCapacityAtTheEndGivesNoResult) {
+    Level l;
+    l.objectPut = "1,12,1";
+    l.objectPutSum = 12;
+    l.cups = "cup35";
+    // First the same play against a cup that cannot be filled, to learn how
+    // many pours it makes (the run replays exactly: same seed, same input).
+    int pours = 0;
+    {
+        StartSceneWorld probe;
+        UseLevel(probe, l);
+        pours = PlayHoldingAtFirst(probe, 4);
+        ASSERT_TRUE(probe.Open("PopUnFullPanel"));
+    }
+    ASSERT_GT(pours, 0) << "the hold crushed nothing";
+    StartSceneWorld w;
+    int putFinished = 0;
+    fw::EventCenter::AddListener(fw::EventCode::ObjPutFinish, fw::CallBack<>::Of([&putFinished] { ++putFinished; }));
+    l.largePass = pours;
+    UseLevel(w, l);
+    EXPECT_EQ(PlayHoldingAtFirst(w, 4), pours);
+    EXPECT_EQ(putFinished, 1);
+    EXPECT_FALSE(w.Open("PopUnFullPanel"));
+    EXPECT_FALSE(w.Open("PopFullPanel"));
+    EXPECT_TRUE(w.Open("GamePanel"));
+    EXPECT_EQ(w.Count(w.tw.Infos(), kLossLine) + w.Count(w.tw.Infos(), kWinLine), 0u);
+    EXPECT_TRUE(w.tw.Errors().empty()) << w.tw.Errors().front();
+}
+
+TEST_F(LevelRuns, TheBackButtonMidRunClearsTheBeltAndTheCups) {
+    UseLevel(w, {});
+    w.Build();
+    w.PressStart();
+    Hold();
+    w.tw.Advance(5);
+    Release();
+    w.tw.Step();
+    ASSERT_GT(w.Carrier()->ChildCount(), 0u);
+    ASSERT_EQ(w.Cups()->ChildCount(), 2u);
+    w.Tap(kHudBack);
+    EXPECT_EQ(w.Count(level_test::Journal(), "back"), 1u);
+    EXPECT_EQ(w.Carrier()->ChildCount(), 0u);
+    EXPECT_EQ(w.Cups()->ChildCount(), 0u);
+    EXPECT_TRUE(w.Open("MainPagePanel"));
+    EXPECT_EQ(My::UI::UIMgr::Instance().GetPanel("MainPagePanel")->parentLayer, My::UI::UILayer::Layer2);
+    EXPECT_FALSE(w.Open("GamePanel"));
+    auto* belt = w.tw->Find("Conveyor")->GetComponent<gameplay::ConveyorControl>();
+    EXPECT_EQ(belt->Machine()->CurrentStateID(), fw::StateID::ConOffState);
+    w.tw.Step();
+    EXPECT_LT(w.Carrier()->LocalPosition().SqrMagnitude(), 1e-10f);
+    EXPECT_TRUE(w.tw.Errors().empty()) << w.tw.Errors().front();
+}
+
+// Listener counts of every event code.
+std::array<std::size_t, 8> Listeners() {
+    std::array<std::size_t, 8> n{};
+    for (int code = 0; code < 8; ++code) n[code] = fw::EventCenter::ListenerCount(static_cast<fw::EventCode>(code));
+    return n;
+}
+
+TEST_F(LevelRuns, ASecondWonRunStartsFromTheSameListenersAndObjects) {
+    UseLevel(w, {});
+    w.Build();
+    const auto listeners = Listeners();
+    const std::size_t objects = w.tw->ObjectCount();
+    for (int run = 0; run < 2; ++run) {
+        w.PressStart();
+        Hold();
+        ASSERT_TRUE(RunUntil([&] { return w.Open("PopFullPanel"); }, 60)) << "run " << run;
+        Release();
+        w.tw.Step();
+        w.Tap(kCentre);  // the popup's back button
+        w.tw.Step();
+        EXPECT_EQ(Listeners(), listeners) << "run " << run;
+        EXPECT_EQ(w.tw->ObjectCount(), objects) << "run " << run;
+        EXPECT_TRUE(w.Open("MainPagePanel"));
+    }
+    EXPECT_EQ(InfoCount(kWinLine), 2u);
+    EXPECT_EQ(InfoCount("NotContains"), 0u);
+    EXPECT_TRUE(w.tw.Errors().empty()) << w.tw.Errors().front();
+}
+
+// Two runs of the same length, each left by the HUD's back button: the pool
+// makes as many pieces in the second as in the first (the carrier's children
+// are the pool's instances: parked pieces stay under it until GameExit).
+TEST_F(LevelRuns, ASecondRunMakesNoMorePiecesThanTheFirst) {
+    Level l;
+    l.objectPut = "1,40,1";
+    l.objectPutSum = 40;
+    l.cups = "cup35";
+    UseLevel(w, l);
+    w.Build();
+    const auto listeners = Listeners();
+    const std::size_t objects = w.tw->ObjectCount();
+    std::array<std::size_t, 2> pieces{};
+    for (int run = 0; run < 2; ++run) {
+        w.PressStart();
+        Hold();
+        RunUntil(
+            [&] {
+                pieces[run] = std::max(pieces[run], w.Carrier()->ChildCount());
+                return false;
+            },
+            25);
+        Release();
+        w.tw.Step();
+        w.Tap(kHudBack);
+        w.tw.Step();
+        EXPECT_EQ(Listeners(), listeners) << "run " << run;
+        EXPECT_EQ(w.tw->ObjectCount(), objects) << "run " << run;
+    }
+    EXPECT_GT(pieces[0], 0u);
+    EXPECT_EQ(pieces[1], pieces[0]);
+    EXPECT_EQ(w.Count(level_test::Journal(), "back"), 2u);
+    EXPECT_TRUE(w.tw.Errors().empty()) << w.tw.Errors().front();
+}
+
+// A simple player: holds the touch area unless an obstacle is about to pass
+// under the hammer, and taps to move on when a full cup waits while it is
+// not holding. Returns once a result popup is up, or after `seconds`.
+void PlayBySimpleRule(StartSceneWorld& w, double seconds) {
+    bool held = false;
+    const double end = w.tw->Time() + seconds;
+    while (w.tw->Time() < end && !w.Open("PopFullPanel") && !w.Open("PopUnFullPanel")) {
+        bool obstacleNear = false;
+        for (host::SceneObject* piece : w.Carrier()->Children()) {
+            const float x = piece->Position().x;
+            if (piece->ActiveInHierarchy() && piece->CompareTag("zhangai") && x > -0.6f && x < 1.3f) {
+                obstacleNear = true;
+            }
+        }
+        gameplay::CupControl* cup = w.CurrentCup();
+        const bool full = cup != nullptr && cup->CupPassCapt > 0 && cup->pourNum >= cup->CupPassCapt;
+        const bool hold = !obstacleNear || (full && !held);
+        if (hold != held) {
+            if (hold) {
+                w.tw.PointerDown(kBelowBelt);
+            } else {
+                w.tw.PointerUp(kBelowBelt);
+            }
+            held = hold;
+        }
+        w.tw.Step();
+    }
+    if (held) w.tw.PointerUp(kBelowBelt);
+}
+
+// The shipped tables and geometry agree: level 1 is won by a player who
+// holds the hammer over the fruit.
+TEST(ShippedLevels, LevelOneIsWonByHoldingOverTheFruit) {
+    StartSceneWorld w;
+    w.Build();
+    ASSERT_EQ(data::DataCenter::Instance().SceneId, "1");
+    w.PressStart();
+    PlayBySimpleRule(w, 200);
+    EXPECT_TRUE(w.Open("PopFullPanel"));
+    EXPECT_EQ(w.Count(w.tw.Infos(), kWinLine), 1u);
+    EXPECT_TRUE(w.tw.Errors().empty()) << w.tw.Errors().front();
+}
+
+}  // namespace
