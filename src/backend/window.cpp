@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "backend/painter.h"
 #include "host/app.h"
@@ -29,13 +30,26 @@ bool EnvSet(const char* name) {
 
 constexpr int kDown = 0, kMove = 1, kUp = 2;
 
+// Starts SDL's video subsystem once and keeps it for the process: stopping
+// it unloads the display libraries SDL opened (what they still hold would
+// read as leaks), and a window per process needs no restart.
+bool EnsureVideo(std::string* why) {
+    static const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    static const std::string fault = up ? std::string() : std::string(SDL_GetError());
+    if (why != nullptr) *why = fault;
+    return up;
+}
+
 }  // namespace
 
 bool DisplayAvailable() {
-    if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY") && !EnvSet("SDL_VIDEODRIVER")) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
+    // SDL's drivers without a screen open "windows" nobody sees or closes.
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
+        const std::string d = driver;
+        if (d == "dummy" || d == "offscreen") return false;
+    }
+    return EnsureVideo(nullptr);
 }
 
 Window::Window(host::World& world, WindowOptions options) : world_(world), options_(std::move(options)) {
@@ -47,17 +61,13 @@ Window::Window(host::World& world, WindowOptions options) : world_(world), optio
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        throw host::GameError(std::string("window: SDL video did not start: ") + SDL_GetError());
-    }
+    if (std::string why; !EnsureVideo(&why)) throw host::GameError("window: SDL video did not start: " + why);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                std::max(1, options_.width), std::max(1, options_.height), flags);
     if (window_ == nullptr) {
-        const std::string why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw host::GameError("window: " + why);
+        throw host::GameError(std::string("window: ") + SDL_GetError());
     }
     SDL_SetWindowMinimumSize(window_, 90, 160);
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
@@ -66,7 +76,6 @@ Window::Window(host::World& world, WindowOptions options) : world_(world), optio
     if (renderer_ == nullptr) {
         const std::string why = SDL_GetError();
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw host::GameError("window renderer: " + why);
     }
     painter_ = std::make_unique<Painter>(renderer_);
@@ -79,7 +88,8 @@ Window::~Window() {
     painter_.reset();  // its textures belong to the renderer
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // Drop what is still queued for this window: a later window must not get it.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 void Window::UpdateGeometry() {

@@ -24,8 +24,8 @@
 // area is ignored; moves and the release of a press are clamped into it.
 //
 // Rule a caller must know: main thread only; the world must outlive the
-// window. One window per process (SDL's video subsystem is started and
-// stopped with it).
+// window. One window at a time; SDL's video subsystem, once started (by the
+// first window or DisplayAvailable), stays up until the process ends.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +62,8 @@ struct WindowOptions {
 };
 
 // True when a display is there to open a window on: DISPLAY or
-// WAYLAND_DISPLAY (or an explicit SDL_VIDEODRIVER) is set and SDL's video
-// subsystem starts. Leaves the subsystem stopped.
+// WAYLAND_DISPLAY is set, SDL_VIDEODRIVER does not name a driver without a
+// screen (dummy, offscreen) and SDL's video subsystem starts (it stays up).
 bool DisplayAvailable();
 
 class Window {

@@ -65,6 +65,12 @@ TEST_F(MainTest, WithoutADisplayItRunsHeadlessAndSaysSoInOneLine) {
     EXPECT_NE(run.output.find(": 3 frames,"), std::string::npos) << run.output;
 }
 
+TEST_F(MainTest, AVideoDriverWithoutAScreenCountsAsNoDisplay) {
+    const RunResult run = RunGame("--frames 2" + Data(), "env DISPLAY=:0 SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("no display: running headless\n", 0), 0u) << run.output;
+}
+
 TEST_F(MainTest, AHeadlessRunWritesTheScreenshotsItWasAskedFor) {
     const std::filesystem::path shot = tmp.path() / "shots" / "frame.png";
     const RunResult run = RunGame("--headless --frames 4 --screenshot-every 2 --screenshot " + Quote(shot) + Data());

@@ -253,6 +253,15 @@ TEST_F(WindowTest, EscapeCallsTheProgramsHookOncePerPress) {
     EXPECT_EQ(escapes, 1);
 }
 
+TEST_F(WindowTest, AFrameRunsTheStepsWallTimeTimesTheSpeedAsksForUpToItsCap) {
+    window->SetSpeed(10);
+    const std::uint64_t before = window->Steps();
+    SDL_Delay(120);  // 1.2 s or more of game time at 10x: more than the cap of 2 x speed steps
+    window->RunFrame();
+    EXPECT_EQ(window->Steps() - before, 20u);
+    EXPECT_GT(window->GetStats().droppedSteps, 0u);
+}
+
 TEST_F(WindowTest, AQuitEventClosesTheWindow) {
     SDL_Event e{};
     e.type = SDL_QUIT;
