@@ -147,6 +147,17 @@ TEST_F(ButtonDraw, AScaledButtonScalesItsLabel) {
     EXPECT_FLOAT_EQ(list.Commands()[1].fontSize, 80.f);
 }
 
+TEST_F(ButtonDraw, ALabelWithoutAFontDrawsBoxesSoTheMissingFontShows) {
+    text->SetFont(nullptr);
+    const DrawList list = Built(tw);
+    ASSERT_EQ(list.Size(), 2u);
+    const DrawCommand& label = list.Commands()[1];
+    EXPECT_EQ(label.kind, DrawKind::Text);
+    EXPECT_EQ(label.font, nullptr);
+    EXPECT_EQ(label.count, 4u);
+    EXPECT_GT(list.Glyphs()[label.first].advance, 0.f);
+}
+
 TEST(UiDraw, AClippedListBracketsItsRowsWithTheViewportsRect) {
     TestWorld tw;
     host::SceneObject* canvas = MakeCanvas(tw.world(), "Canvas", 0);
