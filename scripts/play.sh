@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
-# Plays the game: installs what is missing, builds, and runs it — in a window
-# when a display exists, otherwise the headless runner. Extra arguments go to
-# the program. Usage: scripts/play.sh [args...]
+# Plays the game: installs what is missing, builds the release program, and
+# runs it - in a window when a display exists; with none, headless over the
+# start scene (the demo scene until the game's start scene exists), writing
+# screenshots to a folder named on the last line. Extra arguments go to the
+# program (see `juicebelt --help`). Usage: scripts/play.sh [args...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
 cmake --preset release >/dev/null
-cmake --build --preset release -j "${JOBS:-$(nproc)}" --target juicebelt_headless
+cmake --build --preset release -j "${JOBS:-$(nproc)}" --target juicebelt
 
-# The window front end comes with the game; until then the headless runner
-# plays the runtime's demo scene and prints a summary of the frames it ran.
-exec build/release/src/app/juicebelt_headless "$@"
+game=build/release/src/app/juicebelt
+
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  # The program itself falls back to a headless run when the window cannot open.
+  exec "$game" "$@"
+fi
+
+# No display: a minute of game time, a picture every five seconds and one of
+# the last frame.
+shots="${JUICEBELT_SHOTS:-$PWD/build/play-shots}"
+mkdir -p "$shots"
+rm -f "$shots"/frame*.png
+"$game" --headless --frames 3600 --screenshot-every 300 --screenshot "$shots/frame.png" "$@"
+echo "screenshots: $shots"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "host/draw_system.h"
 #include "host/scene.h"
 #include "host/scroll_rect.h"
 #include "host/template.h"
@@ -93,9 +94,11 @@ void Canvas::OnDisable() {
 UiSystem::UiSystem(World& world) : world_(world), router_(*this) {
     world_.AddSystem(FramePhase::Draw, this);
     world_.SetPointerRouter(&router_);
+    if (DrawSystem* draw = world_.FindService<DrawSystem>()) draw->AddContributor(&draw_, UiDraw::kContributorOrder);
 }
 
 UiSystem::~UiSystem() {
+    if (DrawSystem* draw = world_.FindService<DrawSystem>()) draw->RemoveContributor(&draw_);
     for (Canvas* c : canvases_) c->ui_ = nullptr;
     world_.RemoveSystem(this);
     world_.SetPointerRouter(nullptr);

@@ -44,6 +44,7 @@
 
 #include "host/component.h"
 #include "host/rect_transform.h"
+#include "host/ui_draw.h"
 #include "host/ui_pointer_router.h"
 #include "host/world.h"
 
@@ -122,6 +123,9 @@ public:
     std::optional<Rect> ClipRect(const SceneObject& o) const;
 
     UiPointerRouter& Router() { return router_; }
+    // What paints the canvases (ui_draw.h); registered with the world's draw
+    // system by whichever of the two is made second.
+    UiDraw& Drawing() { return draw_; }
     void RunPhase(World& world) override;
 
     // --- for the UI components ----------------------------------------------
@@ -136,6 +140,7 @@ private:
 
     World& world_;
     UiPointerRouter router_;
+    UiDraw draw_{*this};
     std::vector<Canvas*> canvases_;
     std::vector<ScrollRect*> scrollRects_;
     Vec2 screen_ = kDefaultScreen;

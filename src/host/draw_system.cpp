@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/camera.h"
+#include "host/canvas.h"
 #include "host/log.h"
 #include "host/renderer.h"
 #include "host/scene.h"
@@ -31,7 +32,10 @@ DrawRect BoundsOf(const Vec2 (&q)[4]) {
 bool OnScreen(const DrawRect& b, Vec2 screen) { return b.Overlaps({0, 0, screen.x, screen.y}); }
 }  // namespace
 
-DrawSystem::DrawSystem(World& world) : world_(world) {}
+DrawSystem::DrawSystem(World& world) : world_(world) {
+    // The UI draws above the scene; made before the draw system, it is added here (else it adds itself).
+    if (UiSystem* ui = world_.FindService<UiSystem>()) AddContributor(&ui->Drawing(), UiDraw::kContributorOrder);
+}
 
 DrawSystem::~DrawSystem() {
     if (everyFrame_) world_.RemoveSystem(this);

@@ -1,6 +1,7 @@
 // The drawing pass: turns what the world shows into a draw list (draw_list.h)
 // - the renderers of active objects seen through the orthographic camera on
-// the object "Main Camera", then every DrawContributor (the UI canvases).
+// the object "Main Camera", then every DrawContributor (the UI canvases,
+// ui_draw.h, registered by the UI system itself).
 //
 // Rule a caller must know: the pass runs only when asked. A front end either
 // calls Build(list) when it is about to paint (a screenshot, a window frame),

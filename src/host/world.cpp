@@ -49,8 +49,14 @@ World::~World() {
     timers_.clear();
     ownedWork_.clear();  // what is left is freed without its (gone) routines and timers
     while (!roots_.empty()) FreeTree(roots_.back());
-    // Last: the hooks above may still have reached a service.
-    services_.clear();
+    // Last: the hooks above may still have reached a service. Newest first,
+    // each taken off the list before it goes, so a service's destructor may
+    // look up the older ones (FindService) and never sees itself.
+    while (!services_.empty()) {
+        std::unique_ptr<WorldService> last = std::move(services_.back().second);
+        services_.pop_back();
+        last.reset();
+    }
     if (CurrentWorld() == this) CurrentWorld() = nullptr;
 }
 

@@ -156,6 +156,9 @@ public:
     // AddSystem in its constructor.
     template <class T>
     T& Service();
+    // The world's T when it has been made, else null (never makes one).
+    template <class T>
+    T* FindService() const;
 
     // --- routines (normally through Component) ---------------------------------
     RoutineHandle StartRoutine(Component* owner, std::string_view name, Routine routine);
@@ -346,6 +349,14 @@ T& World::Service() {
     T& service = *made;
     services_.emplace_back(std::type_index(typeid(T)), std::move(made));
     return service;
+}
+
+template <class T>
+T* World::FindService() const {
+    for (auto& s : services_) {
+        if (s.first == std::type_index(typeid(T))) return static_cast<T*>(s.second.get());
+    }
+    return nullptr;
 }
 
 template <class F>

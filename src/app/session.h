@@ -1,0 +1,109 @@
+// A game session: one world running one scene with a fixed step and a seeded
+// random source - what the window, the headless run and (later) the autoplay
+// share. No SDL and no command-line parsing here: the front ends own those.
+//
+//   app::RunOptions options;                 // filled from the command line
+//   app::GameSession session(options);
+//   if (!session.Start()) return 1;          // one error line already logged
+//   while (session.Frames() < 600) session.Step();
+//
+// Rule a caller must know: Start() takes the process-wide settings (asset
+// root, data directory lock, component catalogue), so one session runs per
+// process; a refused option or unusable path makes Start() false with one
+// error line naming it, and nothing runs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/log.h"
+
+namespace host {
+class World;
+}
+
+namespace app {
+
+struct RunOptions {
+    static constexpr const char* kStartScene = "Scenes/Start";
+    static constexpr const char* kDemoScene = "Scenes/Demo";
+
+    std::string scene;          // empty: kStartScene when the assets have it, else kDemoScene
+    std::uint64_t seed = 1;     // the world's random source
+    double fps = 60;            // fixed simulation steps per game second
+    double speed = 1;           // fast-forward factor of the window (game seconds per wall second)
+    std::string assets;         // asset root; empty: the build's or $JUICEBELT_ASSETS
+    std::string dataDir;        // persistent data; empty: the default (storage.h)
+    bool mute = false;          // no sound
+    std::string screenshot;     // PNG of the last frame (and of every Nth with screenshotEvery)
+    int screenshotEvery = 0;    // 0: only the last frame
+    int screenshotWidth = 540;  // picture width (height keeps the logical screen's aspect)
+    std::int64_t frames = 600;  // headless: frames to run
+};
+
+// Checks what can be checked before anything starts: a finite positive step
+// and speed, a data directory that is not a file. Empty when fine, else the
+// one error line to print.
+std::string ValidateOptions(const RunOptions& options);
+
+// The scene a run loads: options.scene, else the start scene when the asset
+// root holds it, else the demo scene.
+std::string ResolveScene(const RunOptions& options);
+
+class GameSession {
+public:
+    explicit GameSession(RunOptions options);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Applies the options, registers the component catalogue, makes the
+    // world and loads the scene. False (one error line logged) when any of
+    // that fails; the session is then unusable.
+    bool Start();
+    bool Started() const { return world_ != nullptr; }
+
+    const RunOptions& Options() const { return options_; }
+    const std::string& Scene() const { return scene_; }
+    host::World& World() { return *world_; }
+    double StepSeconds() const { return 1.0 / options_.fps; }
+
+    // One fixed step; then the frame hook, if any, with the frame number.
+    void Step();
+    std::uint64_t Frames() const { return frames_; }
+    // Called after every step with the number of frames run so far (screenshots).
+    void SetFrameHook(std::function<void(std::uint64_t frame)> hook) { frameHook_ = std::move(hook); }
+
+    // What the back key (Escape, a phone's back key) does: during a level
+    // run the HUD's back button; on the main page, with the settings
+    // sub-panel open, its close button; nothing else. Clicks the button as a
+    // tap would (when interactable); false when nothing took the key.
+    bool Back();
+
+    // Error lines logged since the session was made (the run's verdict).
+    std::size_t ErrorCount() const { return counter_.errors; }
+    std::size_t LogLines() const { return counter_.lines; }
+    std::size_t PeakObjects() const { return peakObjects_; }
+
+private:
+    // Counts lines without keeping them (a long run logs a lot).
+    struct CountingSink final : host::LogSink {
+        std::size_t lines = 0, errors = 0;
+        void Write(const host::LogLine& line) override {
+            ++lines;
+            errors += line.level == host::LogLevel::Error ? 1 : 0;
+        }
+    };
+
+    RunOptions options_;
+    std::string scene_;
+    CountingSink counter_;
+    std::unique_ptr<host::World> world_;
+    std::function<void(std::uint64_t)> frameHook_;
+    std::uint64_t frames_ = 0;
+    std::size_t peakObjects_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,301 @@
+// The desktop window: SDL window and renderer, event handling, fixed steps,
+// drawing through the painter.
+#include "backend/window.h"
+
+#include <SDL.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "backend/painter.h"
+#include "host/app.h"
+#include "host/canvas.h"
+#include "host/draw_system.h"
+#include "host/error.h"
+#include "host/input.h"
+#include "host/log.h"
+#include "host/world.h"
+
+namespace backend {
+
+namespace {
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+}
+
+constexpr int kDown = 0, kMove = 1, kUp = 2;
+
+// Starts SDL's video subsystem once and keeps it for the process: stopping
+// it unloads the display libraries SDL opened (what they still hold would
+// read as leaks), and a window per process needs no restart.
+bool EnsureVideo(std::string* why) {
+    static const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    static const std::string fault = up ? std::string() : std::string(SDL_GetError());
+    if (why != nullptr) *why = fault;
+    return up;
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+    if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
+    // SDL's drivers without a screen open "windows" nobody sees or closes.
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
+        const std::string d = driver;
+        if (d == "dummy" || d == "offscreen") return false;
+    }
+    return EnsureVideo(nullptr);
+}
+
+Window::Window(host::World& world, WindowOptions options) : world_(world), options_(std::move(options)) {
+    if (!(options_.stepSeconds > 0) || !std::isfinite(options_.stepSeconds)) options_.stepSeconds = 1.0 / 60.0;
+    if (!(options_.speed > 0) || !std::isfinite(options_.speed)) options_.speed = 1;
+    options_.maxStepsPerFrame = std::max(1, options_.maxStepsPerFrame);
+    // A tap on a touch screen must not also arrive as a mouse click, and
+    // mouse clicks must not arrive as touches: keep the two streams apart.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (std::string why; !EnsureVideo(&why)) throw host::GameError("window: SDL video did not start: " + why);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(1, options_.width), std::max(1, options_.height), flags);
+    if (window_ == nullptr) {
+        throw host::GameError(std::string("window: ") + SDL_GetError());
+    }
+    SDL_SetWindowMinimumSize(window_, 90, 160);
+    const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (!options_.software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+        const std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        throw host::GameError("window renderer: " + why);
+    }
+    painter_ = std::make_unique<Painter>(renderer_);
+    UpdateGeometry();
+    lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+Window::~Window() {
+    if (paused_) SetPaused(false);
+    painter_.reset();  // its textures belong to the renderer
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    // Drop what is still queued for this window: a later window must not get it.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+void Window::UpdateGeometry() {
+    SDL_GetWindowSize(window_, &winW_, &winH_);
+    if (SDL_GetRendererOutputSize(renderer_, &outW_, &outH_) != 0) {
+        outW_ = winW_;
+        outH_ = winH_;
+    }
+    const host::Vec2 logical = list_.LogicalSize();
+    const float scale = std::min(static_cast<float>(outW_) / logical.x, static_cast<float>(outH_) / logical.y);
+    area_ = {(static_cast<float>(outW_) - logical.x * scale) * 0.5f,
+             (static_cast<float>(outH_) - logical.y * scale) * 0.5f, logical.x * scale, logical.y * scale};
+    if (!area_.Empty()) host::UiSystem::Of(world_).SetScreenSize({area_.width, area_.height});
+}
+
+host::Vec2 Window::WindowToGame(host::Vec2 w) const {
+    const float sx = winW_ > 0 ? static_cast<float>(outW_) / static_cast<float>(winW_) : 1.f;
+    const float sy = winH_ > 0 ? static_cast<float>(outH_) / static_cast<float>(winH_) : 1.f;
+    return {w.x * sx - area_.x, area_.Bottom() - w.y * sy};
+}
+
+host::Vec2 Window::GameToWindow(host::Vec2 g) const {
+    const float sx = winW_ > 0 ? static_cast<float>(outW_) / static_cast<float>(winW_) : 1.f;
+    const float sy = winH_ > 0 ? static_cast<float>(outH_) / static_cast<float>(winH_) : 1.f;
+    return {(g.x + area_.x) / sx, (area_.Bottom() - g.y) / sy};
+}
+
+bool Window::InArea(host::Vec2 p) const {
+    return p.x >= area_.x && p.x <= area_.Right() && p.y >= area_.y && p.y <= area_.Bottom();
+}
+
+void Window::Pointer(int phase, host::Vec2 out) {
+    if (phase == kDown && !InArea(out)) return;
+    out.x = std::clamp(out.x, area_.x, area_.Right());
+    out.y = std::clamp(out.y, area_.y, area_.Bottom());
+    host::PointerEvent e;
+    e.phase = phase == kDown ? host::PointerPhase::Down
+              : phase == kUp ? host::PointerPhase::Up
+                             : host::PointerPhase::Move;
+    e.position = {out.x - area_.x, area_.Bottom() - out.y};
+    world_.QueuePointer(e);
+    ++stats_.pointerEvents;
+}
+
+void Window::HandleEvent(const SDL_Event& e) {
+    const float sx = winW_ > 0 ? static_cast<float>(outW_) / static_cast<float>(winW_) : 1.f;
+    const float sy = winH_ > 0 ? static_cast<float>(outH_) / static_cast<float>(winH_) : 1.f;
+    switch (e.type) {
+        case SDL_QUIT: closed_ = true; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: UpdateGeometry(); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    minimised_ = true;
+                    SetPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    minimised_ = false;
+                    SetPaused(focusLost_);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focusLost_ = true;
+                    SetPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focusLost_ = false;
+                    SetPaused(minimised_);
+                    break;
+                case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+                default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+                if (onEscape_) onEscape_();
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown_) break;
+            if (mouseDown_) break;
+            {
+                const host::Vec2 at{static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy};
+                if (!InArea(at)) break;
+                Pointer(kDown, at);
+                mouseDown_ = true;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            Pointer(kMove, {static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            Pointer(kUp, {static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy});
+            mouseDown_ = false;
+            break;
+        case SDL_FINGERDOWN:
+            if (fingerDown_ || mouseDown_) break;
+            {
+                // Touch positions are normalised over the window.
+                const host::Vec2 at{e.tfinger.x * static_cast<float>(outW_), e.tfinger.y * static_cast<float>(outH_)};
+                if (!InArea(at)) break;
+                Pointer(kDown, at);
+                fingerDown_ = true;
+                finger_ = e.tfinger.fingerId;
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
+            Pointer(kMove, {e.tfinger.x * static_cast<float>(outW_), e.tfinger.y * static_cast<float>(outH_)});
+            break;
+        case SDL_FINGERUP:
+            if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
+            Pointer(kUp, {e.tfinger.x * static_cast<float>(outW_), e.tfinger.y * static_cast<float>(outH_)});
+            fingerDown_ = false;
+            break;
+        default: break;
+    }
+}
+
+void Window::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) HandleEvent(e);
+}
+
+void Window::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    accumulator_ = 0;
+    host::app::SetAudioPaused(paused);
+    world_.NotifyAppPause(paused);
+}
+
+void Window::RunSteps(int steps) {
+    for (int i = 0; i < steps && !paused_; ++i) {
+        world_.Step(options_.stepSeconds);
+        ++steps_;
+        if (onStep_) onStep_(steps_);
+    }
+}
+
+void Window::Draw() {
+    if (minimised_ || area_.Empty()) return;
+    host::DrawSystem::Of(world_).Build(list_);
+    painter_->Draw(list_);
+    const bool shot = !shotFile_.empty();
+    if (shot || keepPixels_) {
+        pixelsW_ = outW_;
+        pixelsH_ = outH_;
+        pixels_.resize(static_cast<std::size_t>(outW_) * static_cast<std::size_t>(outH_) * 4);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels_.data(), outW_ * 4) != 0) {
+            host::log::Error(std::string("window: reading the frame's pixels failed: ") + SDL_GetError());
+            pixels_.clear();
+        } else {
+            for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 255;  // an opaque picture
+        }
+        if (shot) {
+            if (pixels_.empty() ||
+                stbi_write_png(shotFile_.string().c_str(), outW_, outH_, 4, pixels_.data(), outW_ * 4) == 0) {
+                host::log::Error("screenshot \"" + shotFile_.string() + "\" could not be written");
+            }
+            shotFile_.clear();
+        }
+    }
+    SDL_RenderPresent(renderer_);
+    ++stats_.frames;
+}
+
+void Window::RunFrame() {
+    PumpEvents();
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double wall = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    if (!paused_) {
+        accumulator_ += std::min(wall, 0.25) * options_.speed;
+        int steps = static_cast<int>(accumulator_ / options_.stepSeconds);
+        accumulator_ -= steps * options_.stepSeconds;
+        // Fast-forward needs room for more steps per frame than real time does.
+        const int cap = std::max(options_.maxStepsPerFrame, static_cast<int>(std::ceil(options_.speed * 2)));
+        if (steps > cap) {
+            stats_.droppedSteps += static_cast<std::uint64_t>(steps - cap);
+            steps = cap;
+        }
+        RunSteps(steps);
+    }
+    if (minimised_) {
+        SDL_Delay(20);  // nothing to show: do not spin
+        return;
+    }
+    Draw();
+    if (!options_.vsync) SDL_Delay(1);
+}
+
+void Window::StepFrames(int steps) {
+    PumpEvents();
+    RunSteps(steps);
+    Draw();
+    lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+void Window::Run() {
+    lastCounter_ = SDL_GetPerformanceCounter();
+    while (!closed_) RunFrame();
+}
+
+}  // namespace backend

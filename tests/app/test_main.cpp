@@ -1,0 +1,132 @@
+// The juicebelt program, run as the built binary: headless runs and their
+// screenshots, refused options (one error line, non-zero exit), the options
+// reserved for later, the fall-back without a display, and a window run
+// under a private X server.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "backend/xvfb_display.h"
+#include "host/testing/test_world.h"
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the program with `args`; `env` goes before it (e.g. "env -u DISPLAY").
+RunResult RunGame(const std::string& args,
+                  const std::string& env = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER") {
+    RunResult run;
+    const std::string command = env + " '" + JB_JUICEBELT_BINARY + "' " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[512];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::size_t Lines(const std::string& text) {
+    std::size_t n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+class MainTest : public ::testing::Test {
+protected:
+    std::string Data() const { return " --data-dir " + Quote(tmp.path() / "data"); }
+    host::testing::TempDir tmp;
+};
+
+TEST_F(MainTest, HelpNamesTheOptions) {
+    const RunResult run = RunGame("--help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* o : {"--headless", "--seed", "--speed", "--data-dir", "--assets", "--screenshot",
+                          "--screenshot-every", "--mute", "--frames"}) {
+        EXPECT_NE(run.output.find(o), std::string::npos) << o;
+    }
+}
+
+TEST_F(MainTest, WithoutADisplayItRunsHeadlessAndSaysSoInOneLine) {
+    const RunResult run = RunGame("--frames 3" + Data());
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::size_t at = run.output.find("no display: running headless\n");
+    EXPECT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no display", at + 1), std::string::npos) << "said once: " << run.output;
+    EXPECT_NE(run.output.find(": 3 frames,"), std::string::npos) << run.output;
+}
+
+TEST_F(MainTest, AVideoDriverWithoutAScreenCountsAsNoDisplay) {
+    const RunResult run = RunGame("--frames 2" + Data(), "env DISPLAY=:0 SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("no display: running headless\n"), std::string::npos) << run.output;
+}
+
+TEST_F(MainTest, AHeadlessRunWritesTheScreenshotsItWasAskedFor) {
+    const std::filesystem::path shot = tmp.path() / "shots" / "frame.png";
+    const RunResult run = RunGame("--headless --frames 4 --screenshot-every 2 --screenshot " + Quote(shot) + Data());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() / "shots" / "frame_000002.png"));
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() / "shots" / "frame_000004.png"));
+    EXPECT_NE(run.output.find("screenshots: 3 written"), std::string::npos) << run.output;
+}
+
+TEST_F(MainTest, ASpeedThatIsNotAFiniteNumberIsRefused) {
+    for (const char* speed : {"nan", "inf", "-inf", "0"}) {
+        const RunResult run = RunGame(std::string("--headless --frames 2 --speed ") + speed + Data());
+        EXPECT_NE(run.status, 0) << speed;
+        EXPECT_NE(run.output.find("--speed"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("frames,"), std::string::npos) << "the run must not start: " << run.output;
+    }
+}
+
+TEST_F(MainTest, ADataDirectoryThatIsAFileIsRefusedInOneLine) {
+    tmp.Write("plain-file", "x");
+    const RunResult run = RunGame("--headless --frames 2 --data-dir " + Quote(tmp.path() / "plain-file"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.output), 1u) << run.output;
+    EXPECT_NE(run.output.find("plain-file"), std::string::npos) << run.output;
+}
+
+TEST_F(MainTest, OptionsOfTheAutoplayAreReservedAndRefusedForNow) {
+    for (const char* args :
+         {"--autoplay", "--reset-save", "--levels all", "--record r.txt", "--replay r.txt", "--report r.csv"}) {
+        const RunResult run = RunGame(std::string("--headless ") + args + Data());
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_NE(run.output.find("not available yet"), std::string::npos) << run.output;
+        EXPECT_EQ(Lines(run.output), 1u) << run.output;
+    }
+}
+
+TEST_F(MainTest, WithADisplayItOpensTheWindowAndScreenshotsWhatItShows) {
+    static testing_display::XvfbDisplay display;
+    if (!display.Ready() || !display.Private()) GTEST_SKIP() << "no private X server: " << display.Why();
+    const std::filesystem::path shot = tmp.path() / "window.png";
+    const RunResult run = RunGame("--scene Scenes/Demo --frames 20 --screenshot " + Quote(shot) + Data(), "env -u SDL_VIDEODRIVER");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("window: 20 steps"), std::string::npos) << run.output;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
+    // The demo scene's ground: green at the bottom middle.
+    const unsigned char* p = px + (static_cast<std::size_t>(h - 20) * w + w / 2) * 4;
+    EXPECT_GT(p[1], p[0]);
+    EXPECT_GT(p[1], p[2]);
+    stbi_image_free(px);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The game session: options checked before anything starts, the default
+// scene, stepping with a frame hook, and what the back key clicks.
+#include "app/session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "host/button.h"
+#include "host/resources.h"
+#include "host/storage.h"
+#include "host/testing/test_world.h"
+#include "host/world.h"
+
+namespace {
+
+// A scene with the given panel objects, as template JSON.
+const char* kScene = R"({"name": "S", "children": [%s]})";
+
+std::string SceneWith(const std::string& children) {
+    char buffer[2048];
+    std::snprintf(buffer, sizeof buffer, kScene, children.c_str());
+    return buffer;
+}
+
+std::string ButtonNode(const std::string& name, bool active = true) {
+    return R"({"name": ")" + name + R"(", "active": )" + (active ? "true" : "false") +
+           R"(, "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]})";
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        host::Resources::ResetRoot();
+        host::data_dir::SetOverride(std::nullopt);
+    }
+    app::RunOptions Options() {
+        app::RunOptions o;
+        o.assets = (tmp.path() / "assets").string();
+        o.dataDir = (tmp.path() / "data").string();
+        return o;
+    }
+    void Scene(const std::string& name, const std::string& children) {
+        tmp.Write("assets/" + name + ".tpl.json", SceneWith(children));
+    }
+    int ClicksOf(app::GameSession& s, const std::string& name) {
+        host::SceneObject* o = s.World().Find(name);
+        if (o == nullptr) return -1;
+        o->GetComponent<host::Button>()->onClick.Add([this] { ++clicks; });
+        return 0;
+    }
+    host::testing::TempDir tmp;
+    int clicks = 0;
+};
+
+TEST_F(SessionTest, RefusedOptionsAreNamed) {
+    struct Case {
+        double fps, speed;
+        const char* names;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const Case& c : {Case{nan, 1, "--fps"}, Case{inf, 1, "--fps"}, Case{0, 1, "--fps"}, Case{60, nan, "--speed"},
+                          Case{60, -inf, "--speed"}, Case{60, 0, "--speed"}}) {
+        app::RunOptions o;
+        o.fps = c.fps;
+        o.speed = c.speed;
+        EXPECT_NE(app::ValidateOptions(o).find(c.names), std::string::npos) << c.fps << " " << c.speed;
+    }
+    EXPECT_EQ(app::ValidateOptions(app::RunOptions{}), "");
+}
+
+TEST_F(SessionTest, ADataDirectoryThatIsAFileIsRefusedBeforeTheRunStarts) {
+    tmp.Write("plain", "x");
+    app::RunOptions o = Options();
+    o.dataDir = (tmp.path() / "plain").string();
+    EXPECT_NE(app::ValidateOptions(o).find("is not a folder"), std::string::npos);
+    Scene("Scenes/Demo", "");
+    app::GameSession s(o);
+    EXPECT_FALSE(s.Start());
+    EXPECT_EQ(s.ErrorCount(), 1u);
+}
+
+TEST_F(SessionTest, TheDefaultSceneIsTheStartSceneWhenTheAssetsHaveIt) {
+    Scene("Scenes/Demo", "");
+    app::RunOptions o = Options();
+    host::Resources::SetRoot(o.assets);
+    EXPECT_EQ(app::ResolveScene(o), "Scenes/Demo");
+    Scene("Scenes/Start", "");
+    EXPECT_EQ(app::ResolveScene(o), "Scenes/Start");
+    o.scene = "Scenes/Other";
+    EXPECT_EQ(app::ResolveScene(o), "Scenes/Other");
+}
+
+TEST_F(SessionTest, StepsRunAtTheFixedStepAndCallTheFrameHook) {
+    Scene("Scenes/Demo", "");
+    app::RunOptions o = Options();
+    o.fps = 50;
+    app::GameSession s(o);
+    ASSERT_TRUE(s.Start());
+    std::vector<std::uint64_t> seen;
+    s.SetFrameHook([&](std::uint64_t frame) { seen.push_back(frame); });
+    for (int i = 0; i < 3; ++i) s.Step();
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{1, 2, 3}));
+    EXPECT_NEAR(s.World().Time(), 0.06, 1e-9);
+}
+
+TEST_F(SessionTest, TheBackKeyClicksTheHudsBackButtonDuringALevelRun) {
+    Scene("Scenes/Demo", R"({"name": "GamePanel", "children": [)" + ButtonNode("BackBtn") + "]}");
+    app::GameSession s(Options());
+    ASSERT_TRUE(s.Start());
+    ASSERT_EQ(ClicksOf(s, "BackBtn"), 0);
+    EXPECT_TRUE(s.Back());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(SessionTest, TheBackKeyClosesTheSettingsSubPanelOnlyWhenItIsOpen) {
+    Scene("Scenes/Demo", R"({"name": "MainPagePanel", "children": [{"name": "SetPanel", "active": false,
+        "children": [)" + ButtonNode("SetCloseBtn") +
+                             "]}]}");
+    app::GameSession s(Options());
+    ASSERT_TRUE(s.Start());
+    EXPECT_FALSE(s.Back()) << "closed: nothing to do";
+    s.World().Find("MainPagePanel")->FindChild("SetPanel")->SetActive(true);
+    ASSERT_EQ(ClicksOf(s, "SetCloseBtn"), 0);
+    EXPECT_TRUE(s.Back());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(SessionTest, TheBackKeyDoesNothingElsewhere) {
+    Scene("Scenes/Demo", ButtonNode("BackBtn"));
+    app::GameSession s(Options());
+    ASSERT_TRUE(s.Start());
+    ASSERT_EQ(ClicksOf(s, "BackBtn"), 0);
+    EXPECT_FALSE(s.Back());
+    EXPECT_EQ(clicks, 0);
+}
+
+}  // namespace
