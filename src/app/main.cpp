@@ -13,6 +13,7 @@
 
 #include "app/session.h"
 #include "backend/offscreen.h"
+#include "backend/sdl_audio.h"
 #include "backend/window.h"
 #include "host/draw_system.h"
 #include "host/error.h"
@@ -187,6 +188,10 @@ int main(int argc, char** argv) {
             wo.speed = o.speed;
             try {
                 auto window = std::make_unique<backend::Window>(session.World(), wo);
+                // Sound only in a window, and not with --mute (the settings
+                // store's sound switch is left as the player set it).
+                backend::SdlAudio sound;
+                if (!o.mute) sound.Open();
                 return RunWindow(session, std::move(window), framesGiven);
             } catch (const std::exception& e) {
                 std::printf("the window did not open (%s): running headless\n", e.what());
