@@ -36,6 +36,17 @@ std::string GoodsFile() { return host::data_dir::Path().string() + "/GoodsInfo.x
 std::string TableField(const char* asset, const std::string& key, const char* field) {
     return "Table \"" + std::string(asset) + "\", row " + fw::Quoted(key) + ", field \"" + field + "\"";
 }
+// Parses a table value with no source text first, which allocates nothing;
+// only a value that fails is parsed again with its table, row and field named
+// (the per-pour and per-placement record selections run every few frames).
+template <class Parse>
+auto Sourced(Parse parse, const char* asset, const std::string& key, const char* field) {
+    try {
+        return parse(std::string_view{});
+    } catch (const host::GameError&) {
+    }
+    return parse(std::string_view(TableField(asset, key, field)));
+}
 std::string SaveField(const std::string& path, const std::string& record, const char* field) {
     return "Save file \"" + path + "\", record " + fw::Quoted(record) + ", field \"" + field + "\"";
 }
@@ -153,24 +164,35 @@ void DataCenter::SetCupData(const std::string& curCupId) {
     const CupInfo& r = Row(cupDic, curCupId, "The cup table (CupInfo)");
     CupId = r.CupID;
     CupModType = r.CupModelType;
-    CupMaxCapt = fw::ParseInt(r.CupMaxCapacity, TableField("CupInfo", curCupId, "CupMaxCapacity"));
-    CupPassCapt = fw::ParseInt(r.CupPassCapacity, TableField("CupInfo", curCupId, "CupPassCapacity"));
+    CupMaxCapt = Sourced([&](std::string_view src) { return fw::ParseInt(r.CupMaxCapacity, src); }, "CupInfo", curCupId,
+                         "CupMaxCapacity");
+    CupPassCapt = Sourced([&](std::string_view src) { return fw::ParseInt(r.CupPassCapacity, src); }, "CupInfo",
+                          curCupId, "CupPassCapacity");
 }
 
 void DataCenter::SetObjectData(const std::string& curObjId) {
     const ObjectInfo& r = Row(objDic, curObjId, "The object table (ObjectInfo)");
     ObjId = r.ObjectID;
     ObjName = r.ObjectName;
-    ObjFlowColor = fw::ParseIntList(r.ObjectFlowColor, TableField("ObjectInfo", curObjId, "ObjectFlowColor"));
-    ObjectOutPut = fw::ParseInt(r.ObjectOutPut, TableField("ObjectInfo", curObjId, "ObjectOutPut"));
-    ObjectInterval = fw::ParseFloat(r.ObjectInterval, TableField("ObjectInfo", curObjId, "ObjectInterval"));
+    // Into a scratch list first: a value that fails leaves the last colour as it was.
+    Sourced([&](std::string_view src) { fw::ParseIntListInto(r.ObjectFlowColor, colourScratch_, src); }, "ObjectInfo",
+            curObjId, "ObjectFlowColor");
+    ObjFlowColor.swap(colourScratch_);
+    ObjectOutPut = Sourced([&](std::string_view src) { return fw::ParseInt(r.ObjectOutPut, src); }, "ObjectInfo",
+                           curObjId, "ObjectOutPut");
+    ObjectInterval = Sourced([&](std::string_view src) { return fw::ParseFloat(r.ObjectInterval, src); }, "ObjectInfo",
+                             curObjId, "ObjectInterval");
 }
 
 void DataCenter::SetGearData(const std::string& curGeaId) {
     const GearInfo& r = Row(geaDic, curGeaId, "The gear table (GearInfo)");
     GeaID = r.GearID;
-    GeaValue = fw::ParseFloatList(r.GearValue, TableField("GearInfo", curGeaId, "GearValue"));
-    GearChangeTime = fw::ParseFloatList(r.GearChangeTime, TableField("GearInfo", curGeaId, "GearChangeTime"));
+    Sourced([&](std::string_view src) { fw::ParseFloatListInto(r.GearValue, floatScratch_, src); }, "GearInfo",
+            curGeaId, "GearValue");
+    GeaValue.swap(floatScratch_);
+    Sourced([&](std::string_view src) { fw::ParseFloatListInto(r.GearChangeTime, floatScratch_, src); }, "GearInfo",
+            curGeaId, "GearChangeTime");
+    GearChangeTime.swap(floatScratch_);
 }
 
 std::string DataCenter::GetObjectIdByName(const std::string& name) const {

@@ -135,6 +135,10 @@ private:
     void SetAccountData(const std::string& curObjGrpId, const std::string& objGrpUpgNum);
     void WritePlayerElement(const std::string& element, const std::string& value);
 
+    // Lists parsed here and swapped in, so a record selection reuses memory.
+    std::vector<std::int32_t> colourScratch_;
+    std::vector<float> floatScratch_;
+
     const OrderedDict<PlayerInfo>* plaDic = nullptr;
     const OrderedDict<GoodsInfo>* godDic = nullptr;
     const OrderedDict<ScenesInfo>* sceDic = nullptr;

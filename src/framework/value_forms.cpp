@@ -208,6 +208,36 @@ std::vector<float> ParseFloatList(std::string_view text, std::string_view source
     return out;
 }
 
+namespace {
+// Calls `each(part, index)` for every part of `text` split at every comma,
+// without trimming ("" is one empty part), as SplitCommas splits.
+template <class Each>
+void ForEachPart(std::string_view text, Each each) {
+    std::size_t start = 0, index = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
+        each(text.substr(start, end - start), index++);
+        if (comma == std::string_view::npos) return;
+        start = comma + 1;
+    }
+}
+}  // namespace
+
+void ParseIntListInto(std::string_view text, std::vector<std::int32_t>& out, std::string_view source) {
+    out.clear();
+    ForEachPart(text, [&](std::string_view part, std::size_t i) {
+        out.push_back(ParseEntry([&] { return ParseInt(part); }, source, i, text));
+    });
+}
+
+void ParseFloatListInto(std::string_view text, std::vector<float>& out, std::string_view source) {
+    out.clear();
+    ForEachPart(text, [&](std::string_view part, std::size_t i) {
+        out.push_back(ParseEntry([&] { return ParseFloat(part); }, source, i, text));
+    });
+}
+
 Colour ColourOf(const std::vector<std::int32_t>& list, std::string_view name) {
     if (list.size() < 4) {
         throw host::GameError(std::string(name) + " is not a colour: it has " + std::to_string(list.size()) +

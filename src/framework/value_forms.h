@@ -65,6 +65,11 @@ std::vector<std::string> SplitCommas(std::string_view text);
 // A fault names the entry ("entry 2 of "1,,2"").
 std::vector<std::int32_t> ParseIntList(std::string_view text, std::string_view source = {});
 std::vector<float> ParseFloatList(std::string_view text, std::string_view source = {});
+// The same into `out`, cleared first with its capacity kept: no allocation
+// once `out` has held a list that long (the per-pour and per-placement
+// readers of the data center use these).
+void ParseIntListInto(std::string_view text, std::vector<std::int32_t>& out, std::string_view source = {});
+void ParseFloatListInto(std::string_view text, std::vector<float>& out, std::string_view source = {});
 
 struct Colour {
     float r = 0, g = 0, b = 0, a = 0;
