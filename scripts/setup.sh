@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, only when some are missing.
-# Usage: scripts/setup.sh [--with-checks]   (--with-checks adds the clang,
-# sanitizer-runtime, X server, Boost and locale-source packages used by the
-# test run and CI)
+# Usage: scripts/setup.sh [--with-checks] [--with-web]
+#   --with-checks adds the clang, sanitizer-runtime, X server, Boost and
+#                 locale-source packages used by the test run and CI, and
+#                 everything --with-web brings (the test run builds for the
+#                 browser too)
+#   --with-web    adds emscripten and unpacks Debian's pugixml source package
+#                 into build/web-deps/ for the browser build (preset "web")
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
 base=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
       libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
@@ -11,19 +16,67 @@ base=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
       fonts-dejavu-core openjdk-17-jdk-headless libandroid-json-java)
 checks=(xvfb xauth libgl1-mesa-dri clang-14 libc++-14-dev libc++abi-14-dev
         libclang-rt-14-dev libboost-dev locales)
+# emscripten 3.1.6 (clang 14, libc++ 13, node); about 110 MB to fetch and
+# 800 MB installed. dpkg-dev unpacks source packages.
+web=(emscripten dpkg-dev)
 
 want=("${base[@]}")
-if [[ "${1:-}" == "--with-checks" ]]; then want+=("${checks[@]}"); fi
+with_web=0
+for arg in "$@"; do
+  case "$arg" in
+    --with-checks) want+=("${checks[@]}"); with_web=1 ;;
+    --with-web) with_web=1 ;;
+    *) echo "setup: unknown option $arg (--with-checks, --with-web)" >&2; exit 1 ;;
+  esac
+done
+if [[ $with_web -eq 1 ]]; then want+=("${web[@]}"); fi
+
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
 
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [[ ${#missing[@]} -eq 0 ]]; then exit 0; fi
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "setup: installing ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-echo "setup: installing ${missing[*]}"
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The browser build compiles pugixml itself (the package has no library for
+# that target): take the source package of the installed version through apt,
+# with the system's own Debian sources as source entries in a private apt
+# state, so the system's configuration stays as it is.
+if [[ $with_web -eq 1 ]]; then
+  deps="$root/build/web-deps"
+  version="$(dpkg-query -W -f='${source:Version}' libpugixml-dev)"
+  stamp="$deps/pugixml.version"
+  if [[ ! -f "$deps/pugixml/src/pugixml.cpp" || "$(cat "$stamp" 2>/dev/null)" != "$version" ]]; then
+    echo "setup: fetching the pugixml $version source package for the browser build"
+    work="$(mktemp -d)"
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$work/parts" "$work/lists/partial" "$work/src"
+    found=0
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [[ -f "$f" ]] || continue
+      grep -q '^URIs:.*debian' "$f" || continue
+      sed 's/^Types: deb$/Types: deb-src/' "$f" > "$work/parts/$(basename "$f")"
+      found=1
+    done
+    if [[ -f /etc/apt/sources.list ]] && grep -q '^deb .*debian' /etc/apt/sources.list; then
+      grep '^deb .*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' > "$work/parts/debian.list"
+      found=1
+    fi
+    if [[ $found -eq 0 ]]; then echo "setup: no Debian source entries in the apt configuration" >&2; exit 1; fi
+    apt_opts=(-q -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$work/parts"
+              -o "Dir::State::Lists=$work/lists" -o APT::Sandbox::User=root)
+    apt-get "${apt_opts[@]}" update >/dev/null
+    (cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only "pugixml=$version" >/dev/null)
+    rm -rf "$deps/pugixml"
+    mkdir -p "$deps"
+    dpkg-source --no-check -x "$work/src"/pugixml_*.dsc "$deps/pugixml" >/dev/null
+    echo "$version" > "$stamp"
+  fi
+fi

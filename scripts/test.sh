@@ -2,7 +2,9 @@
 # The test run: installs what is missing, builds and runs the suite in release,
 # again under AddressSanitizer + UndefinedBehaviorSanitizer (-O1), and checks
 # that the runtime and game libraries build with clang 14 and libc++ (the
-# browser toolchain's compiler and library). Usage: scripts/test.sh
+# browser toolchain's compiler and library), then builds for the browser with
+# emscripten and runs the wasm smoke program under node (skipped, saying so,
+# when emscripten is not installed). Usage: scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,5 +27,12 @@ ASAN_OPTIONS=detect_leaks=1 ctest --preset asan -j "$jobs"
 step "runtime and game libraries with clang 14 + libc++ (experimental coroutine header)"
 cmake --preset clang-libcxx >/dev/null
 cmake --build --preset clang-libcxx -j "$jobs"
+
+step "browser build (emscripten) and the wasm smoke run under node"
+if command -v em++ >/dev/null && command -v node >/dev/null; then
+  bash scripts/build_web.sh --run
+else
+  echo "SKIPPED: emscripten or node not installed (scripts/setup.sh --with-web installs them)"
+fi
 
 step "all passed"

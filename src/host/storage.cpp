@@ -133,7 +133,14 @@ Temporary ParseTemporary(const std::string& name) {
 }
 
 // Whether a process with this id exists (it may be another user's).
+#ifdef __EMSCRIPTEN__
+// In the browser every page is "process" 42 and kill() always refuses, so the
+// test would keep every leftover forever. A page's file system is its own: a
+// temporary found when the directory is taken is from an earlier visit.
+bool ProcessRuns(pid_t) { return false; }
+#else
 bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+#endif
 
 [[noreturn]] void Fail(const std::filesystem::path& path, const char* what, int err) {
     throw GameError("Could not save \"" + path.string() + "\": " + what + ": " + std::strerror(err));
@@ -142,6 +149,12 @@ bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 // The process umask, read without changing it where /proc allows (changing it
 // would race with other threads creating files).
 mode_t CurrentUmask() {
+#ifdef __EMSCRIPTEN__
+    // emscripten's C library keeps no real umask: the first umask() call
+    // reports 0777, which would make every saved file mode 0 and unreadable.
+    // Its file systems apply none, so the usual default stands in.
+    return 022;
+#else
     static const mode_t mask = [] {
         std::ifstream status("/proc/self/status");
         std::string line;
@@ -153,6 +166,7 @@ mode_t CurrentUmask() {
         return old;
     }();
     return mask;
+#endif
 }
 
 int FsyncWithFault(int fd, Step step) {

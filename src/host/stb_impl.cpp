@@ -1,0 +1,20 @@
+// The stb implementations for a target without Debian's libstb (the browser
+// build turns JB_STB_IMPLEMENTATION on). Compiled from the system's stb
+// headers, so font.cpp and texture.cpp read fonts and images the same way on
+// every target. Natively this file is empty: libstb carries the code there.
+#ifdef JB_STB_IMPLEMENTATION
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_TRUETYPE_IMPLEMENTATION
+
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunused-function"
+#endif
+#include <stb_image.h>
+#include <stb_truetype.h>
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
+#endif
