@@ -26,7 +26,7 @@
 namespace {
 
 #ifdef JB_AUTOPLAY_SANITIZED
-constexpr int kLevels = 3;  // a full run is too slow under the sanitizer
+constexpr int kLevels = 6;  // the first levels: a full run is slow under the sanitizer
 #else
 constexpr int kLevels = 0;  // every shipped level
 #endif
@@ -61,8 +61,8 @@ const autoplay::AutoplayResult& FirstRun() {
 TEST(AutoplayRun, WinsEveryShippedLevelAtTheFirstTry) {
     const autoplay::AutoplayResult& r = FirstRun();
     ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_GE(ShippedLevelCount(), 24);
     const int expected = kLevels > 0 ? kLevels : ShippedLevelCount();
-    ASSERT_GE(expected, 24);
     ASSERT_EQ(static_cast<int>(r.report.rows.size()), expected) << r.report.Table();
     for (std::size_t i = 0; i < r.report.rows.size(); ++i) {
         const autoplay::LevelRow& row = r.report.rows[i];
