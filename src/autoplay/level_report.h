@@ -1,0 +1,63 @@
+// The level report of a run: one row per level run (the shown level, won or
+// lost, its game time, the gold it earned, the upgrades and unlocks bought
+// on the main page before it) and the totals, as a table for a console and
+// as CSV. LevelTracker fills it by watching the world after every frame, so
+// a played and a replayed run report alike.
+// Rule for callers: call LevelTracker::AfterStep after every World::Step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+class World;
+}
+
+namespace autoplay {
+
+struct LevelRow {
+    int level = 0;                // the shown level when the run began
+    bool won = false;             // false: lost, or left by the HUD's back button
+    bool finished = false;        // a result (or the back button) ended it
+    double gameSeconds = 0;       // from the start press to the result
+    std::int64_t goldEarned = 0;  // what the win popup paid (0 for a loss or the popup's back button)
+    int upgradesBought = 0;       // purchases on the main page before the run
+};
+
+struct LevelReport {
+    std::vector<LevelRow> rows;
+
+    int Won() const;
+    int Lost() const;
+    double GameSeconds() const;
+    std::int64_t GoldEarned() const;
+    int UpgradesBought() const;
+
+    // A fixed-width table with a header line and a totals line.
+    std::string Table() const;
+    // "level,result,game_seconds,gold_earned,upgrades_bought" then a row per
+    // run and a last row "total,<won>/<runs>,...".
+    std::string Csv() const;
+};
+
+class LevelTracker {
+public:
+    void AfterStep(const host::World& world);
+    const LevelReport& Report() const { return report_; }
+    // Upgrades bought since the last run began (not yet in a row).
+    int PendingUpgrades() const { return pendingUpgrades_; }
+    // The main page is open (as of the last frame).
+    bool OnMainPage() const { return phase_ == Phase::MainPage; }
+
+private:
+    enum class Phase { Other, MainPage, Run, Won, Lost };
+    Phase phase_ = Phase::Other;
+    std::int64_t startTicks_ = 0;
+    std::int64_t goldAtWin_ = 0;
+    std::string lastGroup_;  // "<group>/<upgrade number>" as last seen
+    int pendingUpgrades_ = 0;
+    LevelReport report_;
+};
+
+}  // namespace autoplay

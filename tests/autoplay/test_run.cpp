@@ -1,0 +1,161 @@
+// Headless autoplay runs of the shipped levels: every level won, the same
+// seed giving the same run (hash), another seed another, a recorded run
+// replayed in a fresh data directory giving the recorded hash. One full run
+// takes about 1.5 s in release; under the address sanitizer the runs cover
+// the first levels only.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "autoplay/replay.h"
+#include "autoplay/run.h"
+#include "data/records.h"
+#include "host/storage.h"
+#include "host/testing/test_world.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define JB_AUTOPLAY_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JB_AUTOPLAY_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+#ifdef JB_AUTOPLAY_SANITIZED
+constexpr int kLevels = 6;  // the first levels: a full run is slow under the sanitizer
+#else
+constexpr int kLevels = 0;  // every shipped level
+#endif
+constexpr std::uint64_t kSeed = 7;
+
+int ShippedLevelCount() {
+    const std::optional<std::string> table =
+        host::ReadFile(std::filesystem::path(JB_AUTOPLAY_ASSETS) / "SceneInfo.json", host::read_limit::kTextAsset);
+    if (!table) return 0;
+    int n = 0;
+    for (std::size_t at = table->find("\"ScenesID\""); at != std::string::npos;
+         at = table->find("\"ScenesID\"", at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+autoplay::AutoplayOptions Options(std::uint64_t seed, int levels = kLevels) {
+    autoplay::AutoplayOptions o;
+    o.seed = seed;
+    o.levels = levels;
+    o.assets = JB_AUTOPLAY_ASSETS;
+    return o;
+}
+
+// The first run, shared by the tests that compare with it.
+const autoplay::AutoplayResult& FirstRun() {
+    static const autoplay::AutoplayResult r = autoplay::RunAutoplay(Options(kSeed));
+    return r;
+}
+
+TEST(AutoplayRun, WinsEveryShippedLevelAtTheFirstTry) {
+    const autoplay::AutoplayResult& r = FirstRun();
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_GE(ShippedLevelCount(), 24);
+    const int expected = kLevels > 0 ? kLevels : ShippedLevelCount();
+    ASSERT_EQ(static_cast<int>(r.report.rows.size()), expected) << r.report.Table();
+    for (std::size_t i = 0; i < r.report.rows.size(); ++i) {
+        const autoplay::LevelRow& row = r.report.rows[i];
+        EXPECT_EQ(row.level, static_cast<int>(i) + 1) << r.report.Table();
+        EXPECT_TRUE(row.won) << "level " << row.level << " lost\n" << r.report.Table();
+        EXPECT_GT(row.goldEarned, 0) << "level " << row.level;
+    }
+    EXPECT_EQ(r.errorLines, 0u);
+    std::printf("%s%llu frames, %.0f s of game time in %.2f s: %.0f simulated seconds per second; hash %s\n",
+                r.report.Table().c_str(), static_cast<unsigned long long>(r.frames), r.gameSeconds, r.wallSeconds,
+                r.Speed(), autoplay::HashText(r.hash).c_str());
+}
+
+TEST(AutoplayRun, BuysUpgradesWithItsWinnings) {
+    const autoplay::AutoplayResult& r = FirstRun();
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_GE(r.report.UpgradesBought(), 1) << r.report.Table();
+}
+
+TEST(AutoplayRun, TheSameSeedGivesTheSameRunAndHash) {
+    const autoplay::AutoplayResult again = autoplay::RunAutoplay(Options(kSeed));
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.hash, FirstRun().hash);
+    EXPECT_EQ(again.frames, FirstRun().frames);
+    EXPECT_EQ(again.report.Csv(), FirstRun().report.Csv());
+}
+
+TEST(AutoplayRun, AnotherSeedGivesAnotherHash) {
+    const autoplay::AutoplayResult other = autoplay::RunAutoplay(Options(kSeed + 1));
+    ASSERT_TRUE(other.ok) << other.error;
+    EXPECT_EQ(other.report.Won(), static_cast<int>(other.report.rows.size())) << other.report.Table();
+    EXPECT_NE(other.hash, FirstRun().hash);
+}
+
+TEST(AutoplayRun, AReplayInAFreshDataDirectoryGivesTheRecordedHash) {
+    host::testing::TempDir dir;
+    autoplay::AutoplayOptions rec = Options(11, 3);
+    rec.record = dir.path() / "run.replay";
+    const autoplay::AutoplayResult recorded = autoplay::RunAutoplay(rec);
+    ASSERT_TRUE(recorded.ok) << recorded.error;
+    ASSERT_GT(recorded.eventsSent, 0u);
+
+    autoplay::AutoplayOptions play = Options(999, 3);  // the log's seed wins
+    play.replay = rec.record;
+    play.dataDir = dir.path() / "fresh";
+    const autoplay::AutoplayResult replayed = autoplay::RunAutoplay(play);
+    ASSERT_TRUE(replayed.ok) << replayed.error;
+    EXPECT_EQ(replayed.hash, recorded.hash);
+    EXPECT_EQ(replayed.frames, recorded.frames);
+    EXPECT_EQ(replayed.eventsSent, recorded.eventsSent);
+    EXPECT_EQ(replayed.report.Csv(), recorded.report.Csv());
+}
+
+TEST(AutoplayRun, AGivenDataDirectoryKeepsTheProgressForTheNextRun) {
+    host::testing::TempDir dir;
+    autoplay::AutoplayOptions o = Options(5, 2);
+    o.dataDir = dir.path();
+    ASSERT_TRUE(autoplay::RunAutoplay(o).ok);
+    const autoplay::AutoplayResult next = autoplay::RunAutoplay(o);
+    ASSERT_TRUE(next.ok) << next.error;
+    ASSERT_FALSE(next.report.rows.empty());
+    EXPECT_EQ(next.report.rows.front().level, 3);
+}
+
+TEST(AutoplayRun, AMissingReplayFileIsOneErrorNamingIt) {
+    autoplay::AutoplayOptions o = Options(1, 1);
+    o.replay = "no-such-dir/none.replay";
+    const autoplay::AutoplayResult r = autoplay::RunAutoplay(o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("no-such-dir/none.replay"), std::string::npos) << r.error;
+}
+
+TEST(AutoplayRun, ADataDirectoryThatIsAFileIsRefused) {
+    host::testing::TempDir dir;
+    dir.Write("file", "x");
+    autoplay::AutoplayOptions o = Options(1, 1);
+    o.dataDir = dir.path() / "file";
+    const autoplay::AutoplayResult r = autoplay::RunAutoplay(o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("is not a folder"), std::string::npos) << r.error;
+}
+
+TEST(AutoplayRun, TheFrameHookSeesEveryFrame) {
+    autoplay::AutoplayOptions o = Options(2, 1);
+    std::uint64_t calls = 0, last = 0;
+    o.frameHook = [&](host::World&, std::uint64_t frame) {
+        ++calls;
+        last = frame;
+    };
+    const autoplay::AutoplayResult r = autoplay::RunAutoplay(o);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(calls, r.frames);
+    EXPECT_EQ(last, r.frames);
+}
+
+}  // namespace
