@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Plays the game: installs what is missing, builds the release program, and
-# runs it - in a window when a display exists; with none, headless over the
-# start scene (the demo scene until the game's start scene exists), writing
-# screenshots to a folder named on the last line. Extra arguments go to the
+# runs it - in a window when a display exists; with none, the headless
+# autoplay over the first three levels, writing screenshots to a folder named
+# on the last line. Extra arguments go to the
 # program (see `juicebelt --help`). Usage: scripts/play.sh [args...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,10 +19,13 @@ if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   exec "$game" "$@"
 fi
 
-# No display: a minute of game time, a picture every five seconds and one of
-# the last frame.
+# No display: the game plays itself over three levels (in a data directory of
+# its own, so a player's progress is left alone), a picture every five
+# seconds of game time and one of the last frame.
 shots="${JUICEBELT_SHOTS:-$PWD/build/play-shots}"
 mkdir -p "$shots"
 rm -f "$shots"/frame*.png
-"$game" --headless --frames 3600 --screenshot-every 300 --screenshot "$shots/frame.png" "$@"
+rm -rf build/play-data
+"$game" --headless --autoplay --levels 3 --data-dir build/play-data --screenshot-every 300 \
+  --screenshot "$shots/frame.png" --report "$shots/report.csv" "$@"
 echo "screenshots: $shots"

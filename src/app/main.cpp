@@ -7,11 +7,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/session.h"
+#include "autoplay/autoplay.h"
+#include "autoplay/run.h"
 #include "backend/offscreen.h"
 #include "backend/sdl_audio.h"
 #include "backend/window.h"
@@ -96,12 +100,77 @@ int RunHeadless(app::GameSession& s) {
     return Verdict(s);
 }
 
+// Set while a window runs with the autoplay at the controls.
+autoplay::Autoplay* autoplayInWindow = nullptr;
+
+// The autoplay (or a replay) headless: as fast as it can, drawing only for
+// the screenshots asked for; prints the level summary, the speed and the
+// state hash, and writes the summary as CSV with --report.
+int RunAutoplayHeadless(const app::RunOptions& o, int levels, const std::string& record, const std::string& replay,
+                        const std::string& report) {
+    autoplay::AutoplayOptions ao;
+    ao.seed = o.seed;
+    ao.levels = levels;
+    ao.dataDir = o.dataDir;
+    ao.assets = o.assets;
+    ao.record = record;
+    ao.replay = replay;
+    ao.fps = o.fps;
+    ao.player.seed = o.seed;
+    std::unique_ptr<backend::OffscreenRenderer> shot;
+    host::DrawList list;
+    int written = 0;
+    if (!o.screenshot.empty()) {
+        if (!MakeShotFolder(o.screenshot)) return 1;
+        const host::Vec2 logical = list.LogicalSize();
+        const int height = static_cast<int>(static_cast<float>(o.screenshotWidth) * logical.y / logical.x + 0.5f);
+        try {
+            shot = std::make_unique<backend::OffscreenRenderer>(o.screenshotWidth, height);
+        } catch (const std::exception& e) {
+            host::log::Error(e.what());
+            return 1;
+        }
+        // Every Nth frame (default: every 10 s of game time), the last one
+        // under the name itself.
+        const std::uint64_t every = o.screenshotEvery > 0 ? static_cast<std::uint64_t>(o.screenshotEvery)
+                                                          : static_cast<std::uint64_t>(o.fps * 10);
+        ao.frameHook = [&, every](host::World& world, std::uint64_t frame) {
+            if (frame % every != 0) return;
+            host::DrawSystem::Of(world).Build(list);
+            shot->Draw(list);
+            if (shot->SavePng(Numbered(o.screenshot, frame))) ++written;
+            shot->SavePng(o.screenshot);  // the latest picture under the name itself
+        };
+    }
+    const autoplay::AutoplayResult r = autoplay::RunAutoplay(ao);
+    if (!r.ok) {
+        std::fprintf(stderr, "%s\n", r.error.c_str());
+        return 1;
+    }
+    std::printf("%s", r.report.Table().c_str());
+    std::printf("%llu frames, %.1f s of game time in %.2f s wall (%.0fx), %zu pointer events, %zu error lines\n",
+                static_cast<unsigned long long>(r.frames), r.gameSeconds, r.wallSeconds, r.Speed(), r.eventsSent,
+                r.errorLines);
+    if (shot) std::printf("screenshots: %d written (%d x %d)\n", written, shot->Width(), shot->Height());
+    if (!report.empty()) {
+        std::ofstream out(report, std::ios::binary | std::ios::trunc);
+        out << r.report.Csv();
+        if (!out) {
+            std::fprintf(stderr, "--report: cannot write \"%s\"\n", report.c_str());
+            return 1;
+        }
+    }
+    std::printf("state hash %016llx\n", static_cast<unsigned long long>(r.hash));
+    return r.errorLines == 0 ? 0 : 2;
+}
+
 int RunWindow(app::GameSession& s, std::unique_ptr<backend::Window> window, bool framesGiven) {
     const app::RunOptions& o = s.Options();
     if (!o.screenshot.empty() && !MakeShotFolder(o.screenshot)) return 1;
     window->SetEscapeHandler([&s] { s.Back(); });
     backend::Window* win = window.get();
     window->SetStepHandler([&, win](std::uint64_t step) {
+        if (autoplayInWindow != nullptr) autoplayInWindow->BeforeStep();
         if (o.screenshotEvery > 0 && !o.screenshot.empty() &&
             step % static_cast<std::uint64_t>(o.screenshotEvery) == 0) {
             win->RequestScreenshot(Numbered(o.screenshot, step));
@@ -151,31 +220,56 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot-width", o.screenshotWidth, "headless screenshot width in pixels (height: 9:16)")
         ->check(CLI::Range(9, 4320))
         ->needs(shotOpt);
-    // Options of the autoplay player and the replay, which come later.
-    std::string reserved;
-    bool reservedFlag = false;
-    for (const char* name : {"--levels", "--record", "--replay", "--report"}) {
-        cli.add_option(name, reserved, "(not available yet)")->group("Later");
-    }
-    auto* autoplay = cli.add_flag("--autoplay", reservedFlag, "(not available yet)")->group("Later");
-    auto* resetSave = cli.add_flag("--reset-save", reservedFlag, "(not available yet)")->group("Later");
+    // The autoplay player and the replay.
+    bool autoplay = false;
+    std::string levelsText, record, replay, report;
+    cli.add_flag("--autoplay", autoplay, "the game plays itself (headless: as fast as it can, drawing off)");
+    cli.add_option("--levels", levelsText, "with --autoplay: levels to win, a number or \"all\" (default all)");
+    cli.add_option("--record", record, "with --autoplay: write the pointer input with frame numbers to FILE");
+    cli.add_option("--replay", replay, "replay FILE's pointer input (its seed and frame rate), headless");
+    cli.add_option("--report", report, "with --autoplay or --replay: write the level summary as CSV to FILE");
+    bool resetSave = false;
+    auto* resetSaveOpt = cli.add_flag("--reset-save", resetSave, "(not available yet)")->group("Later");
     CLI11_PARSE(cli, argc, argv);
-    for (const char* name : {"--levels", "--record", "--replay", "--report"}) {
-        if (cli.count(name) > 0) {
-            std::fprintf(stderr, "%s is not available yet\n", name);
+    if (resetSaveOpt->count() > 0) {
+        std::fprintf(stderr, "--reset-save is not available yet\n");
+        return 1;
+    }
+    int levels = 0;
+    if (!levelsText.empty() && levelsText != "all") {
+        char* end = nullptr;
+        const long n = std::strtol(levelsText.c_str(), &end, 10);
+        if (end == levelsText.c_str() || *end != '\0' || n < 1 || n > 100000) {
+            std::fprintf(stderr, "--levels: \"%s\" is neither a number of levels (1 or more) nor \"all\"\n",
+                         levelsText.c_str());
+            return 1;
+        }
+        levels = static_cast<int>(n);
+    }
+    for (const auto& [name, given] : {std::pair<const char*, bool>{"--levels", !levelsText.empty()},
+                                      {"--record", !record.empty()},
+                                      {"--report", !report.empty()}}) {
+        if (given && !autoplay && replay.empty()) {
+            std::fprintf(stderr, "%s needs --autoplay\n", name);
             return 1;
         }
     }
-    for (CLI::Option* opt : {autoplay, resetSave}) {
-        if (opt->count() > 0) {
-            std::fprintf(stderr, "%s is not available yet\n", opt->get_name().c_str());
-            return 1;
-        }
+    if (!replay.empty() && !record.empty()) {
+        std::fprintf(stderr, "--record and --replay cannot be used together\n");
+        return 1;
     }
     const bool framesGiven = framesOpt->count() > 0;
 
     host::ConsoleSink console;
     host::log::AddSink(&console);
+    const bool windowWanted = !headless && replay.empty() && backend::DisplayAvailable();
+    if ((autoplay || !replay.empty()) && !windowWanted) {
+        if (const std::string bad = app::ValidateOptions(o); !bad.empty()) {
+            std::fprintf(stderr, "%s\n", bad.c_str());
+            return 1;
+        }
+        return RunAutoplayHeadless(o, levels, record, replay, report);
+    }
     app::GameSession session(o);
     if (!session.Start()) return 1;
 
@@ -188,6 +282,15 @@ int main(int argc, char** argv) {
             wo.speed = o.speed;
             try {
                 auto window = std::make_unique<backend::Window>(session.World(), wo);
+                // The autoplay in a window: it answers each step's screen before the next step.
+                std::unique_ptr<autoplay::Autoplay> player;
+                if (autoplay) {
+                    autoplay::AutoplaySettings ps;
+                    ps.seed = o.seed;
+                    player = std::make_unique<autoplay::Autoplay>(session.World(), ps);
+                    player->BeforeStep();
+                }
+                autoplayInWindow = player.get();
                 // Sound only in a window, and not with --mute (the settings
                 // store's sound switch is left as the player set it).
                 backend::SdlAudio sound;

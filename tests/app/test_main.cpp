@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "backend/xvfb_display.h"
@@ -100,13 +101,24 @@ TEST_F(MainTest, ADataDirectoryThatIsAFileIsRefusedInOneLine) {
     EXPECT_NE(run.output.find("plain-file"), std::string::npos) << run.output;
 }
 
-TEST_F(MainTest, OptionsOfTheAutoplayAreReservedAndRefusedForNow) {
-    for (const char* args :
-         {"--autoplay", "--reset-save", "--levels all", "--record r.txt", "--replay r.txt", "--report r.csv"}) {
+TEST_F(MainTest, TheAutoplayWinsTheLevelsAskedForAndWritesTheReport) {
+    const std::filesystem::path csv = tmp.path() / "report.csv";
+    const RunResult run = RunGame("--headless --autoplay --levels 2 --report " + Quote(csv) + Data());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("total    2/2"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("state hash "), std::string::npos) << run.output;
+    std::ifstream in(csv);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "level,result,game_seconds,gold_earned,upgrades_bought");
+}
+
+TEST_F(MainTest, AutoplayOptionsAreRefusedWithOneLineWhenTheyMakeNoSense) {
+    for (const char* args : {"--levels 0 --autoplay", "--levels many --autoplay", "--record r.txt", "--report r.csv",
+                             "--levels 2", "--autoplay --record a.txt --replay b.txt", "--reset-save"}) {
         const RunResult run = RunGame(std::string("--headless ") + args + Data());
         EXPECT_EQ(run.status, 1) << args;
-        EXPECT_NE(run.output.find("not available yet"), std::string::npos) << run.output;
-        EXPECT_EQ(Lines(run.output), 1u) << run.output;
+        EXPECT_EQ(Lines(run.output), 1u) << args << ": " << run.output;
     }
 }
 
@@ -114,7 +126,8 @@ TEST_F(MainTest, WithADisplayItOpensTheWindowAndScreenshotsWhatItShows) {
     static testing_display::XvfbDisplay display;
     if (!display.Ready() || !display.Private()) GTEST_SKIP() << "no private X server: " << display.Why();
     const std::filesystem::path shot = tmp.path() / "window.png";
-    const RunResult run = RunGame("--scene Scenes/Demo --frames 20 --screenshot " + Quote(shot) + Data(), "env -u SDL_VIDEODRIVER");
+    const RunResult run =
+        RunGame("--scene Scenes/Demo --frames 20 --screenshot " + Quote(shot) + Data(), "env -u SDL_VIDEODRIVER");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("window: 20 steps"), std::string::npos) << run.output;
     int w = 0, h = 0, n = 0;
