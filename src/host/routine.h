@@ -13,6 +13,8 @@
 // prefer free functions or member functions taking what they need.
 #pragma once
 
+#include <cstddef>
+
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -32,6 +34,12 @@ struct WaitState {
     bool (*pred)(void*) = nullptr;
     void* predCtx = nullptr;
 };
+// Coroutine frames come from free lists by size class (main thread only, as
+// routines are): a routine started again, such as a timer that restarts
+// itself, reuses the frame memory of one that ended, so a steady frame
+// allocates nothing. Under the address sanitizer frames come from the heap.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
 }  // namespace detail
 
 class Routine {
@@ -46,6 +54,8 @@ public:
         coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { error = std::current_exception(); }
+        static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
     };
     using Handle = coro::coroutine_handle<promise_type>;
 

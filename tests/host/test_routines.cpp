@@ -461,6 +461,35 @@ TEST(Routines, SteadyStateFrameDoesNotAllocate) {
     EXPECT_GT(shuttle->contacts, 6) << "the volumes kept touching";
 }
 
+// A component whose routine starts itself again after each wait, as the
+// hammer's gear timers do, for ever.
+struct GearTimer : Component {
+    int runs = 0;
+    static Routine Again(GearTimer* self) {
+        co_await host::WaitSeconds(0.1f);
+        ++self->runs;
+        self->StartRoutine("Again", Again(self));
+    }
+};
+
+TEST(Routines, ARoutineThatRestartsItselfAllocatesNothingOnceWarm) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "frames come from the heap under the address sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "frames come from the heap under the address sanitizer";
+#endif
+#endif
+    TestWorld tw;
+    auto* r = tw->CreateObject("Timer")->AddComponent<GearTimer>();
+    r->StartRoutine("Again", GearTimer::Again(r));
+    tw.Step(60);  // warm: the frame memory of an ended run is on its free list
+    host::testing::AllocationCounter count;
+    tw.Step(120);
+    EXPECT_EQ(count.Allocations(), 0u);
+    EXPECT_GE(r->runs, 25);
+}
+
 std::vector<std::string>& Order() {
     static std::vector<std::string> o;
     return o;
