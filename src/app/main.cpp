@@ -143,6 +143,8 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", o.dataDir,
                    "persistent data directory (default: $JUICEBELT_DATA_DIR or XDG data home)");
     cli.add_flag("--mute", o.mute, "no sound");
+    cli.add_flag("--reset-save", o.resetSave,
+                 "start a new game: move the saves aside (kept as <file>.broken-<time>), one line says where");
     auto* shotOpt = cli.add_option("--screenshot", o.screenshot, "write the last frame as a PNG to this file");
     cli.add_option("--screenshot-every", o.screenshotEvery,
                    "also write every Nth frame, to the --screenshot name with _<frame> before the extension")
@@ -158,7 +160,6 @@ int main(int argc, char** argv) {
         cli.add_option(name, reserved, "(not available yet)")->group("Later");
     }
     auto* autoplay = cli.add_flag("--autoplay", reservedFlag, "(not available yet)")->group("Later");
-    auto* resetSave = cli.add_flag("--reset-save", reservedFlag, "(not available yet)")->group("Later");
     CLI11_PARSE(cli, argc, argv);
     for (const char* name : {"--levels", "--record", "--replay", "--report"}) {
         if (cli.count(name) > 0) {
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (CLI::Option* opt : {autoplay, resetSave}) {
+    for (CLI::Option* opt : {autoplay}) {
         if (opt->count() > 0) {
             std::fprintf(stderr, "%s is not available yet\n", opt->get_name().c_str());
             return 1;

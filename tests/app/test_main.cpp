@@ -101,8 +101,7 @@ TEST_F(MainTest, ADataDirectoryThatIsAFileIsRefusedInOneLine) {
 }
 
 TEST_F(MainTest, OptionsOfTheAutoplayAreReservedAndRefusedForNow) {
-    for (const char* args :
-         {"--autoplay", "--reset-save", "--levels all", "--record r.txt", "--replay r.txt", "--report r.csv"}) {
+    for (const char* args : {"--autoplay", "--levels all", "--record r.txt", "--replay r.txt", "--report r.csv"}) {
         const RunResult run = RunGame(std::string("--headless ") + args + Data());
         EXPECT_EQ(run.status, 1) << args;
         EXPECT_NE(run.output.find("not available yet"), std::string::npos) << run.output;
@@ -110,11 +109,31 @@ TEST_F(MainTest, OptionsOfTheAutoplayAreReservedAndRefusedForNow) {
     }
 }
 
+TEST_F(MainTest, ResetSaveMovesTheSavesAsideInOneLineAndStartsANewGame) {
+    ASSERT_EQ(RunGame("--headless --frames 2" + Data()).status, 0);
+    tmp.Write("data/PlayerInfo.xml", "not a save");
+    const RunResult broken = RunGame("--headless --frames 2" + Data());
+    EXPECT_NE(broken.output.find("the game cannot start"), std::string::npos) << broken.output;
+    const RunResult run = RunGame("--headless --frames 2 --reset-save" + Data());
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::size_t at = run.output.find("progress reset: moved PlayerInfo.xml to ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("GoodsInfo.xml to ", at), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("cannot start"), std::string::npos) << run.output;
+    int kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.path() / "data")) {
+        kept += e.path().filename().string().rfind("PlayerInfo.xml.broken-", 0) == 0;
+    }
+    EXPECT_EQ(kept, 1);
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() / "data" / "PlayerInfo.xml"));
+}
+
 TEST_F(MainTest, WithADisplayItOpensTheWindowAndScreenshotsWhatItShows) {
     static testing_display::XvfbDisplay display;
     if (!display.Ready() || !display.Private()) GTEST_SKIP() << "no private X server: " << display.Why();
     const std::filesystem::path shot = tmp.path() / "window.png";
-    const RunResult run = RunGame("--scene Scenes/Demo --frames 20 --screenshot " + Quote(shot) + Data(), "env -u SDL_VIDEODRIVER");
+    const RunResult run =
+        RunGame("--scene Scenes/Demo --frames 20 --screenshot " + Quote(shot) + Data(), "env -u SDL_VIDEODRIVER");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("window: 20 steps"), std::string::npos) << run.output;
     int w = 0, h = 0, n = 0;
