@@ -212,6 +212,8 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", o.dataDir,
                    "persistent data directory (default: $JUICEBELT_DATA_DIR or XDG data home)");
     cli.add_flag("--mute", o.mute, "no sound");
+    cli.add_flag("--reset-save", o.resetSave,
+                 "start a new game: move the saves aside (kept as <file>.broken-<time>), one line says where");
     auto* shotOpt = cli.add_option("--screenshot", o.screenshot, "write the last frame as a PNG to this file");
     cli.add_option("--screenshot-every", o.screenshotEvery,
                    "also write every Nth frame, to the --screenshot name with _<frame> before the extension")
@@ -228,13 +230,7 @@ int main(int argc, char** argv) {
     cli.add_option("--record", record, "with --autoplay: write the pointer input with frame numbers to FILE");
     cli.add_option("--replay", replay, "replay FILE's pointer input (its seed and frame rate), headless");
     cli.add_option("--report", report, "with --autoplay or --replay: write the level summary as CSV to FILE");
-    bool resetSave = false;
-    auto* resetSaveOpt = cli.add_flag("--reset-save", resetSave, "(not available yet)")->group("Later");
     CLI11_PARSE(cli, argc, argv);
-    if (resetSaveOpt->count() > 0) {
-        std::fprintf(stderr, "--reset-save is not available yet\n");
-        return 1;
-    }
     int levels = 0;
     if (!levelsText.empty() && levelsText != "all") {
         char* end = nullptr;
@@ -264,6 +260,12 @@ int main(int argc, char** argv) {
     host::log::AddSink(&console);
     const bool windowWanted = !headless && replay.empty() && backend::DisplayAvailable();
     if ((autoplay || !replay.empty()) && !windowWanted) {
+        if (o.resetSave) {
+            std::fprintf(stderr,
+                         "--reset-save does not go with a headless --autoplay or --replay (they play in a fresh "
+                         "data directory unless --data-dir names one)\n");
+            return 1;
+        }
         if (const std::string bad = app::ValidateOptions(o); !bad.empty()) {
             std::fprintf(stderr, "%s\n", bad.c_str());
             return 1;

@@ -7,9 +7,12 @@
 #include <system_error>
 
 #include "app/demo_components.h"
+#include "app/save_error_screen.h"
+#include "data/data_center.h"
 #include "game/component_catalogue.h"
 #include "host/button.h"
 #include "host/error.h"
+#include "host/prefs.h"
 #include "host/resources.h"
 #include "host/storage.h"
 #include "host/world.h"
@@ -35,6 +38,31 @@ host::SceneObject* FindActiveBelow(host::SceneObject& o, std::string_view name) 
         if (host::SceneObject* hit = FindActiveBelow(*c, name)) return hit;
     }
     return nullptr;
+}
+
+data::DataCenter* FindDataCenter(const host::SceneObject& o) {
+    if (auto* dc = o.GetComponent<data::DataCenter>()) return dc;
+    for (host::SceneObject* c : o.Children()) {
+        if (data::DataCenter* dc = FindDataCenter(*c)) return dc;
+    }
+    return nullptr;
+}
+
+// The save file a refresh fault is about, by the file name its message
+// names (a read fault names the path, a missing record the file name); ""
+// for faults of the tables. A file that is not there (its template failed)
+// is no save to reset.
+std::string SaveFileNamedIn(const std::string& fault) {
+    const std::filesystem::path dir = host::data_dir::Path();
+    for (const char* name : kSaveFiles) {
+        if (fault.find(name) == std::string::npos) continue;
+        std::error_code ec;
+        const std::filesystem::path file = dir / name;
+        if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) {
+            return file.string();
+        }
+    }
+    return {};
 }
 
 bool ClickButton(host::SceneObject* o) {
@@ -65,6 +93,19 @@ std::string ResolveScene(const RunOptions& o) {
     std::error_code ec;
     const std::filesystem::path start = host::Resources::Root() / (std::string(RunOptions::kStartScene) + ".tpl.json");
     return std::filesystem::is_regular_file(start, ec) ? RunOptions::kStartScene : RunOptions::kDemoScene;
+}
+
+std::string MoveSavesAside() {
+    const std::filesystem::path dir = host::data_dir::Path();
+    std::string moved;
+    for (const char* name : kSaveFiles) {
+        if (const std::optional<std::filesystem::path> aside = host::MoveFileAside(dir / name)) {
+            moved += (moved.empty() ? "" : ", ") + std::string(name) + " to \"" + aside->string() + "\"";
+        }
+    }
+    host::prefs::DeleteKey("ShowId");
+    if (moved.empty()) return "progress reset: no saves in \"" + dir.string() + "\"";
+    return "progress reset: moved " + moved;
 }
 
 GameSession::GameSession(RunOptions options) : options_(std::move(options)) { host::log::AddSink(&counter_); }
@@ -99,9 +140,28 @@ bool GameSession::Start() {
     }();
     (void)registered;
 
+    if (options_.resetSave) {
+        try {
+            host::log::Info(MoveSavesAside());
+        } catch (const host::GameError& e) {
+            host::log::Error(e.what());
+            return false;
+        }
+    }
+
     scene_ = ResolveScene(options_);
-    auto world = std::make_unique<host::World>();
-    world->Rng().Seed(options_.seed);
+    world_ = std::make_unique<host::World>();
+    world_->Rng().Seed(options_.seed);
+    if (!LoadStartScene()) {
+        world_.reset();
+        return false;
+    }
+    peakObjects_ = world_->ObjectCount();
+    CheckSaves();
+    return true;
+}
+
+bool GameSession::LoadStartScene() {
     // A template that does not parse, or a path the loader refuses, has
     // already been reported by the loader; only a plain miss is named here.
     const std::size_t errorsBefore = counter_.errors;
@@ -113,14 +173,79 @@ bool GameSession::Start() {
         return false;
     }
     try {
-        world->LoadScene(*tpl);
+        world_->LoadScene(*tpl);
     } catch (const std::exception& e) {
         host::log::Error(e.what());
         return false;
     }
-    world_ = std::move(world);
-    peakObjects_ = world_->ObjectCount();
     return true;
+}
+
+// The data center refreshes while the scene is built. When it did not
+// publish itself, the refresh is tried once more to learn its fault (the same
+// reads, so the same fault); a fault about a save file gets the reset screen.
+void GameSession::CheckSaves() {
+    data::DataCenter* dc = nullptr;
+    for (host::SceneObject* root : world_->Roots()) {
+        if ((dc = FindDataCenter(*root)) != nullptr) break;
+    }
+    if (dc == nullptr || data::DataCenter::InstanceOrNull() != nullptr) return;
+    std::string fault;
+    try {
+        dc->RefreshAllData();
+        return;  // it works now; the scene's own error lines told what failed before
+    } catch (const std::exception& e) {
+        fault = e.what();
+    }
+    const std::string file = SaveFileNamedIn(fault);
+    if (file.empty()) return;
+    saveFault_ = SaveFault{file, fault};
+    host::log::Warning("the game cannot start: " + fault +
+                       "; \"Reset progress\" (or --reset-save) moves the file aside and starts anew");
+    host::SceneObject* screen = nullptr;
+    try {
+        screen = world_->Instantiate(SaveErrorScreen::kTemplate);
+    } catch (const std::exception& e) {
+        host::log::Error(e.what());
+        return;
+    }
+    if (screen == nullptr) {
+        host::log::Error(std::string("no reset screen template \"") + SaveErrorScreen::kTemplate + "\"");
+        return;
+    }
+    screen->SetKeepOnLoad(true);
+    resetScreen_ = host::ObjectRef(screen);
+    screen->AddComponent<SaveErrorScreen>()->Show(file, fault, [this] { ResetProgress(); });
+}
+
+host::SceneObject* GameSession::ResetScreen() const { return resetScreen_.get(); }
+
+bool GameSession::ResetProgress() {
+    if (!world_ || !saveFault_) {
+        host::log::Error("reset progress: no save fault to reset");
+        return false;
+    }
+    const SaveFault fault = *saveFault_;
+    try {
+        const std::optional<std::filesystem::path> aside = host::MoveFileAside(fault.file);
+        host::log::Warning("Save file \"" + fault.file + "\" could not be read; " +
+                           (aside ? "moved it to \"" + aside->string() + "\"" : std::string("it is gone")) +
+                           "; starting anew");
+        if (std::filesystem::path(fault.file).filename() == kSaveFiles[0]) host::prefs::DeleteKey("ShowId");
+    } catch (const host::GameError& e) {
+        host::log::Error(std::string("reset progress: ") + e.what());
+        return false;
+    }
+    // Every root goes but the screen, which may be running this very click;
+    // it goes at the end of the frame.
+    host::SceneObject* screen = resetScreen_.get();
+    for (host::SceneObject* root : world_->Roots()) root->SetKeepOnLoad(root == screen);
+    saveFault_.reset();
+    resetScreen_ = {};
+    const bool loaded = LoadStartScene();
+    if (screen != nullptr) world_->Destroy(screen);
+    if (loaded) CheckSaves();
+    return loaded;
 }
 
 bool GameSession::Back() {

@@ -16,13 +16,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/log.h"
+#include "host/scene.h"
 
 namespace host {
+class SceneObject;
 class World;
-}
+}  // namespace host
 
 namespace app {
 
@@ -41,6 +44,23 @@ struct RunOptions {
     int screenshotEvery = 0;    // 0: only the last frame
     int screenshotWidth = 540;  // picture width (height keeps the logical screen's aspect)
     std::int64_t frames = 600;  // headless: frames to run
+    bool resetSave = false;     // move the saves aside before the start (a new game)
+};
+
+// The two save files of the data directory, by file name.
+inline constexpr const char* kSaveFiles[] = {"PlayerInfo.xml", "GoodsInfo.xml"};
+
+// Moves both save files of the data directory aside (host::MoveFileAside,
+// "<file>.broken-<UTC time>") and forgets the shown level ("ShowId"), so the
+// next start makes new saves from the templates. Returns the one line that
+// says where they went. Raises host::GameError when a file cannot be moved.
+// Call it once the data directory is taken (host::data_dir::Path()).
+std::string MoveSavesAside();
+
+// A save file the data center could not use: its path and the fault.
+struct SaveFault {
+    std::string file;
+    std::string fault;
 };
 
 // Checks what can be checked before anything starts: a finite positive step
@@ -82,12 +102,29 @@ public:
     // tap would (when interactable); false when nothing took the key.
     bool Back();
 
+    // When the scene's data center could not refresh because a save file
+    // cannot be used (unreadable, not a save, a value that does not parse),
+    // the session shows the reset screen (save_error_screen.h) above
+    // everything and keeps the fault here; none otherwise.
+    const std::optional<SaveFault>& SaveProblem() const { return saveFault_; }
+    host::SceneObject* ResetScreen() const;
+    // What the reset screen's button does: moves the bad file aside (kept
+    // beside the new one), forgets the shown level when it was the player
+    // save, and loads the scene anew in the same world (every root goes,
+    // kept ones too), so the data center makes a new save from its template.
+    // Safe inside the screen's click. False (one error line) when there is
+    // no fault or the file cannot be moved.
+    bool ResetProgress();
+
     // Error lines logged since the session was made (the run's verdict).
     std::size_t ErrorCount() const { return counter_.errors; }
     std::size_t LogLines() const { return counter_.lines; }
     std::size_t PeakObjects() const { return peakObjects_; }
 
 private:
+    bool LoadStartScene();
+    void CheckSaves();
+
     // Counts lines without keeping them (a long run logs a lot).
     struct CountingSink final : host::LogSink {
         std::size_t lines = 0, errors = 0;
@@ -104,6 +141,8 @@ private:
     std::function<void(std::uint64_t)> frameHook_;
     std::uint64_t frames_ = 0;
     std::size_t peakObjects_ = 0;
+    std::optional<SaveFault> saveFault_;
+    host::ObjectRef resetScreen_;
 };
 
 }  // namespace app

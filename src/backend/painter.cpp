@@ -206,7 +206,7 @@ SDL_Texture* Painter::Placeholder() {
 }
 
 SDL_Texture* Painter::TextureFor(const std::shared_ptr<const host::Texture>& texture) {
-    if (!texture) return Placeholder();
+    if (!texture || host::IsPlaceholder(*texture)) return Placeholder();
     auto it = textures_.find(texture.get());
     if (it != textures_.end()) return it->second.texture != nullptr ? it->second.texture : Placeholder();
     TextureEntry e;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -86,6 +87,9 @@ namespace {
 
 struct FontCache {
     std::map<std::string, std::shared_ptr<const Font>, std::less<>> fonts;
+    // Files whose load failed and was reported: every text asks for its font,
+    // and one broken file must not give one error line per text.
+    std::set<std::string, std::less<>> reported;
     fs::path defaultPath;
 };
 FontCache& Cache() {
@@ -189,9 +193,12 @@ std::shared_ptr<const Font> Font::Load(const fs::path& file) {
     std::string fault;
     std::unique_ptr<FontData> data = Parse(file, fault);
     if (data == nullptr) {
-        log::Error("font not loaded: \"" + file.string() + "\": " + fault);
+        if (c.reported.insert(key.string()).second) {
+            log::Error("font not loaded: \"" + file.string() + "\": " + fault + "; texts show as boxes");
+        }
         return nullptr;  // not cached: a file that appears later loads
     }
+    c.reported.erase(key.string());
     std::shared_ptr<const Font> font(new Font(std::move(data)));
     c.fonts.emplace(key.string(), font);
     return font;
@@ -219,7 +226,10 @@ fs::path Font::DefaultPath() {
 
 void Font::SetDefaultPath(fs::path file) { Cache().defaultPath = std::move(file); }
 
-void Font::ClearCache() { Cache().fonts.clear(); }
+void Font::ClearCache() {
+    Cache().fonts.clear();
+    Cache().reported.clear();
+}
 
 // ---------------------------------------------------------------------------
 // metrics

@@ -100,7 +100,8 @@ struct FontData;  // the parsed font (font.cpp)
 class Font {
 public:
     // The font in `file`, loaded once and cached; null with an error line
-    // naming the file and the fault when it is missing or not a font.
+    // naming the file and the fault when it is missing or not a font (one line
+    // per file until it loads: a failed file is tried again at the next call).
     static std::shared_ptr<const Font> Load(const std::filesystem::path& file);
     // The font at resource path + ".ttf" under the asset root ("Fonts/DejaVuSans").
     static std::shared_ptr<const Font> LoadResource(std::string_view resourcePath);

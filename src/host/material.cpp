@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "host/error.h"
+#include "host/log.h"
 #include "host/resources.h"
 
 namespace host {
@@ -109,7 +110,13 @@ Material ParseMaterial(std::string_view json, std::string_view path) {
             if (p == nullptr || !p->IsString())
                 bad("\"mainTexture\" must be a resource path, {\"$resource\": path} or null");
             auto texture = Resources::LoadTexture(p->AsString());
-            if (!texture) bad("main texture \"" + p->AsString() + "\" is missing or not a texture");
+            if (!texture) {
+                // A missing picture shows as the placeholder; the rest of the
+                // material (and the scene using it) still loads.
+                log::Error(where + "main texture \"" + p->AsString() +
+                           "\" is missing or not a texture; drawn as a placeholder");
+                texture = PlaceholderTexture(p->AsString());
+            }
             m.SetMainTexture(std::move(texture));
         } else if (key == "keywords") {
             if (!val.IsArray()) bad("\"keywords\" must be an array of strings");

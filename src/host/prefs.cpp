@@ -100,26 +100,11 @@ Store& Loaded() {
     return s;
 }
 
-// "<file>.broken-<UTC time>", with a counter when that name is taken.
-std::filesystem::path AsideName(const std::filesystem::path& file) {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    char stamp[32] = "unknown-time";
-    if (::gmtime_r(&now, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    const std::string base = file.string() + ".broken-" + stamp;
-    std::filesystem::path name = base;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(name, ec) || std::filesystem::is_symlink(name, ec); ++n) {
-        name = base + "-" + std::to_string(n);
-    }
-    return name;
-}
-
 // Moves a file that could not be read out of the way, so the write that
 // follows never replaces it. The data directory's lock keeps other games out
 // between the choice of the name and the rename.
 void MoveAside(Store& s) {
-    const std::filesystem::path aside = AsideName(s.file);
+    const std::filesystem::path aside = BrokenFileName(s.file);
     std::error_code ec;
     std::filesystem::rename(s.file, aside, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -250,6 +251,31 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     const int err = errno;
     ::close(dirFd);
     if (rc != 0) Fail(path, "fsync of the folder failed", err);
+}
+
+std::filesystem::path BrokenFileName(const std::filesystem::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char stamp[32] = "unknown-time";
+    if (::gmtime_r(&now, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = file.string() + ".broken-" + stamp;
+    std::filesystem::path name = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec) || std::filesystem::is_symlink(name, ec); ++n) {
+        name = base + "-" + std::to_string(n);
+    }
+    return name;
+}
+
+std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) return std::nullopt;
+    const std::filesystem::path aside = BrokenFileName(file);
+    std::filesystem::rename(file, aside, ec);
+    if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
+    if (ec)
+        throw GameError("\"" + file.string() + "\" could not be moved to \"" + aside.string() + "\": " + ec.message());
+    return aside;
 }
 
 namespace {

@@ -46,6 +46,16 @@ inline constexpr std::size_t kSound = std::size_t{4} << 20;      // 4 MiB: WAV c
 std::optional<std::string> ReadFile(const std::filesystem::path& path, std::size_t limit = read_limit::kSave,
                                     std::string* why = nullptr);
 
+// The name a file that cannot be read is kept under when it is moved out of
+// the way: "<file>.broken-<UTC time>" (time as 20240131T235959Z), with "-2",
+// "-3", ... appended while that name is taken. Nothing is renamed here.
+std::filesystem::path BrokenFileName(const std::filesystem::path& file);
+// Renames `file` to BrokenFileName(file) in the same folder and returns the
+// new name; nullopt when there was no file. Raises GameError naming both
+// paths when the rename fails. The data directory's lock keeps other games
+// out between the choice of the name and the rename.
+std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& file);
+
 // Test seam for WriteFileAtomic: make the Nth call (1-based, counted from the
 // moment the fault is armed) of one step fail as if the system call had failed.
 // Each step is armed on its own and disarms after it fired; nth 0 disarms it.

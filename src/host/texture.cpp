@@ -69,6 +69,10 @@ bool ReadPngInfo(std::string_view bytes, int& width, int& height, std::string& f
     return true;
 }
 
+std::shared_ptr<const Texture> PlaceholderTexture(std::string_view resourcePath) {
+    return std::make_shared<const Texture>(Texture{std::string(resourcePath), {}, 8, 8});
+}
+
 std::vector<std::uint8_t> DecodePixels(const Texture& texture) {
     std::string why;
     const auto bytes = ReadFile(texture.file, read_limit::kTexture, &why);

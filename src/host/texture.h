@@ -61,6 +61,12 @@ inline constexpr int kMaxTextureSide = 8192;
 // height. On a fault returns false with the reason in `fault` (no path).
 bool ReadPngInfo(std::string_view bytes, int& width, int& height, std::string& fault);
 
+// A stand-in for a picture that is missing or broken: the path it stands
+// for, no file, 8 x 8 pixels. Front ends draw their placeholder (a magenta
+// checker) for it, so the fault shows on screen instead of stopping the load.
+std::shared_ptr<const Texture> PlaceholderTexture(std::string_view resourcePath);
+inline bool IsPlaceholder(const Texture& t) { return t.file.empty(); }
+
 // The texture's pixels as RGBA, 8 bits per channel, rows top to bottom.
 // Raises GameError naming the path when the file cannot be read or decoded.
 std::vector<std::uint8_t> DecodePixels(const Texture& texture);

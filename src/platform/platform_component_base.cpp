@@ -12,6 +12,7 @@
 #include "platform/jni_component.h"
 #include "platform/orb_debug.h"
 #include "platform/platform_config.h"
+#include "platform/simulated_ads.h"
 
 namespace platform {
 
@@ -35,7 +36,7 @@ std::unique_ptr<PlatformInterface> PlatformComponentBase::MakeConfiguredBridge()
     if (config.className) mClassName() = *config.className;
     ChangingClassName();
     switch (config.bridge) {
-        case PlatformConfig::Bridge::Simulated: return std::make_unique<PlatformInterface>(this);
+        case PlatformConfig::Bridge::Simulated: return std::make_unique<SimulatedAdBridge>(this);
         case PlatformConfig::Bridge::Ios: return std::make_unique<IOSComponet>(this);
         case PlatformConfig::Bridge::Web: return std::make_unique<WebComponet>(this);
         case PlatformConfig::Bridge::Java: break;

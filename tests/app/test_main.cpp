@@ -115,11 +115,30 @@ TEST_F(MainTest, TheAutoplayWinsTheLevelsAskedForAndWritesTheReport) {
 
 TEST_F(MainTest, AutoplayOptionsAreRefusedWithOneLineWhenTheyMakeNoSense) {
     for (const char* args : {"--levels 0 --autoplay", "--levels many --autoplay", "--record r.txt", "--report r.csv",
-                             "--levels 2", "--autoplay --record a.txt --replay b.txt", "--reset-save"}) {
+                             "--levels 2", "--autoplay --record a.txt --replay b.txt", "--autoplay --reset-save"}) {
         const RunResult run = RunGame(std::string("--headless ") + args + Data());
         EXPECT_EQ(run.status, 1) << args;
         EXPECT_EQ(Lines(run.output), 1u) << args << ": " << run.output;
     }
+}
+
+TEST_F(MainTest, ResetSaveMovesTheSavesAsideInOneLineAndStartsANewGame) {
+    ASSERT_EQ(RunGame("--headless --frames 2" + Data()).status, 0);
+    tmp.Write("data/PlayerInfo.xml", "not a save");
+    const RunResult broken = RunGame("--headless --frames 2" + Data());
+    EXPECT_NE(broken.output.find("the game cannot start"), std::string::npos) << broken.output;
+    const RunResult run = RunGame("--headless --frames 2 --reset-save" + Data());
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::size_t at = run.output.find("progress reset: moved PlayerInfo.xml to ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("GoodsInfo.xml to ", at), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("cannot start"), std::string::npos) << run.output;
+    int kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.path() / "data")) {
+        kept += e.path().filename().string().rfind("PlayerInfo.xml.broken-", 0) == 0;
+    }
+    EXPECT_EQ(kept, 1);
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() / "data" / "PlayerInfo.xml"));
 }
 
 TEST_F(MainTest, WithADisplayItOpensTheWindowAndScreenshotsWhatItShows) {

@@ -1,8 +1,8 @@
 // Level run after level run through the real panels, played by pointer
 // events only: every return to the main page leaves the event table and the
-// scene exactly as big as the first main page of the same object group did
-// (the page lists that group's cards; no listener, panel, piece or cup is
-// left behind by a run).
+// scene exactly as big as the first main page after a run of the same object
+// group did (the page lists that group's cards; no listener, panel, piece or
+// cup is left behind by a run).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -57,7 +57,9 @@ TEST(Loops, TenLevelRunsInARowLeaveListenersAndObjectsAtTheirBaselines) {
         const bool main = w.Find("MainPagePanel") != nullptr && w.Find("GamePanel") == nullptr;
         if (main && !onMain) since = frame;
         if (main && frame == since + 3) {
-            ++measured;
+            // The first page comes before any advertisement, whose overlay
+            // is made once on first use and kept: baselines start after run 1.
+            if (++measured == 1) return;
             const std::string group = data::DataCenter::Instance().ObjGrpID;
             const Baseline now = Measure(w);
             auto [it, first] = firstOfGroup.emplace(group, now);
@@ -72,7 +74,7 @@ TEST(Loops, TenLevelRunsInARowLeaveListenersAndObjectsAtTheirBaselines) {
     const autoplay::AutoplayResult r = autoplay::RunAutoplay(o);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_GE(measured, 11) << "a main page before the first run and after each of ten";
-    EXPECT_GE(compared, 9);
+    EXPECT_GE(compared, 8);
     EXPECT_EQ(r.errorLines, 0u);
 }
 

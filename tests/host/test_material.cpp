@@ -139,9 +139,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"TextColour", R"({"colors": {"_Color": "red"}})", "colour \"_Color\""},
                       BadFile{"KeywordNotText", R"({"keywords": [1]})", "keywords"},
                       BadFile{"FloatNotNumber", R"({"floats": {"_X": "1"}})", "float \"_X\""},
-                      BadFile{"MissingTexture", R"({"mainTexture": "Textures/none"})", "Textures/none"},
                       BadFile{"TextureNotText", R"({"mainTexture": 3})", "mainTexture"}),
     [](const ::testing::TestParamInfo<BadFile>& i) { return std::string(i.param.name); });
+
+TEST(MaterialFile, AMissingMainTextureIsOneErrorLineAndAPlaceholder) {
+    TestWorld tw;
+    tw.UseTempAssets();
+    const host::Material m =
+        host::ParseMaterial(R"({"mainTexture": "Textures/none", "colors": {"_Color": [1, 0, 0]}})", "Materials/Bad");
+    ASSERT_TRUE(m.MainTexture());
+    EXPECT_TRUE(host::IsPlaceholder(*m.MainTexture()));
+    EXPECT_EQ(m.MainTexture()->path, "Textures/none");
+    EXPECT_TRUE(m.HasColor(host::Material::kColor)) << "the rest of the material loads";
+    ASSERT_EQ(tw.Errors().size(), 1u);
+    EXPECT_NE(tw.Errors()[0].find("material \"Materials/Bad\""), std::string::npos) << tw.Errors()[0];
+    EXPECT_NE(tw.Errors()[0].find("Textures/none"), std::string::npos) << tw.Errors()[0];
+    EXPECT_NE(tw.Errors()[0].find("placeholder"), std::string::npos) << tw.Errors()[0];
+}
 
 TEST(MaterialResources, LoadByPathIsOneSharedObject) {
     TestWorld tw;

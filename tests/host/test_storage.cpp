@@ -478,4 +478,54 @@ TEST_F(StorageTest, DataDirThatCannotBeCreatedRaises) {
     host::data_dir::SetOverride(std::nullopt);
 }
 
+TEST_F(StorageTest, MovingAFileAsideKeepsItUnderABrokenNameWithTheUtcTime) {
+    const fs::path file = dir.path() / "PlayerInfo.xml";
+    dir.Write("PlayerInfo.xml", "not a save");
+    const std::optional<fs::path> aside = host::MoveFileAside(file);
+    ASSERT_TRUE(aside.has_value());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(aside->parent_path(), dir.path());
+    const std::string name = aside->filename().string();
+    ASSERT_EQ(name.rfind("PlayerInfo.xml.broken-", 0), 0u) << name;
+    const std::string stamp = name.substr(std::string("PlayerInfo.xml.broken-").size());
+    ASSERT_EQ(stamp.size(), 16u) << stamp;  // 20240131T235959Z
+    EXPECT_EQ(stamp[8], 'T');
+    EXPECT_EQ(stamp.back(), 'Z');
+    EXPECT_EQ(host::ReadFile(*aside).value_or(""), "not a save");
+}
+
+TEST_F(StorageTest, AFileMovedAsideTwiceInOneSecondGetsACounter) {
+    const fs::path file = dir.path() / "GoodsInfo.xml";
+    dir.Write("GoodsInfo.xml", "first");
+    const std::optional<fs::path> first = host::MoveFileAside(file);
+    dir.Write("GoodsInfo.xml", "second");
+    const std::optional<fs::path> second = host::MoveFileAside(file);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    // The second name is the first (or a later second's) with a counter; both files are kept.
+    EXPECT_EQ(host::ReadFile(*first).value_or(""), "first");
+    EXPECT_EQ(host::ReadFile(*second).value_or(""), "second");
+}
+
+TEST_F(StorageTest, MovingAsideAFileThatIsNotThereMovesNothing) {
+    EXPECT_FALSE(host::MoveFileAside(dir.path() / "missing.xml").has_value());
+    EXPECT_EQ(Leftovers(dir.path(), ""), 0);
+}
+
+TEST_F(StorageTest, AFileThatCannotBeMovedAsideRaisesNamingIt) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    const fs::path folder = dir.path() / "locked";
+    fs::create_directories(folder);
+    dir.Write("locked/PlayerInfo.xml", "x");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    try {
+        host::MoveFileAside(folder / "PlayerInfo.xml");
+        ADD_FAILURE() << "no error";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("PlayerInfo.xml"), std::string::npos) << e.what();
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(fs::exists(folder / "PlayerInfo.xml"));
+}
+
 }  // namespace

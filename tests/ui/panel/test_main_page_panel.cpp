@@ -171,6 +171,10 @@ TEST_F(MainPageTest, TwoVideosInARowPay1000) {
 
 TEST_F(MainPageTest, AVideoAnsweredAfterStartWasPressedStillPays) {
     Start(Save{1, 1200, 10, 1});
+    // The answer as the simulated bridge gives it, without its overlay, which
+    // would take the press of the start button while the video shows.
+    auto& pc = platformComponent();
+    pc.SetPlatform(std::make_unique<platform::PlatformInterface>(&pc));
     Press(Element("AdBtn"));
     tw.Advance(0.6);
     Press(Element("AdBtn"));

@@ -1,0 +1,109 @@
+// A broken asset under the real start scene - a missing texture, a font file
+// that does not load - gives one clear error line naming it and a stand-in on
+// screen (the magenta checker, text as boxes); the game still starts.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdio>
+#include <string>
+
+#include "backend/offscreen.h"
+#include "host/draw_system.h"
+#include "host/log.h"
+#include "host/texture.h"
+#include "session_fixture.h"
+
+namespace {
+
+using session_test::StartSceneSession;
+
+class BrokenAssetTest : public StartSceneSession {
+protected:
+    // A copy of the shipped assets to break.
+    std::filesystem::path CopyAssets() {
+        const std::filesystem::path copy = tmp.path() / "assets";
+        std::filesystem::copy(host::Resources::Root(), copy, std::filesystem::copy_options::recursive);
+        return copy;
+    }
+    app::GameSession& StartOn(const std::filesystem::path& assets) {
+        app::RunOptions o;
+        o.assets = assets.string();
+        return Start(o);
+    }
+    std::vector<std::string> ErrorsMentioning(const std::string& what) const {
+        std::vector<std::string> found;
+        for (const std::string& e : cap.sink.Texts(host::LogLevel::Error)) {
+            if (e.find(what) != std::string::npos) found.push_back(e);
+        }
+        return found;
+    }
+    void Draw() {
+        host::DrawSystem::Of(session->World()).Build(list);
+        shot.Draw(list);
+    }
+    host::ScopedLogCapture cap;
+    host::DrawList list;
+    backend::OffscreenRenderer shot{270, 480};
+};
+
+TEST_F(BrokenAssetTest, AMissingTextureIsOneErrorLineAndAPlaceholderAndTheGameStarts) {
+    const std::filesystem::path assets = CopyAssets();
+    std::filesystem::remove(assets / "Textures/sky_morning.png");
+    StartOn(assets);
+    Steps(5);
+    Draw();
+    const auto errors = ErrorsMentioning("Textures/sky_morning");
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(cap.sink.Texts(host::LogLevel::Error));
+    EXPECT_NE(errors[0].find("placeholder"), std::string::npos) << errors[0];
+    EXPECT_EQ(cap.sink.Texts(host::LogLevel::Error).size(), 1u) << "nothing else fails";
+    EXPECT_NE(session->World().Find("MainPagePanel"), nullptr);
+    // The sky, seen with the UI hidden, is the magenta and black checker.
+    session->World().Find("Canvas")->SetActive(false);
+    Draw();
+    const backend::Rgba p = shot.Pixel(3, 3);
+    const bool magenta = p.r > 240 && p.g < 15 && p.b > 240, black = p.r < 15 && p.g < 15 && p.b < 15;
+    EXPECT_TRUE(magenta || black) << int(p.r) << " " << int(p.g) << " " << int(p.b);
+}
+
+TEST_F(BrokenAssetTest, AFontThatCannotLoadIsOneErrorLineAndTextsShowAsBoxes) {
+    const std::filesystem::path assets = CopyAssets();
+    tmp.Write("assets/Fonts/DejaVuSans.ttf", "not a font");
+    StartOn(assets);
+    Steps(5);
+    Draw();
+    Draw();
+    const auto errors = ErrorsMentioning("DejaVuSans.ttf");
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(cap.sink.Texts(host::LogLevel::Error));
+    EXPECT_NE(errors[0].find("font not loaded"), std::string::npos) << errors[0];
+    EXPECT_EQ(cap.sink.Texts(host::LogLevel::Error).size(), 1u) << "nothing else fails";
+    std::size_t boxes = 0;
+    for (const host::DrawCommand& c : list.Commands()) boxes += c.kind == host::DrawKind::Text && c.font == nullptr;
+    EXPECT_GT(boxes, 3u) << "the main page's texts stand as boxes";
+    EXPECT_NE(session->World().Find("MainPagePanel"), nullptr);
+}
+
+TEST_F(BrokenAssetTest, TheProgramRunsOnBrokenAssetsAndSaysWhatIsBroken) {
+    const std::filesystem::path assets = CopyAssets();
+    std::filesystem::remove(assets / "Textures/sky_morning.png");
+    tmp.Write("assets/Fonts/DejaVuSans.ttf", "not a font");
+    const std::filesystem::path png = tmp.path() / "shot.png";
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u JUICEBELT_FONT '") +
+                                JB_JUICEBELT_BINARY + "' --headless --frames 20 --assets '" + assets.string() +
+                                "' --data-dir '" + DataDir().string() + "' --screenshot '" + png.string() + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int raw = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(raw)) << out;
+    EXPECT_EQ(WEXITSTATUS(raw), 2) << "errors were logged: " << out;
+    EXPECT_NE(out.find("Textures/sky_morning\" is missing"), std::string::npos) << out;
+    EXPECT_NE(out.find("font not loaded"), std::string::npos) << out;
+    EXPECT_NE(out.find("log: "), std::string::npos) << out;
+    EXPECT_NE(out.find(", 2 errors"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+}  // namespace
