@@ -65,21 +65,29 @@ void PrintSummary(app::GameSession& s, double wall) {
     std::printf("log: %zu lines, %zu errors\n", s.LogLines(), s.ErrorCount());
 }
 
+// The offscreen picture of --screenshot, as wide as asked and as tall as the
+// logical screen's aspect makes it; none (the cause logged) when its folder
+// or renderer cannot be made.
+std::unique_ptr<backend::OffscreenRenderer> MakeShotRenderer(const app::RunOptions& o, const host::DrawList& list) {
+    if (!MakeShotFolder(o.screenshot)) return nullptr;
+    const host::Vec2 logical = list.LogicalSize();
+    const int height = static_cast<int>(static_cast<float>(o.screenshotWidth) * logical.y / logical.x + 0.5f);
+    try {
+        return std::make_unique<backend::OffscreenRenderer>(o.screenshotWidth, height);
+    } catch (const std::exception& e) {
+        host::log::Error(e.what());
+        return nullptr;
+    }
+}
+
 int RunHeadless(app::GameSession& s) {
     const app::RunOptions& o = s.Options();
     std::unique_ptr<backend::OffscreenRenderer> shot;
     host::DrawList list;
     int written = 0;
     if (!o.screenshot.empty()) {
-        if (!MakeShotFolder(o.screenshot)) return 1;
-        const host::Vec2 logical = list.LogicalSize();
-        const int height = static_cast<int>(static_cast<float>(o.screenshotWidth) * logical.y / logical.x + 0.5f);
-        try {
-            shot = std::make_unique<backend::OffscreenRenderer>(o.screenshotWidth, height);
-        } catch (const std::exception& e) {
-            host::log::Error(e.what());
-            return 1;
-        }
+        shot = MakeShotRenderer(o, list);
+        if (!shot) return 1;
     }
     auto writeShot = [&](const std::filesystem::path& file) {
         host::DrawSystem::Of(s.World()).Build(list);
@@ -121,15 +129,8 @@ int RunAutoplayHeadless(const app::RunOptions& o, int levels, const std::string&
     host::DrawList list;
     int written = 0;
     if (!o.screenshot.empty()) {
-        if (!MakeShotFolder(o.screenshot)) return 1;
-        const host::Vec2 logical = list.LogicalSize();
-        const int height = static_cast<int>(static_cast<float>(o.screenshotWidth) * logical.y / logical.x + 0.5f);
-        try {
-            shot = std::make_unique<backend::OffscreenRenderer>(o.screenshotWidth, height);
-        } catch (const std::exception& e) {
-            host::log::Error(e.what());
-            return 1;
-        }
+        shot = MakeShotRenderer(o, list);
+        if (!shot) return 1;
         // Every Nth frame (default: every 10 s of game time), the last one
         // under the name itself.
         const std::uint64_t every = o.screenshotEvery > 0 ? static_cast<std::uint64_t>(o.screenshotEvery)
