@@ -22,8 +22,8 @@ namespace app {
 namespace {
 
 // The panels' object names as their templates give them (the panels' own
-// field names). TODO: check against the shipped panel templates once they
-// exist; a renamed button only makes the back key do nothing.
+// field names); a renamed button only makes the back key do nothing, and a
+// test on the start scene says so.
 constexpr const char* kHudPanel = "GamePanel";
 constexpr const char* kHudBack = "BackBtn";
 constexpr const char* kMainPage = "MainPagePanel";

@@ -12,6 +12,7 @@
 #include "host/storage.h"
 #include "host/testing/test_world.h"
 #include "host/world.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -134,6 +135,31 @@ TEST_F(SessionTest, TheBackKeyDoesNothingElsewhere) {
     ASSERT_EQ(ClicksOf(s, "BackBtn"), 0);
     EXPECT_FALSE(s.Back());
     EXPECT_EQ(clicks, 0);
+}
+
+// The back key on the shipped panels: it closes the open settings sub-panel
+// of the main page, and during a level run it leaves through the HUD's back
+// button to the main page.
+class BackKeyOnTheStartScene : public session_test::StartSceneSession {};
+
+TEST_F(BackKeyOnTheStartScene, ClosesTheSettingsAndLeavesALevelRun) {
+    app::GameSession& s = Start();
+    Steps(5);
+    ASSERT_TRUE(session_test::TapObject(s, "MainPagePanel/TopBar/SetBtn"));
+    Steps(5);
+    ASSERT_NE(s.World().Find("MainPagePanel/SetPanel"), nullptr) << "the settings sub-panel opened";
+    EXPECT_TRUE(s.Back());
+    Steps(2);
+    EXPECT_EQ(s.World().Find("MainPagePanel/SetPanel"), nullptr);
+
+    ASSERT_TRUE(session_test::TapObject(s, "MainPagePanel/StartGameBtn"));
+    Steps(30);
+    ASSERT_NE(s.World().Find("GamePanel"), nullptr);
+    EXPECT_TRUE(s.Back());
+    Steps(5);
+    EXPECT_EQ(s.World().Find("GamePanel"), nullptr);
+    EXPECT_NE(s.World().Find("MainPagePanel"), nullptr);
+    EXPECT_FALSE(s.Back()) << "on the main page with the settings closed the key does nothing";
 }
 
 }  // namespace
