@@ -21,6 +21,8 @@
 #include "game/component_catalogue.h"
 #include "gameplay/cup_control.h"
 #include "gameplay/hammer_control.h"
+#include "host/draw_list.h"
+#include "host/draw_system.h"
 #include "host/log.h"
 #include "host/prefs.h"
 #include "host/resources.h"
@@ -165,6 +167,41 @@ void BM_FullBeltFrameVsBareLoop(benchmark::State& state) {
     game.MakeCurrent();
 }
 BENCHMARK(BM_FullBeltFrameVsBareLoop)->Unit(benchmark::kMicrosecond)->Iterations(100);
+
+// The draw list of a full belt (scene renderers and both canvases), built
+// once a frame as a front end does: time and allocations per build, beside
+// the frame's own step.
+void BM_FullBeltDrawListBuild(benchmark::State& state) {
+    LevelWorld level(false);
+    host::World& game = *level.world;
+    for (int i = 0; i < 60 * 40; ++i) game.Step(kDt);
+    host::DrawList list;
+    host::DrawSystem& draw = host::DrawSystem::Of(game);
+    draw.Build(list);  // warm: the list's buffers at full size
+    double buildNs = 0, stepNs = 0;
+    std::size_t allocations = 0, builds = 0, commands = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        game.Step(kDt);
+        auto t1 = Clock::now();
+        host::testing::AllocationCounter count;
+        draw.Build(list);
+        auto t2 = Clock::now();
+        allocations += count.Allocations();
+        ++builds;
+        commands += list.Commands().size();
+        stepNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        buildNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(builds);
+    state.counters["pieces"] = static_cast<double>(level.Pieces());
+    state.counters["commands"] = static_cast<double>(commands) / n;
+    state.counters["build_us"] = buildNs / n / 1000;
+    state.counters["step_us"] = stepNs / n / 1000;
+    state.counters["allocs_per_build"] = static_cast<double>(allocations) / n;
+    game.MakeCurrent();
+}
+BENCHMARK(BM_FullBeltDrawListBuild)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // Shipped level 1, held from the start until the win: simulated seconds per
 // wall second (drawing off, fixed 1/60 s steps).
