@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/cli_checks.h"
 #include "app/demo_components.h"
 #include "backend/offscreen.h"
 #include "host/draw_system.h"
@@ -22,19 +23,7 @@
 #include "host/storage.h"
 #include "host/world.h"
 
-namespace {
-
-// CLI::Range lets NaN through (every comparison with it is false), and a NaN
-// frame step freezes game time; infinities are refused here too.
-const CLI::Validator kFinite(
-    [](std::string& text) -> std::string {
-        double v = 0;
-        if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v)) return "not a finite number: " + text;
-        return {};
-    },
-    "FINITE");
-
-}  // namespace
+using app::kFinite;
 
 int main(int argc, char** argv) {
     CLI::App cli{"Juicebelt headless runner"};

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/cli_checks.h"
 #include "app/session.h"
 #include "autoplay/autoplay.h"
 #include "autoplay/run.h"
@@ -26,14 +27,7 @@
 
 namespace {
 
-// CLI::Range lets NaN through (every comparison with it is false); infinities are refused here too.
-const CLI::Validator kFinite(
-    [](std::string& text) -> std::string {
-        double v = 0;
-        if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v)) return "not a finite number: " + text;
-        return {};
-    },
-    "FINITE");
+using app::kFinite;
 
 // "shot.png" -> "shot_000120.png".
 std::filesystem::path Numbered(const std::string& screenshot, std::uint64_t frame) {

@@ -8,34 +8,15 @@
 #include <string>
 
 #include "host/testing/test_world.h"
+#include "run_binary.h"
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
+using app_test::Lines;
+using app_test::Quote;
+using app_test::RunResult;
 
-RunResult RunRunner(const std::string& args) {
-    RunResult run;
-    const std::string command = std::string("'") + JB_HEADLESS_BINARY + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[512];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
-
-std::size_t Lines(const std::string& text) {
-    std::size_t n = 0;
-    for (char c : text) n += c == '\n';
-    return n;
-}
-
-std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+RunResult RunRunner(const std::string& args) { return app_test::RunBinary(JB_HEADLESS_BINARY, args); }
 
 class HeadlessMainTest : public ::testing::Test {
 protected:

@@ -13,36 +13,19 @@
 
 #include "backend/xvfb_display.h"
 #include "host/testing/test_world.h"
+#include "run_binary.h"
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
+using app_test::Lines;
+using app_test::Quote;
+using app_test::RunResult;
 
-// Runs the program with `args`; `env` goes before it (e.g. "env -u DISPLAY").
+// Runs the game with `args`; `env` goes before it (e.g. "env -u DISPLAY").
 RunResult RunGame(const std::string& args,
                   const std::string& env = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER") {
-    RunResult run;
-    const std::string command = env + " '" + JB_JUICEBELT_BINARY + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[512];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    return app_test::RunBinary(JB_JUICEBELT_BINARY, args, env);
 }
-
-std::size_t Lines(const std::string& text) {
-    std::size_t n = 0;
-    for (char c : text) n += c == '\n';
-    return n;
-}
-
-std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 class MainTest : public ::testing::Test {
 protected:
