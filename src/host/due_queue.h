@@ -81,4 +81,28 @@ inline void MergeByStart(std::vector<DueEntry>& everyFrame, std::vector<DueEntry
     std::merge(everyFrame.begin(), everyFrame.end(), due.begin(), due.end(), out.begin(), bySeq);
 }
 
+// A frame's work of one kind (routines or timers): the entries of both
+// clocks' queues due now and the every-frame entries, in start order, in
+// `out`; `everyFrame` is emptied (its buffer may be exchanged with `out`) and
+// `scratch` is working space.
+inline void TakeFrameWork(std::vector<DueEntry>& everyFrame, DueQueue& gameClock, std::int64_t gameNow,
+                          DueQueue& realClock, std::int64_t realNow, std::vector<DueEntry>& scratch,
+                          std::vector<DueEntry>& out) {
+    scratch.clear();
+    gameClock.TakeDue(gameNow, scratch);
+    realClock.TakeDue(realNow, scratch);
+    MergeByStart(everyFrame, scratch, out);
+    everyFrame.clear();
+}
+
+// Entry i of a frame's work, copied field by field (a whole-entry copy
+// stalls on the read back), by index because running work may grow `work`.
+inline DueEntry WorkEntry(const std::vector<DueEntry>& work, std::size_t i) {
+    DueEntry e;
+    e.seq = work[i].seq;
+    e.slot = work[i].slot;
+    e.serial = work[i].serial;
+    return e;
+}
+
 }  // namespace host

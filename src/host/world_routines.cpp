@@ -292,17 +292,9 @@ void World::RunRoutines() {
     // This frame's work: the every-frame waits and the timed waits now due,
     // in start order. A step or a condition may start routines (filed for a
     // later frame: they never run twice) or stop others (skipped).
-    dueScratch_.clear();
-    routinesGame_.TakeDue(gameTicks_, dueScratch_);
-    routinesReal_.TakeDue(realTicks_, dueScratch_);
-    MergeByStart(routinesEveryFrame_, dueScratch_, workScratch_);
-    routinesEveryFrame_.clear();
-    // By index, each entry copied: a step that starts work may grow the list's buffer.
+    TakeFrameWork(routinesEveryFrame_, routinesGame_, gameTicks_, routinesReal_, realTicks_, dueScratch_, workScratch_);
     for (std::size_t i = 0; i < workScratch_.size(); ++i) {
-        DueEntry e;  // field by field: a whole-entry copy stalls on the read back
-        e.seq = workScratch_[i].seq;
-        e.slot = workScratch_[i].slot;
-        e.serial = workScratch_[i].serial;
+        const DueEntry e = WorkEntry(workScratch_, i);
         if (!RoutineEntryLive(e)) continue;
         routines_[e.slot].filed = Filed::None;  // taken out: filed again below or after its step
         {

@@ -145,17 +145,9 @@ void World::RunTimers() {
     // This frame's work: the every-frame timers and the timers now due, in
     // start order. Records have stable addresses; timers started by a
     // callback are filed for the next frame.
-    dueScratch_.clear();
-    timersGame_.TakeDue(gameTicks_, dueScratch_);
-    timersReal_.TakeDue(realTicks_, dueScratch_);
-    MergeByStart(timersEveryFrame_, dueScratch_, workScratch_);
-    timersEveryFrame_.clear();
-    // By index, each entry copied: a callback that starts work may grow the list's buffer.
+    TakeFrameWork(timersEveryFrame_, timersGame_, gameTicks_, timersReal_, realTicks_, dueScratch_, workScratch_);
     for (std::size_t i = 0; i < workScratch_.size(); ++i) {
-        DueEntry e;  // field by field: a whole-entry copy stalls on the read back
-        e.seq = workScratch_[i].seq;
-        e.slot = workScratch_[i].slot;
-        e.serial = workScratch_[i].serial;
+        const DueEntry e = WorkEntry(workScratch_, i);
         if (!TimerEntryLive(e)) continue;
         const std::uint32_t slot = e.slot;
         TimerRecord* t = timers_[slot].get();
