@@ -15,9 +15,9 @@ DrawRect DrawRect::Intersect(const DrawRect& a, const DrawRect& b) {
     return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
-DrawRect DrawCommand::QuadBounds() const {
-    float x0 = quad[0].x, x1 = quad[0].x, y0 = quad[0].y, y1 = quad[0].y;
-    for (const Vec2& p : quad) {
+DrawRect BoundsOfQuad(const Vec2 (&q)[4]) {
+    float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+    for (const Vec2& p : q) {
         x0 = std::min(x0, p.x);
         x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y);
@@ -25,6 +25,8 @@ DrawRect DrawCommand::QuadBounds() const {
     }
     return {x0, y0, x1 - x0, y1 - y0};
 }
+
+DrawRect DrawCommand::QuadBounds() const { return BoundsOfQuad(quad); }
 
 DrawList::DrawList(Vec2 logicalSize) : logicalSize_(logicalSize) {}
 

@@ -106,6 +106,9 @@ struct DrawCommand {
     DrawRect QuadBounds() const;
 };
 
+// Axis-aligned bounding box of four corners.
+DrawRect BoundsOfQuad(const Vec2 (&q)[4]);
+
 class DrawList {
 public:
     static constexpr int kSceneLayer = 0;

@@ -18,17 +18,6 @@ namespace host {
 namespace {
 constexpr const char* kCameraName = "Main Camera";
 
-DrawRect BoundsOf(const Vec2 (&q)[4]) {
-    float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
-    for (const Vec2& p : q) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 bool OnScreen(const DrawRect& b, Vec2 screen) { return b.Overlaps({0, 0, screen.x, screen.y}); }
 }  // namespace
 
@@ -162,7 +151,7 @@ bool DrawSystem::ScreenQuad(const Renderer& r, Vec2 (&quad)[4]) {
     const LocalRect b = r.LocalBounds();
     const Vec3 local[4] = {{b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0}, {b.max.x, b.max.y, 0}, {b.min.x, b.max.y, 0}};
     for (int i = 0; i < 4; ++i) quad[i] = mapping_.ToScreen(rot * Scale(scale, local[i]) + at);
-    if (OnScreen(BoundsOf(quad), mapping_.logicalSize)) return true;
+    if (OnScreen(BoundsOfQuad(quad), mapping_.logicalSize)) return true;
     ++stats_.culled;
     return false;
 }
@@ -251,7 +240,7 @@ void DrawSystem::AddText(const TextRenderer& r, DrawList& list) {
                        {bounds.Right(), bounds.Bottom()},
                        {bounds.Right(), bounds.y},
                        {bounds.x, bounds.y}};
-    if (!OnScreen(BoundsOf(q), mapping_.logicalSize)) {
+    if (!OnScreen(BoundsOfQuad(q), mapping_.logicalSize)) {
         ++stats_.culled;
         return;
     }
