@@ -42,6 +42,15 @@ bool HamState::GetBool(const char* name) const {
 
 float HamState::GearValue(int index) { return fw::At(data::DataCenter::Instance().GeaValue, index, "GeaValue"); }
 
+void HamState::WriteSpeed(const char* param, float factor) const {
+    if (factor > 0) SetFloat(param, HammerSpeedOf(factor));
+}
+
+bool HamClipState::ClipPlayed() {
+    AnimatorInfo = CurrentInfo();
+    return AnimatorInfo.normalizedTime >= 1.0f;
+}
+
 // --- rest ---------------------------------------------------------------------
 
 HamStayState::HamStayState(host::Animator* ani) : HamState(ani) { stateID = fw::StateID::HamStayState; }
@@ -55,63 +64,59 @@ void HamStayState::Reason(host::SceneObject* owner) {
 
 void HamStayState::Act(host::SceneObject*) {
     SetInteger("HammerInt", 0);
-    if (StaySpeed > 0) SetFloat("StaySpeed", HammerSpeedOf(StaySpeed));
+    WriteSpeed("StaySpeed", StaySpeed);
 }
 
 // --- fall ---------------------------------------------------------------------
 
-HamDownState::HamDownState(host::Animator* ani) : HamState(ani) { stateID = fw::StateID::HamDownState; }
+HamDownState::HamDownState(host::Animator* ani) : HamClipState(ani) { stateID = fw::StateID::HamDownState; }
 
 void HamDownState::DoBeforeEntering() { DownSpeed = GearValue(0); }
 
 void HamDownState::Reason(host::SceneObject* owner) {
-    AnimatorInfo = CurrentInfo();
-    if (AnimatorInfo.normalizedTime >= 1.0f) Perform(owner, fw::Transition::HamPause);
+    if (ClipPlayed()) Perform(owner, fw::Transition::HamPause);
 }
 
 void HamDownState::Act(host::SceneObject*) {
     SetInteger("HammerInt", 1);
-    if (DownSpeed > 0) SetFloat("DownSpeed", HammerSpeedOf(DownSpeed));
+    WriteSpeed("DownSpeed", DownSpeed);
 }
 
 // --- dwell --------------------------------------------------------------------
 
-HamPauseState::HamPauseState(host::Animator* ani) : HamState(ani) { stateID = fw::StateID::HamPauseState; }
+HamPauseState::HamPauseState(host::Animator* ani) : HamClipState(ani) { stateID = fw::StateID::HamPauseState; }
 
 void HamPauseState::DoBeforeEntering() { PauseSpeed = GearValue(1); }
 
 void HamPauseState::Reason(host::SceneObject* owner) {
-    AnimatorInfo = CurrentInfo();
-    if (AnimatorInfo.normalizedTime < 1.0f) return;
+    if (!ClipPlayed()) return;
     Perform(owner, GetBool("IsBottom") ? fw::Transition::HamBottom : fw::Transition::HamNoBottom);
 }
 
 void HamPauseState::Act(host::SceneObject*) {
-    if (PauseSpeed > 0) SetFloat("PauseSpeed", HammerSpeedOf(PauseSpeed));
+    WriteSpeed("PauseSpeed", PauseSpeed);
 }
 
 // --- rise ---------------------------------------------------------------------
 
-HamUpState::HamUpState(host::Animator* ani) : HamState(ani) { stateID = fw::StateID::HamUpState; }
+HamUpState::HamUpState(host::Animator* ani) : HamClipState(ani) { stateID = fw::StateID::HamUpState; }
 
 void HamUpState::DoBeforeEntering() { UpSpeed = GearValue(2); }
 
 void HamUpState::Reason(host::SceneObject* owner) {
-    AnimatorInfo = CurrentInfo();
-    if (AnimatorInfo.normalizedTime >= 1.0f) Perform(owner, fw::Transition::HamTop);
+    if (ClipPlayed()) Perform(owner, fw::Transition::HamTop);
 }
 
 void HamUpState::Act(host::SceneObject*) {
-    if (UpSpeed > 0) SetFloat("UpSpeed", HammerSpeedOf(UpSpeed));
+    WriteSpeed("UpSpeed", UpSpeed);
 }
 
 // --- bounce -------------------------------------------------------------------
 
-HamShakeUpState::HamShakeUpState(host::Animator* ani) : HamState(ani) { stateID = fw::StateID::HamShakeUpState; }
+HamShakeUpState::HamShakeUpState(host::Animator* ani) : HamClipState(ani) { stateID = fw::StateID::HamShakeUpState; }
 
 void HamShakeUpState::Reason(host::SceneObject* owner) {
-    AnimatorInfo = CurrentInfo();
-    if (AnimatorInfo.normalizedTime >= 1.0f) Perform(owner, fw::Transition::HamTop);
+    if (ClipPlayed()) Perform(owner, fw::Transition::HamTop);
 }
 
 }  // namespace gameplay

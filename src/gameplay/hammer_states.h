@@ -38,6 +38,20 @@ protected:
     void SetFloat(const char* name, float value) const;
     bool GetBool(const char* name) const;
     static float GearValue(int index);
+    // Writes the speed for time factor `factor` to `param`, unless the factor is 0 or below.
+    void WriteSpeed(const char* param, float factor) const;
+};
+
+// The base of the states that end with their clip: AnimatorInfo holds the
+// controller's current state as last read by ClipPlayed.
+class HamClipState : public HamState {
+public:
+    host::AnimatorStateInfo AnimatorInfo;
+
+protected:
+    using HamState::HamState;
+    // Reads AnimatorInfo; true once its clip has played (normalized time >= 1).
+    bool ClipPlayed();
 };
 
 class HamStayState : public HamState {
@@ -52,7 +66,7 @@ public:
     float StaySpeed = 0;
 };
 
-class HamDownState : public HamState {
+class HamDownState : public HamClipState {
 public:
     explicit HamDownState(host::Animator* ani);
     void DoBeforeEntering() override;
@@ -61,11 +75,10 @@ public:
     // "HammerInt" 1; "DownSpeed" when DownSpeed > 0.
     void Act(host::SceneObject* owner) override;
 
-    host::AnimatorStateInfo AnimatorInfo;
     float DownSpeed = 0;
 };
 
-class HamPauseState : public HamState {
+class HamPauseState : public HamClipState {
 public:
     explicit HamPauseState(host::Animator* ani);
     void DoBeforeEntering() override;
@@ -74,11 +87,10 @@ public:
     // "PauseSpeed" when PauseSpeed > 0.
     void Act(host::SceneObject* owner) override;
 
-    host::AnimatorStateInfo AnimatorInfo;
     float PauseSpeed = 0;
 };
 
-class HamUpState : public HamState {
+class HamUpState : public HamClipState {
 public:
     explicit HamUpState(host::Animator* ani);
     void DoBeforeEntering() override;
@@ -87,19 +99,16 @@ public:
     // "UpSpeed" when UpSpeed > 0.
     void Act(host::SceneObject* owner) override;
 
-    host::AnimatorStateInfo AnimatorInfo;
     float UpSpeed = 0;
 };
 
-class HamShakeUpState : public HamState {
+class HamShakeUpState : public HamClipState {
 public:
     explicit HamShakeUpState(host::Animator* ani);
     void DoBeforeEntering() override {}
     // HamTop once the current clip has played.
     void Reason(host::SceneObject* owner) override;
     void Act(host::SceneObject*) override {}
-
-    host::AnimatorStateInfo AnimatorInfo;
 };
 
 }  // namespace gameplay
