@@ -133,8 +133,16 @@ int RunAutoplayHeadless(const app::RunOptions& o, int levels, const std::string&
             if (frame % every != 0) return;
             host::DrawSystem::Of(world).Build(list);
             shot->Draw(list);
-            if (shot->SavePng(Numbered(o.screenshot, frame))) ++written;
-            shot->SavePng(o.screenshot);  // the latest picture under the name itself
+            const std::filesystem::path numbered = Numbered(o.screenshot, frame);
+            std::error_code ec;
+            if (shot->SavePng(numbered)) {
+                ++written;
+                // The latest picture under the name itself: a copy of the file
+                // just written, not a second encoding of the same pixels.
+                const auto over = std::filesystem::copy_options::overwrite_existing;
+                if (std::filesystem::copy_file(numbered, o.screenshot, over, ec)) return;
+            }
+            shot->SavePng(o.screenshot);
         };
     }
     const autoplay::AutoplayResult r = autoplay::RunAutoplay(ao);
