@@ -1,0 +1,359 @@
+// The page's painter: draws the program's draw list (its Float32Array wire
+// copy, layout below) on a 2D canvas, the way the desktop painter draws it on
+// an SDL renderer: the 1080 x 1920 logical screen scaled uniformly into the
+// canvas's backing store and centred, black bars beside it, commands in array
+// order (painter's order), clips as rectangles of whole pixels.
+//
+// Rule a caller must know: draw() reads the wire copy at once and keeps no
+// view of it (it is valid only until the program's next frame); textures and
+// fonts are read from the program's file system once per id, in the
+// background, and a sprite whose texture is still loading is skipped.
+//
+// Wire layout: a 16-float header [version 1, commands C, glyphs G, vertices V,
+// clips K, logical width, logical height, clear r, g, b, a, 5 reserved], then
+// C commands of 32 floats, G glyphs of 4 (code point, pen x, pen y, advance),
+// V vertices of 2, K clips of 4 (x, y, width, height). Command floats: kind,
+// shape, clip, r, g, b, a, quad (bottom-left, bottom-right, top-right,
+// top-left; 8), uv of the same corners (8), radius, texture id, font id, font
+// size, ascent, descent, first, count, 0.
+'use strict';
+
+(function () {
+    const HEADER = 16, COMMAND = 32, GLYPH = 4, VERTEX = 2, CLIP = 4;
+    const KIND_SHAPE = 0, KIND_POLYGON = 1, KIND_SPRITE = 2, KIND_TEXT = 3;
+    const SHAPE_ROUNDED = 1, SHAPE_ELLIPSE = 2;
+    // Tinted copies of textures, made per (texture, colour); past this many
+    // the cache starts again (a tint animated by a tween makes one a frame).
+    const MAX_TINTED = 256;
+
+    function channel(f) {
+        return Math.round(Math.min(1, Math.max(0, f)) * 255);
+    }
+    function cssColour(r, g, b, a) {
+        return 'rgba(' + channel(r) + ',' + channel(g) + ',' + channel(b) + ',' + Math.min(1, Math.max(0, a)) + ')';
+    }
+    function isBlank(cp) {
+        return cp === 0x20 || cp === 0x09 || cp === 0x3000 || cp === 0xA0 || cp === 0x0A;
+    }
+    function newCanvas(w, h) {
+        if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(w, h);
+        const c = document.createElement('canvas');
+        c.width = w;
+        c.height = h;
+        return c;
+    }
+
+    // `files` reaches the program: texturePath(id), fontPath(id) (strings, ''
+    // when unknown), readFile(path) (a Uint8Array; throws when it cannot),
+    // error(text) (one error line).
+    function Painter(canvas, files) {
+        this.canvas = canvas;
+        this.ctx = canvas.getContext('2d', { alpha: false });
+        this.files = files;
+        this.textures = new Map();  // id -> {bitmap, failed}
+        this.fonts = new Map();     // id -> {family, ready}
+        this.tinted = new Map();    // "id:r,g,b" -> canvas
+        this.scale = 1;
+        this.offsetX = 0;
+        this.offsetY = 0;
+        this.placeholder = null;
+    }
+
+    // Logical point of the draw list -> CSS pixel of the canvas, and back,
+    // for the last drawn frame's letterbox (pointer input goes through this).
+    Painter.prototype.cssToLogical = function (cssX, cssY) {
+        const dpr = this.canvas.width / Math.max(1, this.canvas.clientWidth);
+        return { x: (cssX * dpr - this.offsetX) / this.scale, y: (cssY * dpr - this.offsetY) / this.scale };
+    };
+    Painter.prototype.logicalToCss = function (x, y) {
+        const dpr = this.canvas.width / Math.max(1, this.canvas.clientWidth);
+        return { x: (this.offsetX + x * this.scale) / dpr, y: (this.offsetY + y * this.scale) / dpr };
+    };
+
+    // Backing store = CSS size x devicePixelRatio, so lines stay sharp.
+    Painter.prototype.fitCanvas = function () {
+        const dpr = window.devicePixelRatio || 1;
+        const w = Math.max(1, Math.round(this.canvas.clientWidth * dpr));
+        const h = Math.max(1, Math.round(this.canvas.clientHeight * dpr));
+        if (this.canvas.width !== w || this.canvas.height !== h) {
+            this.canvas.width = w;
+            this.canvas.height = h;
+        }
+    };
+
+    Painter.prototype.draw = function (f) {
+        const ctx = this.ctx;
+        this.fitCanvas();
+        const w = this.canvas.width, h = this.canvas.height;
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.globalAlpha = 1;
+        ctx.fillStyle = '#000';
+        ctx.fillRect(0, 0, w, h);
+        if (f.length < HEADER || f[0] !== 1) return false;
+        const C = f[1], G = f[2], V = f[3], K = f[4], lw = f[5], lh = f[6];
+        const glyphBase = HEADER + C * COMMAND, vertexBase = glyphBase + G * GLYPH, clipBase = vertexBase + V * VERTEX;
+        if (!(lw > 0) || !(lh > 0) || clipBase + K * CLIP > f.length) return false;
+        const s = Math.min(w / lw, h / lh);
+        this.scale = s;
+        this.offsetX = (w - lw * s) * 0.5;
+        this.offsetY = (h - lh * s) * 0.5;
+        ctx.fillStyle = cssColour(f[7], f[8], f[9], 1);
+        ctx.fillRect(this.offsetX, this.offsetY, lw * s, lh * s);
+        ctx.imageSmoothingEnabled = true;
+        ctx.imageSmoothingQuality = 'medium';
+
+        let clip = 0, clipEmpty = false;
+        for (let i = 0; i < C; ++i) {
+            const c = HEADER + i * COMMAND;
+            const cmdClip = f[c + 2];
+            if (cmdClip !== clip) {
+                if (clip !== 0 && !clipEmpty) ctx.restore();
+                clip = cmdClip;
+                clipEmpty = false;
+                if (clip > 0 && clip <= K) clipEmpty = !this.applyClip(f, clipBase + (clip - 1) * CLIP);
+            }
+            if (clipEmpty || !(f[c + 6] > 0)) continue;
+            switch (f[c]) {
+                case KIND_SHAPE: this.drawShape(f, c); break;
+                case KIND_POLYGON: this.drawPolygon(f, c, vertexBase, V); break;
+                case KIND_SPRITE: this.drawSprite(f, c); break;
+                case KIND_TEXT: this.drawText(f, c, glyphBase, G); break;
+                default: break;
+            }
+        }
+        if (clip !== 0 && !clipEmpty) ctx.restore();
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.globalAlpha = 1;
+        return true;
+    };
+
+    // Whole backing pixels whose centres lie inside the clip; false when none.
+    Painter.prototype.applyClip = function (f, k) {
+        const s = this.scale;
+        const x0 = Math.round(this.offsetX + f[k] * s), y0 = Math.round(this.offsetY + f[k + 1] * s);
+        const x1 = Math.round(this.offsetX + (f[k] + f[k + 2]) * s);
+        const y1 = Math.round(this.offsetY + (f[k + 1] + f[k + 3]) * s);
+        if (x1 <= x0 || y1 <= y0) return false;
+        const ctx = this.ctx;
+        ctx.save();
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.beginPath();
+        ctx.rect(x0, y0, x1 - x0, y1 - y0);
+        ctx.clip();
+        return true;
+    };
+
+    // Sets the transform that maps a local box (0, 0)-(width, height), x
+    // along the quad's top edge and y down its left edge, onto the quad.
+    // Returns [width, height] in logical pixels, or null for a flat quad.
+    Painter.prototype.quadTransform = function (f, c) {
+        const blx = f[c + 7], bly = f[c + 8], trx = f[c + 11], try_ = f[c + 12], tlx = f[c + 13], tly = f[c + 14];
+        const ax = trx - tlx, ay = try_ - tly, bx = blx - tlx, by = bly - tly;
+        const la = Math.hypot(ax, ay), lb = Math.hypot(bx, by);
+        if (!(la > 0) || !(lb > 0)) return null;
+        const s = this.scale;
+        this.ctx.setTransform(s * ax / la, s * ay / la, s * bx / lb, s * by / lb,
+                              this.offsetX + s * tlx, this.offsetY + s * tly);
+        return [la, lb];
+    };
+
+    Painter.prototype.drawShape = function (f, c) {
+        const size = this.quadTransform(f, c);
+        if (size === null) return;
+        const ctx = this.ctx, w = size[0], h = size[1];
+        ctx.globalAlpha = 1;
+        ctx.fillStyle = cssColour(f[c + 3], f[c + 4], f[c + 5], f[c + 6]);
+        const shape = f[c + 1];
+        if (shape === SHAPE_ELLIPSE) {
+            ctx.beginPath();
+            ctx.ellipse(w / 2, h / 2, w / 2, h / 2, 0, 0, 2 * Math.PI);
+            ctx.fill();
+        } else if (shape === SHAPE_ROUNDED && f[c + 23] > 0) {
+            const r = Math.min(f[c + 23], w / 2, h / 2);
+            ctx.beginPath();
+            ctx.moveTo(r, 0);
+            ctx.arcTo(w, 0, w, h, r);
+            ctx.arcTo(w, h, 0, h, r);
+            ctx.arcTo(0, h, 0, 0, r);
+            ctx.arcTo(0, 0, w, 0, r);
+            ctx.closePath();
+            ctx.fill();
+        } else {
+            ctx.fillRect(0, 0, w, h);
+        }
+    };
+
+    Painter.prototype.drawPolygon = function (f, c, vertexBase, V) {
+        const first = f[c + 29], count = f[c + 30];
+        if (count < 3 || first + count > V) return;
+        const ctx = this.ctx, s = this.scale;
+        ctx.setTransform(s, 0, 0, s, this.offsetX, this.offsetY);
+        ctx.globalAlpha = 1;
+        ctx.fillStyle = cssColour(f[c + 3], f[c + 4], f[c + 5], f[c + 6]);
+        ctx.beginPath();
+        for (let j = 0; j < count; ++j) {
+            const v = vertexBase + (first + j) * VERTEX;
+            if (j === 0) ctx.moveTo(f[v], f[v + 1]);
+            else ctx.lineTo(f[v], f[v + 1]);
+        }
+        ctx.closePath();
+        ctx.fill();
+    };
+
+    Painter.prototype.drawSprite = function (f, c) {
+        const id = f[c + 24];
+        const image = this.textureImage(id, f[c + 3], f[c + 4], f[c + 5]);
+        if (image === null) return;
+        // The affine map from texture space (0..1) to the screen that puts
+        // the uv of the top-left, top-right and bottom-left corners on them.
+        const ulx = f[c + 21], uly = f[c + 22], urx = f[c + 19], ury = f[c + 20], ubx = f[c + 15], uby = f[c + 16];
+        const e1x = urx - ulx, e1y = ury - uly, e2x = ubx - ulx, e2y = uby - uly;
+        const det = e1x * e2y - e2x * e1y;
+        if (!(Math.abs(det) > 1e-12)) return;
+        const tlx = f[c + 13], tly = f[c + 14];
+        const p1x = f[c + 11] - tlx, p1y = f[c + 12] - tly, p2x = f[c + 7] - tlx, p2y = f[c + 8] - tly;
+        // L = [p1 p2] * inverse([e1 e2])
+        const i00 = e2y / det, i01 = -e2x / det, i10 = -e1y / det, i11 = e1x / det;
+        const a = p1x * i00 + p2x * i10, cc = p1x * i01 + p2x * i11;
+        const b = p1y * i00 + p2y * i10, d = p1y * i01 + p2y * i11;
+        const ex = tlx - (a * ulx + cc * uly), ey = tly - (b * ulx + d * uly);
+        const s = this.scale, ctx = this.ctx;
+        ctx.setTransform(s * a, s * b, s * cc, s * d, this.offsetX + s * ex, this.offsetY + s * ey);
+        ctx.globalAlpha = Math.min(1, f[c + 6]);
+        // The uv rectangle of the image, in texture space.
+        const u0 = Math.min(ulx, urx, ubx), u1 = Math.max(ulx, urx, ubx);
+        const v0 = Math.min(uly, ury, uby), v1 = Math.max(uly, ury, uby);
+        const iw = image.width, ih = image.height;
+        const sx = Math.max(0, u0) * iw, sy = Math.max(0, v0) * ih;
+        const sw = Math.min(1, u1) * iw - sx, sh = Math.min(1, v1) * ih - sy;
+        if (sw > 0 && sh > 0) {
+            ctx.drawImage(image, sx, sy, sw, sh, sx / iw, sy / ih, sw / iw, sh / ih);
+        }
+        ctx.globalAlpha = 1;
+    };
+
+    // The texture's image, tinted when the colour is not white; null while
+    // it loads. A texture that cannot be read or decoded draws as a magenta
+    // and black checker (one error line says why).
+    Painter.prototype.textureImage = function (id, r, g, b) {
+        let t = this.textures.get(id);
+        if (t === undefined) {
+            t = { bitmap: null, failed: false };
+            this.textures.set(id, t);
+            this.loadTexture(id, t);
+        }
+        if (t.failed) return this.placeholderImage();
+        if (t.bitmap === null) return null;
+        const cr = channel(r), cg = channel(g), cb = channel(b);
+        if (cr === 255 && cg === 255 && cb === 255) return t.bitmap;
+        const key = id + ':' + cr + ',' + cg + ',' + cb;
+        let tinted = this.tinted.get(key);
+        if (tinted === undefined) {
+            if (this.tinted.size >= MAX_TINTED) this.tinted.clear();
+            tinted = newCanvas(t.bitmap.width, t.bitmap.height);
+            const tc = tinted.getContext('2d');
+            tc.drawImage(t.bitmap, 0, 0);
+            tc.globalCompositeOperation = 'multiply';
+            tc.fillStyle = 'rgb(' + cr + ',' + cg + ',' + cb + ')';
+            tc.fillRect(0, 0, tinted.width, tinted.height);
+            // Multiply filled the transparent parts too: keep the image's alpha.
+            tc.globalCompositeOperation = 'destination-in';
+            tc.drawImage(t.bitmap, 0, 0);
+            this.tinted.set(key, tinted);
+        }
+        return tinted;
+    };
+
+    Painter.prototype.loadTexture = function (id, t) {
+        let path = '';
+        try {
+            path = this.files.texturePath(id);
+            const bytes = this.files.readFile(path);
+            createImageBitmap(new Blob([bytes], { type: 'image/png' })).then((bitmap) => {
+                t.bitmap = bitmap;
+            }, (err) => {
+                t.failed = true;
+                this.files.error('texture "' + path + '": cannot be decoded (' + err + '); drawn as a placeholder');
+            });
+        } catch (err) {
+            t.failed = true;
+            this.files.error('texture ' + id + ' "' + path + '": cannot be read (' + err + '); drawn as a placeholder');
+        }
+    };
+
+    Painter.prototype.placeholderImage = function () {
+        if (this.placeholder === null) {
+            const side = 8, p = newCanvas(side, side), pc = p.getContext('2d');
+            for (let y = 0; y < side; ++y) {
+                for (let x = 0; x < side; ++x) {
+                    pc.fillStyle = ((x >> 1) + (y >> 1)) % 2 === 0 ? '#f0f' : '#000';
+                    pc.fillRect(x, y, 1, 1);
+                }
+            }
+            this.placeholder = p;
+        }
+        return this.placeholder;
+    };
+
+    // The CSS family of the font id: its own face once loaded, with
+    // sans-serif after it (used while loading and when it cannot load).
+    Painter.prototype.fontFamily = function (id) {
+        let font = this.fonts.get(id);
+        if (font === undefined) {
+            font = { family: '"jbfont' + id + '", sans-serif' };
+            this.fonts.set(id, font);
+            let path = '';
+            try {
+                path = this.files.fontPath(id);
+                const bytes = this.files.readFile(path);
+                const face = new FontFace('jbfont' + id, bytes.slice().buffer);
+                face.load().then((loaded) => {
+                    document.fonts.add(loaded);
+                }, (err) => {
+                    this.files.error('font "' + path + '": cannot be loaded (' + err + '); drawn in sans-serif');
+                });
+            } catch (err) {
+                this.files.error('font ' + id + ' "' + path + '": cannot be read (' + err + '); drawn in sans-serif');
+            }
+        }
+        return font.family;
+    };
+
+    Painter.prototype.drawText = function (f, c, glyphBase, G) {
+        const first = f[c + 29], count = f[c + 30];
+        if (count <= 0 || first + count > G) return;
+        const ctx = this.ctx, s = this.scale, ox = this.offsetX, oy = this.offsetY;
+        const colour = cssColour(f[c + 3], f[c + 4], f[c + 5], f[c + 6]);
+        const fontId = f[c + 25];
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        ctx.globalAlpha = 1;
+        if (fontId < 0) {
+            // No font: a hollow box per visible character, where the glyph would be.
+            const ascent = f[c + 27], descent = f[c + 28];
+            ctx.strokeStyle = colour;
+            ctx.lineWidth = 1;
+            for (let j = 0; j < count; ++j) {
+                const g = glyphBase + (first + j) * GLYPH;
+                if (isBlank(f[g])) continue;
+                const gap = f[g + 3] * 0.1;
+                ctx.strokeRect(ox + (f[g + 1] + gap) * s + 0.5, oy + (f[g + 2] - ascent) * s + 0.5,
+                               Math.max(1, (f[g + 3] - 2 * gap) * s), Math.max(1, (ascent + descent) * s));
+            }
+            return;
+        }
+        const size = f[c + 26] * s;
+        if (!(size > 0)) return;
+        ctx.font = size.toFixed(2) + 'px ' + this.fontFamily(fontId);
+        ctx.textBaseline = 'alphabetic';
+        ctx.textAlign = 'left';
+        ctx.fillStyle = colour;
+        for (let j = 0; j < count; ++j) {
+            const g = glyphBase + (first + j) * GLYPH;
+            const cp = f[g];
+            if (isBlank(cp) || !(cp > 0) || cp > 0x10FFFF) continue;
+            ctx.fillText(String.fromCodePoint(cp), ox + f[g + 1] * s, oy + f[g + 2] * s);
+        }
+    };
+
+    window.JuicebeltPainter = Painter;
+})();
