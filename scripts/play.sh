@@ -3,9 +3,19 @@
 # runs it - in a window when a display exists; with none, the headless
 # autoplay over the first three levels, writing screenshots to a folder named
 # on the last line. Extra arguments go to the
-# program (see `juicebelt --help`). Usage: scripts/play.sh [args...]
+# program (see `juicebelt --help`). With --web it builds the browser page
+# instead, serves it on the loopback address (port 8080 unless one is given)
+# and prints the address to open.
+# Usage: scripts/play.sh [args...] | scripts/play.sh --web [port]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [[ "${1:-}" == "--web" ]]; then
+  port="${2:-8080}"
+  bash scripts/build_web.sh
+  echo "play: serving the game's page until Ctrl+C, at"
+  exec node src/web/serve.js "$port"
+fi
 
 bash scripts/setup.sh
 

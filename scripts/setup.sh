@@ -5,8 +5,9 @@
 #                 locale-source packages used by the test run and CI, and
 #                 everything --with-web brings (the test run builds for the
 #                 browser too)
-#   --with-web    adds emscripten and unpacks Debian's pugixml source package
-#                 into build/web-deps/ for the browser build (preset "web")
+#   --with-web    adds emscripten and Chromium (the browser tests' browser)
+#                 and unpacks Debian's pugixml source package into
+#                 build/web-deps/ for the browser build (preset "web")
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -17,8 +18,11 @@ base=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
 checks=(xvfb xauth libgl1-mesa-dri clang-14 libc++-14-dev libc++abi-14-dev
         libclang-rt-14-dev libboost-dev locales)
 # emscripten 3.1.6 (clang 14, libc++ 13, node); about 110 MB to fetch and
-# 800 MB installed. dpkg-dev unpacks source packages.
-web=(emscripten dpkg-dev)
+# 800 MB installed. dpkg-dev unpacks source packages. The browser tests drive
+# chromium headless, with playwright-core from npm (scripts/test_web.sh).
+web=(emscripten dpkg-dev chromium)
+# npm comes with some builds of node; Debian's comes as a package of its own.
+if ! command -v npm >/dev/null; then web+=(npm); fi
 
 want=("${base[@]}")
 with_web=0

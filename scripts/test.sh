@@ -3,8 +3,9 @@
 # again under AddressSanitizer + UndefinedBehaviorSanitizer (-O1), and checks
 # that the runtime and game libraries build with clang 14 and libc++ (the
 # browser toolchain's compiler and library), then builds for the browser with
-# emscripten and runs the wasm smoke program under node (skipped, saying so,
-# when emscripten is not installed). Usage: scripts/test.sh
+# emscripten, runs the wasm smoke program under node and the browser tests
+# of the page in headless Chromium (skipped, saying so, when emscripten, node
+# or chromium is not installed). Usage: scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,9 +29,14 @@ step "runtime and game libraries with clang 14 + libc++ (experimental coroutine 
 cmake --preset clang-libcxx >/dev/null
 cmake --build --preset clang-libcxx -j "$jobs"
 
-step "browser build (emscripten) and the wasm smoke run under node"
+step "browser build (emscripten), the wasm smoke run under node, the page in headless Chromium"
 if command -v em++ >/dev/null && command -v node >/dev/null; then
   bash scripts/build_web.sh --run
+  if command -v chromium >/dev/null; then
+    bash scripts/test_web.sh
+  else
+    echo "SKIPPED: the page's browser tests: chromium not installed (scripts/setup.sh --with-web installs it)"
+  fi
 else
   echo "SKIPPED: emscripten or node not installed (scripts/setup.sh --with-web installs them)"
 fi

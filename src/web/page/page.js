@@ -17,6 +17,7 @@
     const FRAME_TIMES_KEPT = 4096;
 
     const frameTimes = [];  // milliseconds each of the last frames spent in jb_frame
+    const drawTimes = [];   // milliseconds each of the last frames spent painting the canvas
     const timings = { runtimeReady: null, started: null, firstFrame: null, mainDrawn: null };
     let failure = null;
     let started = false;
@@ -121,7 +122,10 @@
             frameTimes.push(performance.now() - t0);
             if (frameTimes.length > FRAME_TIMES_KEPT) frameTimes.splice(0, frameTimes.length - FRAME_TIMES_KEPT);
             const list = drawList();
+            const t1 = performance.now();
             if (list !== null) painter.draw(list);
+            drawTimes.push(performance.now() - t1);
+            if (drawTimes.length > FRAME_TIMES_KEPT) drawTimes.splice(0, drawTimes.length - FRAME_TIMES_KEPT);
             if (timings.firstFrame === null) timings.firstFrame = performance.now();
             if (timings.mainDrawn === null && list !== null && status().screen === 'main') {
                 timings.mainDrawn = performance.now();
@@ -304,6 +308,7 @@
         get failure() { return failure; },
         status: status,
         frameTimes: frameTimes,
+        drawTimes: drawTimes,
         timings: timings,
         // Logical draw-list point -> CSS pixel of the page (for tests that touch or read objects).
         logicalToCss: (x, y) => painter.logicalToCss(x, y),

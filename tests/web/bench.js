@@ -1,0 +1,127 @@
+// The page's benchmark, run by hand (scripts/test_web.sh --bench); prints
+// its figures, judges nothing:
+//   - time from navigation to the main page drawn (the first frame whose
+//     status screen is "main", painted) against a page that only draws one
+//     rectangle, both from the same server in the same browser, the median of
+//     several runs each, every run in a fresh context (empty storage, nothing
+//     cached: the server forbids caching);
+//   - time in jb_frame (steps + draw list + wire copy) and in painting the
+//     canvas per animation frame, p50 / p99, over about 600 frames of a level
+//     run played by the autoplay at speed 1, against the native headless
+//     autoplay's mean wall time per frame (build/release/src/app/juicebelt,
+//     when built: steps only, no drawing);
+//   - gzipped size of juicebelt.wasm + juicebelt.js (and the asset package).
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+
+const { Harness, waitStatus, PAGE_DIR } = require('./harness.js');
+
+const RUNS = Number(process.env.JB_BENCH_RUNS || 7);
+const FRAMES = 600;
+const ROOT = path.resolve(__dirname, '..', '..');
+
+function median(xs) {
+    const s = [...xs].sort((a, b) => a - b);
+    return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+}
+function percentile(xs, p) {
+    const s = [...xs].sort((a, b) => a - b);
+    return s[Math.min(s.length - 1, Math.max(0, Math.ceil((p / 100) * s.length) - 1))];
+}
+const ms = (x) => x.toFixed(x < 10 ? 2 : 0) + ' ms';
+const kb = (x) => (x / 1024).toFixed(0) + ' KB';
+
+async function loadTime(h, file, ready) {
+    const times = [];
+    for (let i = 0; i < RUNS; ++i) {
+        const context = await h.newContext();
+        const { page } = await h.open('', { context, file });
+        const handle = await page.waitForFunction(ready, undefined, { timeout: 30000, polling: 'raf' });
+        times.push(await handle.jsonValue());
+        await context.close();
+    }
+    return times;
+}
+
+async function frameTimes(h) {
+    const context = await h.newContext();
+    const { page } = await h.open('autoplay=1&levels=1&speed=1', { context });
+    await waitStatus(page, (s) => s.screen === 'run', 30000);
+    const from = await page.evaluate(() => window.juicebelt.frameTimes.length);
+    const start = await page.evaluate(() => window.juicebelt.status());
+    await page.waitForFunction((n) => window.juicebelt.frameTimes.length >= n, from + FRAMES,
+                               { timeout: 120000, polling: 200 });
+    const got = await page.evaluate(([a, n]) => ({
+        frame: window.juicebelt.frameTimes.slice(a, a + n),
+        draw: window.juicebelt.drawTimes.slice(a, a + n),
+        status: window.juicebelt.status(),
+    }), [from, FRAMES]);
+    await context.close();
+    got.steps = got.status.frames - start.frames;
+    got.gameSeconds = got.status.gameTime - start.gameTime;
+    return got;
+}
+
+// The native headless autoplay over level 1: frames and wall seconds.
+function nativeFigure() {
+    const game = path.join(ROOT, 'build', 'release', 'src', 'app', 'juicebelt');
+    if (!fs.existsSync(game)) return null;
+    const dataDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'jb-bench-'));
+    try {
+        const out = execFileSync(game, ['--headless', '--autoplay', '--levels', '1', '--mute', '--data-dir', dataDir],
+                                 { encoding: 'utf8', cwd: ROOT });
+        const m = out.match(/(\d+) frames, ([\d.]+) s of game time in ([\d.]+) s wall/);
+        return m ? { frames: Number(m[1]), wall: Number(m[3]) } : null;
+    } finally {
+        fs.rmSync(dataDir, { recursive: true, force: true });
+    }
+}
+
+function gzipped(file) {
+    const p = path.join(PAGE_DIR, file);
+    return fs.existsSync(p) ? zlib.gzipSync(fs.readFileSync(p), { level: 9 }).length : NaN;
+}
+
+async function main() {
+    fs.copyFileSync(path.join(__dirname, 'bench_rect.html'), path.join(PAGE_DIR, 'bench_rect.html'));
+    const h = new Harness();
+    await h.start();
+    try {
+        const rect = await loadTime(h, 'bench_rect.html', () => window.rectDrawn);
+        const game = await loadTime(h, '', () => window.juicebelt && window.juicebelt.timings.mainDrawn);
+        console.log('navigation to first drawn frame, median of ' + RUNS + ' runs (headless Chromium, 390 x 844 @3x):');
+        console.log('  one-rectangle page: ' + ms(median(rect)) + '   [' + rect.map(ms).join(', ') + ']');
+        console.log('  game main page:     ' + ms(median(game)) + '   [' + game.map(ms).join(', ') + ']');
+        console.log('  difference:         ' + ms(median(game) - median(rect)) + '   (goal: main page <= 1000 ms)');
+
+        const f = await frameTimes(h);
+        console.log('level run, autoplay at speed 1, ' + f.frame.length + ' animation frames (' + f.steps +
+                    ' fixed steps, ' + f.gameSeconds.toFixed(1) + ' s of game time):');
+        console.log('  jb_frame (steps + draw list): p50 ' + ms(percentile(f.frame, 50)) + ', p99 ' +
+                    ms(percentile(f.frame, 99)) + ', mean ' + ms(f.frame.reduce((a, b) => a + b, 0) / f.frame.length));
+        console.log('  canvas painting:              p50 ' + ms(percentile(f.draw, 50)) + ', p99 ' +
+                    ms(percentile(f.draw, 99)));
+        const native = nativeFigure();
+        if (native) {
+            console.log('  native headless autoplay, level 1 (steps only, no drawing): ' + native.frames + ' frames in ' +
+                        native.wall.toFixed(2) + ' s wall = ' + ms((native.wall * 1000) / native.frames) + ' a frame');
+        } else {
+            console.log('  native figure: build/release/src/app/juicebelt not built (cmake --build --preset release)');
+        }
+        const wasm = gzipped('juicebelt.wasm'), js = gzipped('juicebelt.js'), data = gzipped('juicebelt.data');
+        console.log('gzipped (level 9): juicebelt.wasm ' + kb(wasm) + ' + juicebelt.js ' + kb(js) + ' = ' +
+                    kb(wasm + js) + ' (goal <= 500 KB); asset package juicebelt.data ' + kb(data));
+    } finally {
+        await h.stop();
+        fs.rmSync(path.join(PAGE_DIR, 'bench_rect.html'), { force: true });
+    }
+}
+
+main().catch((err) => {
+    console.error(err);
+    process.exit(1);
+});

@@ -1,0 +1,148 @@
+// What the browser tests and the benchmark share: the built page served on
+// the loopback address, Debian's Chromium driven headless through
+// playwright-core (installed under build/ by scripts/test_web.sh), a phone's
+// touch viewport, and small helpers that read the page's test hook
+// (window.juicebelt) and touch the logical screen.
+//
+// Rule a caller must know: start() before the first page and stop() after
+// the last; every page gets a context of its own (its own browser storage)
+// unless one is passed in.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+
+const { serve, address } = require('../../src/web/serve.js');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const PAGE_DIR = process.env.JB_WEB_PAGE_DIR || path.join(ROOT, 'build', 'web', 'page');
+const NODE_MODULES = process.env.JB_WEB_NODE_MODULES || path.join(ROOT, 'build', 'web-test', 'node_modules');
+const CHROMIUM = process.env.JB_CHROMIUM || '/usr/bin/chromium';
+
+// A phone in portrait: 390 x 844 CSS pixels at 3 device pixels each, touch.
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+const LOGICAL = { width: 1080, height: 1920 };
+
+class Harness {
+    async start() {
+        if (!fs.existsSync(path.join(PAGE_DIR, 'index.html'))) {
+            throw new Error('no built page in ' + PAGE_DIR + ' (run scripts/build_web.sh)');
+        }
+        const { chromium } = require(path.join(NODE_MODULES, 'playwright-core'));
+        this.server = await serve(PAGE_DIR, 0);
+        this.base = address(this.server);
+        this.browser = await chromium.launch({ executablePath: CHROMIUM, headless: true });
+    }
+
+    async stop() {
+        if (this.browser) await this.browser.close();
+        if (this.server) {
+            this.server.close();
+            this.server.closeAllConnections();
+        }
+    }
+
+    async newContext() {
+        return this.browser.newContext(PHONE);
+    }
+
+    // Opens `file` (default the game's page) with `query`; `errors` collects
+    // console errors, uncaught page errors and failed requests as text.
+    async open(query = '', options = {}) {
+        const context = options.context || (await this.newContext());
+        const page = await context.newPage();
+        const errors = [];
+        page.on('console', (m) => {
+            if (m.type() === 'error') errors.push('console: ' + m.text());
+        });
+        page.on('pageerror', (e) => errors.push('page error: ' + e.message));
+        page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
+        if (options.route) await options.route(page);
+        await page.goto(this.base + (options.file || '') + (query ? '?' + query : ''));
+        return { page, context, errors };
+    }
+}
+
+// Waits until the page's game runs and `pred(status)` holds; returns that status.
+async function waitStatus(page, pred, timeout = 30000) {
+    const handle = await page.waitForFunction(
+        '(() => { const j = window.juicebelt; if (!j || !j.ready) return false; const s = j.status(); ' +
+            'return (' + pred.toString() + ')(s) ? s : false; })()',
+        undefined, { timeout, polling: 50 });
+    return handle.jsonValue();
+}
+
+async function status(page) {
+    return page.evaluate(() => window.juicebelt.status());
+}
+
+// The letterbox as the test works it out from the canvas's own size: backing
+// pixels per logical pixel and the screen's offset (centred).
+async function letterbox(page) {
+    const c = await page.evaluate(() => {
+        const el = document.getElementById('screen');
+        return { width: el.width, height: el.height, cssWidth: el.clientWidth, cssHeight: el.clientHeight };
+    });
+    const scale = Math.min(c.width / LOGICAL.width, c.height / LOGICAL.height);
+    return Object.assign(c, {
+        scale,
+        offsetX: (c.width - LOGICAL.width * scale) / 2,
+        offsetY: (c.height - LOGICAL.height * scale) / 2,
+        dpr: c.width / c.cssWidth,
+    });
+}
+
+// A logical point -> CSS pixel of the page.
+function toCss(box, x, y) {
+    return { x: (box.offsetX + x * box.scale) / box.dpr, y: (box.offsetY + y * box.scale) / box.dpr };
+}
+
+// The canvas's pixels [r, g, b] at backing-store points [[x, y], ...].
+async function backingPixels(page, points) {
+    return page.evaluate((pts) => {
+        const ctx = document.getElementById('screen').getContext('2d');
+        return pts.map(([x, y]) => Array.from(ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)));
+    }, points);
+}
+
+// The canvas's pixels at logical points.
+async function logicalPixels(page, points) {
+    const box = await letterbox(page);
+    return backingPixels(page, points.map(([x, y]) => [box.offsetX + x * box.scale, box.offsetY + y * box.scale]));
+}
+
+// Touch input through the browser's own touch pipeline (as a phone sends it).
+class Touch {
+    constructor(page) {
+        this.page = page;
+        this.cdp = null;
+        this.down = new Map();  // id -> {x, y} in CSS pixels
+    }
+    async send(type) {
+        if (this.cdp === null) this.cdp = await this.page.context().newCDPSession(this.page);
+        const touchPoints = [...this.down.entries()].map(([id, p]) => ({ x: p.x, y: p.y, id }));
+        await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+    }
+    async press(id, logicalX, logicalY) {
+        const box = await letterbox(this.page);
+        this.down.set(id, toCss(box, logicalX, logicalY));
+        await this.send('touchStart');
+    }
+    async release(id) {
+        this.down.delete(id);
+        await this.send('touchEnd');
+    }
+    async tap(logicalX, logicalY) {
+        await this.press(1, logicalX, logicalY);
+        await this.page.waitForTimeout(60);
+        await this.release(1);
+    }
+}
+
+// colour [r, g, b] 0..255 against want [r, g, b] 0..1, within `tolerance` steps.
+function near(got, want, tolerance = 8) {
+    return got.every((v, i) => Math.abs(v - Math.round(want[i] * 255)) <= tolerance);
+}
+
+module.exports = { Harness, Touch, waitStatus, status, letterbox, toCss, backingPixels, logicalPixels, near, LOGICAL,
+                   PAGE_DIR };

@@ -1,0 +1,192 @@
+// The game's page in headless Chromium on a phone-sized touch screen: it
+// loads clean, plays with touch (start, hold to crush, only the first finger),
+// keeps its saves in the browser across a reload, pauses in a background tab,
+// and draws known objects at known pixels.
+'use strict';
+
+const assert = require('assert');
+const { test, before, after } = require('node:test');
+
+const { Harness, Touch, waitStatus, status, letterbox, logicalPixels, backingPixels, near } = require('./harness.js');
+
+const h = new Harness();
+const TIMEOUT = { timeout: 120000 };
+
+// Logical points of the scene's objects (1080 x 1920, y down), from the UI
+// templates and the start scene: the main page's start button (840 x 250,
+// 150 above the bottom, centred) and top bar (280 high), the HUD's back
+// button (200 x 150, 36 from the left, in a 170 high bar 40 below the top),
+// and the belt (7.5 x 0.2 world units at y -0.98 under a camera 10 units
+// high: 192 logical pixels a unit).
+const START = { x: 540, y: 1920 - 150 - 125, left: 120, right: 960, colour: [0.2, 0.72, 0.3] };
+const TOP_BAR = { y: 20, colour: [0.95, 0.52, 0.16] };
+const MAIN_BACKGROUND = [0.99, 0.94, 0.82];
+const BACK = { x: 136, y: 125, left: 36, top: 50, right: 236, bottom: 200, colour: [0.91, 0.33, 0.27] };
+const BELT = { y: 960 + 0.98 * 192, colour: [0.25, 0.25, 0.3] };
+const TOUCH_AREA = { x: 540, y: 800 };
+
+before(() => h.start());
+after(() => h.stop());
+
+async function openMain(query = '') {
+    const opened = await h.open(query);
+    await waitStatus(opened.page, (s) => s.screen === 'main');
+    await opened.page.waitForFunction(() => window.juicebelt.timings.mainDrawn !== null);
+    return opened;
+}
+
+async function openRun(query = '') {
+    const opened = await openMain(query);
+    await new Touch(opened.page).tap(START.x, START.y);
+    await waitStatus(opened.page, (s) => s.screen === 'run');
+    return opened;
+}
+
+test('the page loads and draws the main page with no console error', TIMEOUT, async () => {
+    const { page, errors, context } = await openMain();
+    await page.waitForTimeout(1500);  // a while of frames, textures and fonts loaded
+    const s = await status(page);
+    assert.deepStrictEqual(errors, []);
+    assert.strictEqual(s.errors, 0);
+    assert.ok(s.frames > 0, JSON.stringify(s));
+    assert.strictEqual(await page.isVisible('#message'), false);
+    const box = await letterbox(page);
+    assert.deepStrictEqual([box.width, box.height], [390 * 3, 844 * 3], 'backing store = CSS size x device pixels');
+    await context.close();
+});
+
+test('a page whose program cannot load says so in the page', TIMEOUT, async () => {
+    const { page, context } = await h.open('', {
+        route: (p) => p.route('**/juicebelt.wasm', (r) => r.fulfill({ status: 404, body: 'gone' })),
+    });
+    await page.waitForSelector('#message', { state: 'visible', timeout: 20000 });
+    assert.match(await page.textContent('#message'), /could not/);
+    await context.close();
+});
+
+test('a tap on the start button opens the HUD', TIMEOUT, async () => {
+    const { page, errors, context } = await openMain();
+    await new Touch(page).tap(START.x, START.y);
+    const s = await waitStatus(page, (st) => st.screen === 'run', 10000);
+    assert.strictEqual(s.screen, 'run');
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+});
+
+test('holding the touch area crushes fruit into the cup', TIMEOUT, async () => {
+    const { page, errors, context } = await openRun('speed=4');
+    const before = await status(page);
+    const touch = new Touch(page);
+    await touch.press(1, TOUCH_AREA.x, TOUCH_AREA.y);
+    let s;
+    try {
+        s = await waitStatus(page, (st) => st.crushes > 0 && st.cupFill > 0, 30000);
+    } finally {
+        await touch.release(1);
+    }
+    assert.ok(s.crushes > before.crushes, JSON.stringify(s));
+    assert.ok(s.cupFill > before.cupFill, JSON.stringify(s));
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+});
+
+test('a win through the autoplay pays gold, and a reload a second later keeps it', TIMEOUT, async () => {
+    const context = await h.newContext();
+    const { page, errors } = await h.open('autoplay=1&levels=1&speed=16', { context });
+    const fresh = await waitStatus(page, () => true);
+    const won = await waitStatus(page, (s) => s.levelsWon >= 1 && s.autoplayDone, 100000);
+    assert.ok(won.gold > fresh.gold, 'the win paid gold: ' + JSON.stringify(won));
+    assert.ok(won.saveWrites > 0 && won.syncRequests > 0, JSON.stringify(won));
+    await page.waitForTimeout(1000);
+    const saved = await status(page);
+    await page.goto(h.base);  // the same origin and storage, no autoplay
+    const reloaded = await waitStatus(page, (s) => s.screen === 'main');
+    for (const key of ['gold', 'level', 'shownLevel']) {
+        assert.strictEqual(reloaded[key], saved[key], key + ' kept: ' + JSON.stringify(reloaded));
+    }
+    assert.ok(reloaded.level > fresh.level || reloaded.shownLevel > fresh.shownLevel, JSON.stringify(reloaded));
+    assert.strictEqual(saved.syncFailures, 0, saved.lastSyncError);
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+});
+
+test('the canvas shows the main page and the HUD objects at their pixels', TIMEOUT, async () => {
+    const { page, context } = await openMain();
+    await page.waitForTimeout(500);
+    const box = await letterbox(page);
+    // Black bars above and below the portrait screen on a taller phone.
+    assert.ok(box.offsetY > 10, JSON.stringify(box));
+    const [barAbove, barBelow] = await backingPixels(page, [[box.width / 2, box.offsetY / 2],
+                                                            [box.width / 2, box.height - box.offsetY / 2]]);
+    assert.deepStrictEqual([barAbove, barBelow], [[0, 0, 0], [0, 0, 0]]);
+    const [topBar, startLeft, startRight, besideStart] = await logicalPixels(page, [
+        [540, TOP_BAR.y], [START.left + 20, START.y], [START.right - 20, START.y - 100], [START.left - 20, START.y]]);
+    assert.ok(near(topBar, TOP_BAR.colour), 'top bar ' + topBar);
+    assert.ok(near(startLeft, START.colour), 'start button ' + startLeft);
+    assert.ok(near(startRight, START.colour), 'start button ' + startRight);
+    assert.ok(near(besideStart, MAIN_BACKGROUND), 'beside the start button ' + besideStart);
+    // "START" in white across the button's middle.
+    const row = [];
+    for (let x = START.left; x < START.right; x += 3) row.push([x, START.y]);
+    const label = (await logicalPixels(page, row)).filter((p) => near(p, [1, 1, 1], 30)).length;
+    assert.ok(label > 10, 'label pixels ' + label);
+
+    await new Touch(page).tap(START.x, START.y);
+    await waitStatus(page, (s) => s.screen === 'run');
+    await page.waitForTimeout(500);
+    const [backTopLeft, backBottomRight] = await logicalPixels(page, [
+        [BACK.left + 8, BACK.top + 8], [BACK.right - 8, BACK.bottom - 8]]);
+    assert.ok(near(backTopLeft, BACK.colour), 'back button ' + backTopLeft);
+    assert.ok(near(backBottomRight, BACK.colour), 'back button ' + backBottomRight);
+    const beltRow = [];
+    for (let x = 4; x < 1080; x += 8) beltRow.push([x, BELT.y]);
+    const belt = (await logicalPixels(page, beltRow)).filter((p) => near(p, BELT.colour)).length;
+    assert.ok(belt > beltRow.length * 0.6, 'belt pixels ' + belt + ' of ' + beltRow.length);
+    const [aboveBelt] = await logicalPixels(page, [[540, BELT.y - 60]]);
+    assert.ok(!near(aboveBelt, BELT.colour), 'above the belt ' + aboveBelt);
+    await context.close();
+});
+
+test('a background tab pauses the game and a visible one resumes it', TIMEOUT, async () => {
+    const { page, errors, context } = await openRun();
+    const setHidden = (hidden) => page.evaluate((hide) => {
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hide ? 'hidden' : 'visible') });
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => hide });
+        document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    const paused = await waitStatus(page, (s) => s.paused);
+    const framesBefore = await page.evaluate(() => window.juicebelt.frameTimes.length);
+    await page.waitForTimeout(1000);
+    const later = await status(page);
+    assert.strictEqual(later.gameTime, paused.gameTime, 'no game time passes in the background');
+    assert.ok(later.paused);
+    assert.ok(await page.evaluate(() => window.juicebelt.frameTimes.length) > framesBefore,
+              'the page still drew frames');
+    await setHidden(false);
+    const resumed = await waitStatus(page, (s) => !s.paused);
+    await page.waitForTimeout(500);
+    assert.ok((await status(page)).gameTime > resumed.gameTime, 'game time goes on once visible');
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+});
+
+test('a second finger is ignored while the first is down', TIMEOUT, async () => {
+    const { page, errors, context } = await openRun();
+    const touch = new Touch(page);
+    await touch.press(1, TOUCH_AREA.x, TOUCH_AREA.y);
+    await page.waitForTimeout(200);
+    await touch.press(2, BACK.x, BACK.y);  // would leave the run if it counted
+    await page.waitForTimeout(100);
+    await touch.release(2);
+    await page.waitForTimeout(200);
+    await touch.release(1);
+    await page.waitForTimeout(500);
+    assert.strictEqual((await status(page)).screen, 'run');
+    // The same tap as the first finger does leave it.
+    await touch.tap(BACK.x, BACK.y);
+    const s = await waitStatus(page, (st) => st.screen !== 'run', 10000);
+    assert.notStrictEqual(s.screen, 'run');
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+});
