@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the browser build (preset "web": the runtime and game libraries and
-# the wasm smoke program build/web/jb_web_smoke.js with its .wasm and .data),
-# installing emscripten and the pugixml source first when they are missing.
-# Usage: scripts/build_web.sh [--run]   (--run also runs the smoke under node)
+# Builds the browser build (preset "web": the runtime and game libraries, the
+# wasm smoke program build/web/jb_web_smoke.js with its .wasm and .data, and
+# the page's game build/web/page/juicebelt.js with its .wasm, .data and the
+# page's files), installing emscripten and the pugixml source first when they
+# are missing.
+# Usage: scripts/build_web.sh [--run]   (--run also runs the smoke and the
+# page's exports under node, and prints the gzipped download size)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,4 +26,8 @@ cmake --build --preset web -j "$jobs"
 if [[ $run -eq 1 ]]; then
   # Node's own fetch would take the package and .wasm loading away from the file system.
   node --no-experimental-fetch build/web/jb_web_smoke.js
+  node --no-experimental-fetch tests/web_core/node_check.js build/web/page
+  js=$(gzip -9c build/web/page/juicebelt.js | wc -c)
+  wasm=$(gzip -9c build/web/page/juicebelt.wasm | wc -c)
+  echo "page program gzipped: juicebelt.js $js bytes + juicebelt.wasm $wasm bytes = $(( (js + wasm) / 1024 )) KiB"
 fi

@@ -98,6 +98,22 @@ namespace {
 
 using storage_faults::Step;
 
+WriteObserver& Observer() {
+    static WriteObserver observer;
+    return observer;
+}
+
+// Tells the observer; never raises (the write itself has succeeded).
+void NotifyWritten(const std::filesystem::path& path) {
+    const WriteObserver& observer = Observer();
+    if (!observer) return;
+    try {
+        observer(path);
+    } catch (const std::exception& e) {
+        log::Error("after writing \"" + path.string() + "\": " + e.what());
+    }
+}
+
 // Temporaries are named "." + file name + ".tmp-" + the writer's pid + "-" +
 // six random characters; earlier builds wrote no pid.
 constexpr const char* kTempInfix = ".tmp-";
@@ -198,6 +214,8 @@ struct TempGuard {
 
 }  // namespace
 
+void SetWriteObserver(WriteObserver observer) { Observer() = std::move(observer); }
+
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     if (!path.has_filename()) Fail(path, "no file name", EINVAL);
@@ -246,10 +264,15 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     // Make the rename itself durable. The new content is in place already; a
     // failure here means only that it may not survive a power loss.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) Fail(path, "opening the folder to fsync it failed", errno);
+    if (dirFd < 0) {
+        const int openErr = errno;
+        NotifyWritten(path);
+        Fail(path, "opening the folder to fsync it failed", openErr);
+    }
     const int rc = FsyncWithFault(dirFd, Step::FsyncDir);
     const int err = errno;
     ::close(dirFd);
+    NotifyWritten(path);
     if (rc != 0) Fail(path, "fsync of the folder failed", err);
 }
 
@@ -275,6 +298,7 @@ std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& 
     if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
     if (ec)
         throw GameError("\"" + file.string() + "\" could not be moved to \"" + aside.string() + "\": " + ec.message());
+    NotifyWritten(file);
     return aside;
 }
 

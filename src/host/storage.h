@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,16 @@ namespace host {
 // the rename) raises too; the new content is then in place but its
 // durability across a power loss is not assured.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// The one observer of finished writes: called with the path after every
+// WriteFileAtomic whose rename took place (also when the folder fsync after
+// it then fails: the new content is in place) and after every MoveFileAside
+// that moved a file (with the file's old path). A front end that must copy
+// the data directory somewhere else (the browser's persistent store) sets it;
+// none by default. An observer that raises is contained: one error line, and
+// the write still counts as done. Set it before the game runs (main thread).
+using WriteObserver = std::function<void(const std::filesystem::path& path)>;
+void SetWriteObserver(WriteObserver observer);  // empty: none
 
 // Size limits for ReadFile by kind of file. Saves and settings are a few
 // kilobytes; text assets (tables, save templates, object templates) some

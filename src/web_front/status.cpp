@@ -1,0 +1,169 @@
+// The page's status text; see status.h.
+#include "web_front/status.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/data_center.h"
+#include "gameplay/cup_control.h"
+#include "host/scene.h"
+#include "host/world.h"
+
+namespace web_front {
+
+namespace {
+
+host::SceneObject* FindActiveBelow(const host::SceneObject& root, std::string_view name) {
+    for (host::SceneObject* c : root.Children()) {
+        if (!c->ActiveInHierarchy()) continue;
+        if (c->Name() == name) return c;
+        if (host::SceneObject* deeper = FindActiveBelow(*c, name)) return deeper;
+    }
+    return nullptr;
+}
+
+double CupFill(const host::World& world) {
+    const host::SceneObject* cups = world.Find("Cups");
+    if (cups == nullptr) return 0;
+    double sum = 0;
+    for (const host::SceneObject* cup : cups->Children()) {
+        const auto* c = cup->GetComponent<gameplay::CupControl>();
+        if (c == nullptr || c->pourNum <= 0) continue;
+        // As the cup shows its juice: pours over the pass capacity.
+        sum += c->CupPassCapt > 0 ? static_cast<double>(c->pourNum) / static_cast<double>(c->CupPassCapt) : 1.0;
+    }
+    return sum;
+}
+
+std::int64_t LevelNumber(const std::string& text) {
+    char* end = nullptr;
+    const long long n = std::strtoll(text.c_str(), &end, 10);
+    return end != text.c_str() && *end == '\0' ? n : 0;
+}
+
+void Append(std::string& out, const char* key, std::uint64_t n) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    out += std::to_string(n);
+}
+void AppendSigned(std::string& out, const char* key, std::int64_t n) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    out += std::to_string(n);
+}
+void AppendBool(std::string& out, const char* key, bool b) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    out += b ? "true" : "false";
+}
+void AppendNumber(std::string& out, const char* key, double d) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.9g", std::isfinite(d) ? d : 0.0);
+    out += ",\"";
+    out += key;
+    out += "\":";
+    out += buf;
+}
+void AppendText(std::string& out, const char* key, const std::string& text) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    out += JsonString(text);
+}
+
+}  // namespace
+
+std::string ScreenOf(const host::World& world) {
+    if (world.Find("PopFullPanel") != nullptr) return "won";
+    if (world.Find("PopUnFullPanel") != nullptr) return "lost";
+    if (world.Find("GamePanel") != nullptr) return "run";
+    if (const host::SceneObject* page = world.Find("MainPagePanel")) {
+        return FindActiveBelow(*page, "SetPanel") != nullptr ? "settings" : "main";
+    }
+    return "other";
+}
+
+void ReadGameState(const host::World& world, WebStatus& s) {
+    s.screen = ScreenOf(world);
+    s.cupFill = s.screen == "run" || s.screen == "won" || s.screen == "lost" ? CupFill(world) : 0;
+    if (const data::DataCenter* dc = data::DataCenter::InstanceOrNull()) {
+        s.gold = dc->Gold;
+        s.level = LevelNumber(dc->SceneId);
+        s.shownLevel = dc->ShowId;
+    } else {
+        s.gold = s.level = s.shownLevel = 0;
+    }
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+            ++i;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else {
+            // A well-formed UTF-8 sequence is copied; anything else is one U+FFFD per byte.
+            std::size_t len = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+            bool ok = len > 0 && i + len <= n;
+            for (std::size_t k = 1; ok && k < len; ++k) ok = (p[i + k] & 0xc0) == 0x80;
+            if (ok && len == 3) {
+                const unsigned cp = ((c & 0x0fu) << 12) | ((p[i + 1] & 0x3fu) << 6);
+                ok = cp >= 0x800 && !(cp >= 0xd800 && cp <= 0xdfff);
+            }
+            if (ok && len == 4) {
+                const unsigned cp = ((c & 0x07u) << 18) | ((p[i + 1] & 0x3fu) << 12);
+                ok = cp >= 0x10000 && cp <= 0x10ffff;
+            }
+            if (ok) {
+                out.append(text, i, len);
+                i += len;
+            } else {
+                out += "\xef\xbf\xbd";
+                ++i;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string StatusJson(const WebStatus& s) {
+    std::string out = "{\"frames\":" + std::to_string(s.frames);
+    AppendNumber(out, "gameTime", s.gameTime);
+    AppendBool(out, "paused", s.paused);
+    AppendSigned(out, "gold", s.gold);
+    AppendSigned(out, "level", s.level);
+    AppendSigned(out, "shownLevel", s.shownLevel);
+    AppendText(out, "screen", s.screen);
+    AppendNumber(out, "cupFill", s.cupFill);
+    Append(out, "crushes", s.crushes);
+    AppendSigned(out, "levelsWon", s.levelsWon);
+    AppendBool(out, "autoplayDone", s.autoplayDone);
+    Append(out, "errors", s.errors);
+    Append(out, "saveWrites", s.saveWrites);
+    Append(out, "syncRequests", s.syncRequests);
+    Append(out, "syncFailures", s.syncFailures);
+    AppendText(out, "lastSyncError", s.lastSyncError);
+    Append(out, "drawnFrames", s.drawnFrames);
+    AppendBool(out, "autoplay", s.autoplay);
+    Append(out, "syncsDone", s.syncsDone);
+    Append(out, "droppedSteps", s.droppedSteps);
+    return out + "}";
+}
+
+}  // namespace web_front

@@ -1,0 +1,144 @@
+// The game as the browser page drives it, without the browser: the page's
+// exports (src/web/juicebelt_web.cpp) are thin calls into one WebFront. It
+// runs a GameSession on the page's options, steps it from animation frames
+// through a FrameClock, optionally lets the autoplay play, feeds the page's
+// pointer in logical screen coordinates, builds the draw list and its wire
+// copy, mixes the sound, and keeps the status the page's tests read.
+//
+//   web_front::WebFront front({.assets = "/assets", .dataDir = "/data"});
+//   front.SetSyncRequest([] { /* ask the page to copy /data to its store */ });
+//   if (front.Init("autoplay=1&speed=4") != 0) return;   // error line logged
+//   front.Frame(1.0 / 60);                               // per animation frame
+//   const std::vector<float>& wire = front.Wire();
+//
+// Saves: every finished write under the data directory (host storage's write
+// observer) is counted; at the end of the call that caused it (Init, Frame,
+// Back, Pause) the sync request is made once. StorageSynced reports how the
+// page's copy ended: a failure is one error line and a count, the files in
+// the data directory (and the game's memory) stay as they are, and the next
+// write asks again.
+// Rule a caller must know: one WebFront per process (it takes the session's
+// process-wide settings and the storage write observer); none of its calls
+// raises - faults are error lines. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/callback.h"
+#include "host/draw_list.h"
+#include "host/log.h"
+#include "web_front/frame_clock.h"
+#include "web_front/query.h"
+#include "web_front/status.h"
+#include "web_front/wire.h"
+
+namespace app {
+class GameSession;
+}
+namespace autoplay {
+class Autoplay;
+class LevelTracker;
+}  // namespace autoplay
+
+namespace web_front {
+
+struct FrontSettings {
+    std::string assets = "/assets";
+    std::string dataDir = "/data";
+    std::string scene;  // empty: the start scene
+};
+
+// Info and warning lines to stdout, error lines to stderr (the page's
+// console.log and console.error), "[level] text" as on the desktop.
+class PageConsoleSink final : public host::LogSink {
+public:
+    void Write(const host::LogLine& line) override;
+};
+
+class WebFront {
+public:
+    static constexpr int kDown = 0, kMove = 1, kUp = 2;
+    // Largest audio buffer one Mix call fills (frames); the page's callbacks ask for far fewer.
+    static constexpr int kMaxMixFrames = 1 << 16;
+
+    explicit WebFront(FrontSettings settings = {});
+    ~WebFront();
+    WebFront(const WebFront&) = delete;
+    WebFront& operator=(const WebFront&) = delete;
+
+    // The page asks its persistent store to take the data directory.
+    void SetSyncRequest(std::function<void()> request) { syncRequest_ = std::move(request); }
+
+    // Starts the game on the query's options; 0 when it runs, else non-zero
+    // after an error line (a second Init is refused the same way).
+    int Init(std::string_view query);
+    bool Running() const { return session_ != nullptr; }
+
+    // One animation frame; the fixed steps run. Before Init: 0, nothing built.
+    int Frame(double wallSeconds);
+    const std::vector<float>& Wire() const { return wire_; }
+    const host::DrawList& List() const { return list_; }
+
+    // The page's primary pointer in logical coordinates (x right, y down).
+    void Pointer(int phase, float x, float y);
+    void Pause(bool paused);
+    void Back();
+
+    int AudioOpen(int sampleRate);
+    // Fills frames * 2 interleaved floats (silence when no sound plays).
+    void AudioMix(float* out, int frames);
+
+    void StorageSynced(bool ok, const char* error);
+
+    // The status JSON (see status.h), valid until the next call.
+    const std::string& Status();
+    const WebStatus& StatusValues();
+
+    const std::string& TexturePath(int id) const { return textures_.PathOf(id); }
+    const std::string& FontPath(int id) const { return fonts_.PathOf(id); }
+
+    const PageOptions& Options() const { return options_; }
+    app::GameSession* Session() { return session_.get(); }
+
+private:
+    struct ErrorCounter final : host::LogSink {
+        std::uint64_t errors = 0;
+        void Write(const host::LogLine& line) override { errors += line.level == host::LogLevel::Error ? 1 : 0; }
+    };
+
+    void OnWritten(const std::string& path);
+    void FlushSync();
+    void RunStep();
+    void BuildPicture();
+
+    FrontSettings settings_;
+    PageOptions options_;
+    ErrorCounter counter_;
+    std::unique_ptr<app::GameSession> session_;
+    std::unique_ptr<autoplay::Autoplay> player_;
+    std::unique_ptr<autoplay::LevelTracker> tracker_;
+    std::unique_ptr<FrameClock> clock_;
+    int levelsGoal_ = 0;
+    std::function<void()> syncRequest_;
+    bool syncPending_ = false;
+    bool pointerDown_ = false;
+    host::Vec2 lastPointer_;
+    host::DrawList list_;
+    std::vector<float> wire_;
+    AssetIds textures_, fonts_;
+    WebStatus status_;
+    std::string statusText_;
+    std::string dataDirKey_;  // the data directory as a path prefix ("/data/")
+    std::uint64_t crushes_ = 0;
+    std::optional<fw::CallBack<std::string>> crushListener_;
+    bool audioOpen_ = false;
+};
+
+}  // namespace web_front
