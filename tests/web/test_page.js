@@ -64,11 +64,13 @@ test('a page whose program cannot load says so in the page', TIMEOUT, async () =
     await context.close();
 });
 
-test('a tap on the start button opens the HUD', TIMEOUT, async () => {
+test('a tap on the start button opens the HUD, and the sound starts with it', TIMEOUT, async () => {
     const { page, errors, context } = await openMain();
+    assert.strictEqual(await page.evaluate(() => window.juicebelt.audio), null, 'no sound before a gesture');
     await new Touch(page).tap(START.x, START.y);
     const s = await waitStatus(page, (st) => st.screen === 'run', 10000);
     assert.strictEqual(s.screen, 'run');
+    assert.strictEqual(await page.evaluate(() => window.juicebelt.audio), 'running');
     assert.deepStrictEqual(errors, []);
     await context.close();
 });
@@ -114,11 +116,15 @@ test('the canvas shows the main page and the HUD objects at their pixels', TIMEO
     const { page, context } = await openMain();
     await page.waitForTimeout(500);
     const box = await letterbox(page);
-    // Black bars above and below the portrait screen on a taller phone.
+    // Black bars above and below the portrait screen on a taller phone, right
+    // up to its edges (the scene's sky and hills reach past them).
     assert.ok(box.offsetY > 10, JSON.stringify(box));
-    const [barAbove, barBelow] = await backingPixels(page, [[box.width / 2, box.offsetY / 2],
-                                                            [box.width / 2, box.height - box.offsetY / 2]]);
-    assert.deepStrictEqual([barAbove, barBelow], [[0, 0, 0], [0, 0, 0]]);
+    const edges = [];
+    for (let x = 2; x < box.width; x += 40) {
+        edges.push([x, box.offsetY - 2], [x, box.offsetY + 1920 * box.scale + 1], [x, box.offsetY / 2]);
+    }
+    const bars = await backingPixels(page, edges);
+    assert.deepStrictEqual(bars.filter((p) => p.some((v) => v !== 0)), [], 'nothing on the bars');
     const [topBar, startLeft, startRight, besideStart] = await logicalPixels(page, [
         [540, TOP_BAR.y], [START.left + 20, START.y], [START.right - 20, START.y - 100], [START.left - 20, START.y]]);
     assert.ok(near(topBar, TOP_BAR.colour), 'top bar ' + topBar);

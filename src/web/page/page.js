@@ -310,6 +310,8 @@
         frameTimes: frameTimes,
         drawTimes: drawTimes,
         timings: timings,
+        // null before the first touch; then the AudioContext's state, or 'off' when there is no sound.
+        get audio() { return audio === null ? null : audio.context === null ? 'off' : audio.context.state; },
         // Logical draw-list point -> CSS pixel of the page (for tests that touch or read objects).
         logicalToCss: (x, y) => painter.logicalToCss(x, y),
     });

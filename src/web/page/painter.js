@@ -1,7 +1,8 @@
 // The page's painter: draws the program's draw list (its Float32Array wire
 // copy, layout below) on a 2D canvas, the way the desktop painter draws it on
 // an SDL renderer: the 1080 x 1920 logical screen scaled uniformly into the
-// canvas's backing store and centred, black bars beside it, commands in array
+// canvas's backing store and centred, black bars beside it (nothing is drawn
+// on them), commands in array
 // order (painter's order), clips as rectangles of whole pixels.
 //
 // Rule a caller must know: draw() reads the wire copy at once and keeps no
@@ -99,6 +100,12 @@
         this.offsetY = (h - lh * s) * 0.5;
         ctx.fillStyle = cssColour(f[7], f[8], f[9], 1);
         ctx.fillRect(this.offsetX, this.offsetY, lw * s, lh * s);
+        // Scene shapes reach past the logical screen (the sky, the hills):
+        // the bars stay black.
+        ctx.save();
+        ctx.beginPath();
+        ctx.rect(this.offsetX, this.offsetY, lw * s, lh * s);
+        ctx.clip();
         ctx.imageSmoothingEnabled = true;
         ctx.imageSmoothingQuality = 'medium';
 
@@ -122,6 +129,7 @@
             }
         }
         if (clip !== 0 && !clipEmpty) ctx.restore();
+        ctx.restore();
         ctx.setTransform(1, 0, 0, 1, 0, 0);
         ctx.globalAlpha = 1;
         return true;
