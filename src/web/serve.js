@@ -104,6 +104,10 @@ function handler(root) {
             // A page rebuilt while it is open is fetched anew on reload.
             'Cache-Control': 'no-store',
             'X-Content-Type-Options': 'nosniff',
+            // Cross-origin isolation: the page loads only its own files, and
+            // its timers get their fine resolution (the benchmark's frame times).
+            'Cross-Origin-Opener-Policy': 'same-origin',
+            'Cross-Origin-Embedder-Policy': 'require-corp',
         });
         if (req.method === 'HEAD') {
             res.end();

@@ -7,9 +7,10 @@
 //     cached: the server forbids caching);
 //   - time in jb_frame (steps + draw list + wire copy) and in painting the
 //     canvas per animation frame, p50 / p99, over about 600 frames of a level
-//     run played by the autoplay at speed 1, against the native headless
-//     autoplay's mean wall time per frame (build/release/src/app/juicebelt,
-//     when built: steps only, no drawing);
+//     run played by the autoplay at speed 1; the page's time per step at
+//     speed 64 (about 64 steps a frame: steps dominate); against the native
+//     headless autoplay's mean wall time per frame (build/release/src/app/
+//     juicebelt, when built: steps only, no drawing);
 //   - gzipped size of juicebelt.wasm + juicebelt.js (and the asset package).
 'use strict';
 
@@ -22,6 +23,7 @@ const { Harness, waitStatus, PAGE_DIR } = require('./harness.js');
 
 const RUNS = Number(process.env.JB_BENCH_RUNS || 7);
 const FRAMES = 600;
+const NATIVE_LEVELS = 5;  // enough frames for the printed wall time's two decimals
 const ROOT = path.resolve(__dirname, '..', '..');
 
 function median(xs) {
@@ -32,7 +34,7 @@ function percentile(xs, p) {
     const s = [...xs].sort((a, b) => a - b);
     return s[Math.min(s.length - 1, Math.max(0, Math.ceil((p / 100) * s.length) - 1))];
 }
-const ms = (x) => x.toFixed(x < 10 ? 2 : 0) + ' ms';
+const ms = (x) => x.toFixed(x < 0.1 ? 4 : x < 10 ? 2 : 0) + ' ms';
 const kb = (x) => (x / 1024).toFixed(0) + ' KB';
 
 async function loadTime(h, file, ready) {
@@ -47,9 +49,9 @@ async function loadTime(h, file, ready) {
     return times;
 }
 
-async function frameTimes(h) {
+async function frameTimes(h, speed, levels) {
     const context = await h.newContext();
-    const { page } = await h.open('autoplay=1&levels=1&speed=1', { context });
+    const { page } = await h.open('autoplay=1&levels=' + levels + '&speed=' + speed, { context });
     await waitStatus(page, (s) => s.screen === 'run', 30000);
     const from = await page.evaluate(() => window.juicebelt.frameTimes.length);
     const start = await page.evaluate(() => window.juicebelt.status());
@@ -66,13 +68,13 @@ async function frameTimes(h) {
     return got;
 }
 
-// The native headless autoplay over level 1: frames and wall seconds.
+// The native headless autoplay over the first levels: frames and wall seconds.
 function nativeFigure() {
     const game = path.join(ROOT, 'build', 'release', 'src', 'app', 'juicebelt');
     if (!fs.existsSync(game)) return null;
     const dataDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'jb-bench-'));
     try {
-        const out = execFileSync(game, ['--headless', '--autoplay', '--levels', '1', '--mute', '--data-dir', dataDir],
+        const out = execFileSync(game, ['--headless', '--autoplay', '--levels', String(NATIVE_LEVELS), '--mute', '--data-dir', dataDir],
                                  { encoding: 'utf8', cwd: ROOT });
         const m = out.match(/(\d+) frames, ([\d.]+) s of game time in ([\d.]+) s wall/);
         return m ? { frames: Number(m[1]), wall: Number(m[3]) } : null;
@@ -98,17 +100,23 @@ async function main() {
         console.log('  game main page:     ' + ms(median(game)) + '   [' + game.map(ms).join(', ') + ']');
         console.log('  difference:         ' + ms(median(game) - median(rect)) + '   (goal: main page <= 1000 ms)');
 
-        const f = await frameTimes(h);
+        const f = await frameTimes(h, 1, 1);
         console.log('level run, autoplay at speed 1, ' + f.frame.length + ' animation frames (' + f.steps +
                     ' fixed steps, ' + f.gameSeconds.toFixed(1) + ' s of game time):');
         console.log('  jb_frame (steps + draw list): p50 ' + ms(percentile(f.frame, 50)) + ', p99 ' +
                     ms(percentile(f.frame, 99)) + ', mean ' + ms(f.frame.reduce((a, b) => a + b, 0) / f.frame.length));
         console.log('  canvas painting:              p50 ' + ms(percentile(f.draw, 50)) + ', p99 ' +
                     ms(percentile(f.draw, 99)));
+        // At speed 64 a frame runs about 64 steps and one draw list: the steps' cost.
+        const fast = await frameTimes(h, 64, 'all');
+        const fastTotal = fast.frame.reduce((a, b) => a + b, 0);
+        console.log('  the same in the page at speed 64 (' + fast.steps + ' steps in ' + fast.frame.length +
+                    ' frames): ' + ms(fastTotal / fast.steps) + ' a step, draw lists included');
         const native = nativeFigure();
         if (native) {
-            console.log('  native headless autoplay, level 1 (steps only, no drawing): ' + native.frames + ' frames in ' +
-                        native.wall.toFixed(2) + ' s wall = ' + ms((native.wall * 1000) / native.frames) + ' a frame');
+            console.log('  native headless autoplay, ' + NATIVE_LEVELS + ' levels (steps only, no drawing): ' +
+                        native.frames + ' frames in ' + native.wall.toFixed(2) + ' s wall = ' +
+                        ms((native.wall * 1000) / native.frames) + ' a frame');
         } else {
             console.log('  native figure: build/release/src/app/juicebelt not built (cmake --build --preset release)');
         }
