@@ -19,7 +19,7 @@ namespace {
 // Asks the page to copy /data into its persistent store; nothing when the
 // page has no such function (a test harness without storage).
 EM_JS(void, jb_request_sync, (), {
-    if (typeof Module !== 'undefined' && typeof Module['jbSyncData'] === 'function') Module['jbSyncData']();
+    if (typeof Module != = 'undefined' && typeof Module['jbSyncData'] == = 'function') Module['jbSyncData']();
 });
 
 web_front::PageConsoleSink& Console() {
