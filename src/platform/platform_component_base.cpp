@@ -13,6 +13,7 @@
 #include "platform/orb_debug.h"
 #include "platform/platform_config.h"
 #include "platform/simulated_ads.h"
+#include "platform/web_bridge.h"
 
 namespace platform {
 

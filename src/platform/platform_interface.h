@@ -1,7 +1,8 @@
 // The native bridge the platform component talks to. PlatformInterface is the
 // bridge where no platform service exists: every call answers a harmless
 // default and an advertisement request simulates success (a reward report
-// 0.5 s of game time later). IOSComponet and WebComponet add nothing.
+// 0.5 s of game time later). IOSComponet adds nothing; WebComponet (the
+// browser's bridge, web_bridge.h) shows the simulated advertisements.
 // ServiceMissingBridge stands in when the Java service was configured but
 // cannot be reached: every advertisement request is answered CALL_LOADFALIED.
 // Rule: a bridge reports to the platform component that owns it (or, with no
@@ -78,11 +79,6 @@ private:
 };
 
 class IOSComponet : public PlatformInterface {
-public:
-    using PlatformInterface::PlatformInterface;
-};
-
-class WebComponet : public PlatformInterface {
 public:
     using PlatformInterface::PlatformInterface;
 };

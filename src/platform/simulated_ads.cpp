@@ -61,6 +61,11 @@ bool IsFullScreen(AdsType t) {
 
 host::SceneObject* SimulatedAdBridge::Overlay() const { return overlay_.get(); }
 
+bool SimulatedAdBridge::HasStandIn(int type) {
+    const auto t = static_cast<AdsType>(type);
+    return IsFullScreen(t) || IsBanner(t);
+}
+
 host::SceneObject* SimulatedAdBridge::EnsureOverlay() {
     if (host::SceneObject* o = overlay_.get()) return o;
     PlatformComponentBase* owner = ReportTarget();

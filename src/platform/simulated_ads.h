@@ -27,7 +27,7 @@ class SceneObject;
 
 namespace platform {
 
-class SimulatedAdBridge final : public PlatformInterface {
+class SimulatedAdBridge : public PlatformInterface {
 public:
     static constexpr const char* kOverlayName = "SimulatedAds";
     static constexpr const char* kFullScreenName = "FullScreen";
@@ -42,6 +42,11 @@ public:
 
     // The overlay's root (a canvas), once a request made it; else null.
     host::SceneObject* Overlay() const;
+
+    // Whether the overlay has a stand-in for the advertisement type (the
+    // full-screen kinds and the banners; not the native or cross-promotion
+    // kinds, which are answered without anything shown).
+    static bool HasStandIn(int type);
 
 private:
     host::SceneObject* EnsureOverlay();

@@ -18,9 +18,12 @@ namespace {
 
 // Asks the page to copy /data into its persistent store; nothing when the
 // page has no such function (a test harness without storage).
+// The body is JavaScript, not C++.
+// clang-format off
 EM_JS(void, jb_request_sync, (), {
     if (typeof Module !== 'undefined' && typeof Module['jbSyncData'] === 'function') Module['jbSyncData']();
 });
+// clang-format on
 
 web_front::PageConsoleSink& Console() {
     static web_front::PageConsoleSink console;

@@ -19,8 +19,8 @@ struct WebStatus {
     double gameTime = 0;            // seconds
     bool paused = false;
     std::int64_t gold = 0;
-    std::int64_t level = 0;       // the saved level (the player record's level)
-    std::int64_t shownLevel = 0;  // the level number the game shows
+    std::int64_t level = 0;        // the saved level (the player record's level)
+    std::int64_t shownLevel = 0;   // the level number the game shows
     std::string screen = "other";  // main, run, won, lost, settings, other
     double cupFill = 0;            // sum of the cups' fill, 0 outside a run
     std::uint64_t crushes = 0;

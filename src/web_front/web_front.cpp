@@ -53,7 +53,8 @@ void PageConsoleSink::Write(const host::LogLine& line) {
     std::fflush(out);
 }
 
-WebFront::WebFront(FrontSettings settings) : settings_(std::move(settings)), dataDirKey_(FolderPrefix(settings_.dataDir)) {
+WebFront::WebFront(FrontSettings settings)
+    : settings_(std::move(settings)), dataDirKey_(FolderPrefix(settings_.dataDir)) {
     host::log::AddSink(&counter_);
 }
 
@@ -109,8 +110,8 @@ int WebFront::Init(std::string_view query) {
             autoplay::AutoplaySettings ps;
             ps.seed = options_.seed;
             player_ = std::make_unique<autoplay::Autoplay>(world, ps);
-            levelsGoal_ = options_.levels > 0 ? options_.levels
-                                              : static_cast<int>(data::ScenesInfoDic::scenesInfoDic.size());
+            levelsGoal_ =
+                options_.levels > 0 ? options_.levels : static_cast<int>(data::ScenesInfoDic::scenesInfoDic.size());
         }
         status_.autoplay = options_.autoplay;
         BuildPicture();
@@ -184,7 +185,9 @@ void WebFront::Pointer(int phase, float x, float y) {
     if (finite) at = {std::clamp(x, 0.f, size.x), std::clamp(y, 0.f, size.y)};
     lastPointer_ = at;
     host::PointerEvent e;
-    e.phase = phase == kDown ? host::PointerPhase::Down : phase == kUp ? host::PointerPhase::Up : host::PointerPhase::Move;
+    e.phase = phase == kDown ? host::PointerPhase::Down
+              : phase == kUp ? host::PointerPhase::Up
+                             : host::PointerPhase::Move;
     // The world's pointer: the UI screen's pixels, y up.
     e.position = {at.x, size.y - at.y};
     session_->World().QueuePointer(e);

@@ -15,6 +15,7 @@
 #include "host/catalogue.h"
 #include "host/error.h"
 #include "platform/platform_fixture.h"
+#include "platform/web_bridge.h"
 
 namespace {
 

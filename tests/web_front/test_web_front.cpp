@@ -1,0 +1,333 @@
+// The game as the browser page drives it, on the shipped start scene: the
+// status after start and after a tap on the start button, the pointer in
+// logical coordinates, pause, the sound mix, the page's store syncs and
+// their failures, the autoplay stopping after its levels, and refused starts.
+#include "web_front/web_front.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/session.h"
+#include "autoplay/run.h"
+#include "host/app.h"
+#include "host/audio.h"
+#include "host/canvas.h"
+#include "host/log.h"
+#include "host/prefs.h"
+#include "host/rect_transform.h"
+#include "host/resources.h"
+#include "host/scene.h"
+#include "host/storage.h"
+#include "host/testing/test_world.h"
+#include "host/world.h"
+
+namespace {
+
+using web_front::WebFront;
+
+class WebFrontTest : public ::testing::Test {
+protected:
+    WebFrontTest() {
+        autoplay::ResetGameState();
+        host::prefs::Reload();
+    }
+    ~WebFrontTest() override {
+        front.reset();
+        autoplay::ResetGameState();
+        host::Resources::ResetRoot();
+        host::data_dir::SetOverride(std::nullopt);
+        host::prefs::Reload();
+        host::app::SetPlatform(host::app::kPlatformDesktop);
+        host::app::SetAudioPaused(false);
+        host::Audio::Reset();
+    }
+    std::filesystem::path DataDir() const { return tmp.path() / "data"; }
+    WebFront& Make() {
+        web_front::FrontSettings fs;
+        fs.assets = "";  // the build's asset root (the tests' JUICEBELT_ASSETS)
+        fs.dataDir = DataDir().string();
+        front = std::make_unique<WebFront>(fs);
+        front->SetSyncRequest([this] { ++syncCalls; });
+        return *front;
+    }
+    WebFront& Start(const std::string& query = "") {
+        Make();
+        EXPECT_EQ(front->Init(query), 0);
+        return *front;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) front->Frame(1.0 / 60.0);
+    }
+    nlohmann::json Status() { return nlohmann::json::parse(front->Status()); }
+    host::World& World() { return front->Session()->World(); }
+    // The middle of the active object at `path` in the page's logical coordinates (y down).
+    std::optional<host::Vec2> LogicalCentre(const std::string& path) {
+        host::SceneObject* o = World().Find(path);
+        if (o == nullptr) return std::nullopt;
+        host::UiSystem::Of(World()).Refresh();
+        const host::RectTransform* rt = host::RectTransform::Of(*o);
+        const host::Canvas* canvas = o->GetComponentInParent<host::Canvas>();
+        if (rt == nullptr || canvas == nullptr) return std::nullopt;
+        const host::Vec2 ui = canvas->CanvasToScreen(rt->CanvasRect().Center());
+        return host::Vec2{ui.x, 1920 - ui.y};
+    }
+    bool Tap(const std::string& path) {
+        const std::optional<host::Vec2> at = LogicalCentre(path);
+        if (!at) return false;
+        front->Pointer(WebFront::kDown, at->x, at->y);
+        Frames(1);
+        front->Pointer(WebFront::kUp, at->x, at->y);
+        Frames(1);
+        return true;
+    }
+    std::vector<std::string> Errors() const { return log.sink.Texts(host::LogLevel::Error); }
+
+    host::testing::TempDir tmp;
+    host::ScopedLogCapture log;
+    std::unique_ptr<WebFront> front;
+    int syncCalls = 0;
+};
+
+TEST_F(WebFrontTest, TheGameStartsOnTheMainPageWithItsNewSavesSynced) {
+    Start();
+    Frames(10);
+    const nlohmann::json s = Status();
+    EXPECT_EQ(s["screen"], "main");
+    EXPECT_EQ(s["frames"], 10);
+    EXPECT_EQ(s["gold"], 0);
+    EXPECT_EQ(s["level"], 1);
+    EXPECT_EQ(s["cupFill"], 0);
+    EXPECT_EQ(s["errors"], 0);
+    EXPECT_EQ(s["paused"], false);
+    EXPECT_GE(s["saveWrites"].get<int>(), 1) << "the saves made from their templates";
+    EXPECT_EQ(s["syncRequests"], syncCalls);
+    EXPECT_GE(syncCalls, 1);
+    EXPECT_TRUE(std::filesystem::exists(DataDir() / "PlayerInfo.xml"));
+    EXPECT_EQ(host::app::Platform(), host::app::kPlatformWeb);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(WebFrontTest, ATapOnTheStartButtonStartsALevelRun) {
+    Start();
+    Frames(10);
+    ASSERT_TRUE(Tap("MainPagePanel/StartGameBtn"));
+    Frames(30);
+    const nlohmann::json s = Status();
+    EXPECT_EQ(s["screen"], "run");
+    EXPECT_EQ(s["frames"], 42);
+    EXPECT_NEAR(s["gameTime"].get<double>(), 42.0 / 60.0, 1e-6);
+    EXPECT_GE(s["shownLevel"].get<int>(), 1);
+    EXPECT_EQ(s["levelsWon"], 0);
+    EXPECT_EQ(s["autoplay"], false);
+    EXPECT_EQ(s["errors"], 0);
+    // The run's picture is on the wire: header and some commands.
+    const std::vector<float>& wire = front->Wire();
+    ASSERT_GE(wire.size(), 16u);
+    EXPECT_EQ(wire[0], 1.f);
+    EXPECT_GT(wire[1], 10.f);
+}
+
+TEST_F(WebFrontTest, HoldingTheTouchAreaCrushesPiecesAndFillsTheCup) {
+    Start();
+    Frames(10);
+    ASSERT_TRUE(Tap("MainPagePanel/StartGameBtn"));
+    Frames(30);
+    const std::optional<host::Vec2> touch = LogicalCentre("TouchArea");
+    ASSERT_TRUE(touch);
+    front->Pointer(WebFront::kDown, touch->x, touch->y + 300);
+    for (int i = 0; i < 60 * 20 && Status()["crushes"].get<int>() < 3; ++i) Frames(1);
+    front->Pointer(WebFront::kUp, touch->x, touch->y + 300);
+    Frames(1);
+    const nlohmann::json s = Status();
+    EXPECT_GE(s["crushes"].get<int>(), 1);
+    if (s["screen"] == "run") {
+        EXPECT_GT(s["cupFill"].get<double>(), 0.0);
+    }
+}
+
+TEST_F(WebFrontTest, ThePointerIsMappedFromLogicalCoordinatesAndClamped) {
+    Start();
+    front->Pointer(WebFront::kDown, 540, 480);
+    Frames(1);
+    EXPECT_TRUE(World().Pointer().held);
+    EXPECT_EQ(World().Pointer().position, (host::Vec2{540, 1440})) << "y flipped: the world's y is up";
+    front->Pointer(WebFront::kMove, 2000, -5);
+    Frames(1);
+    EXPECT_EQ(World().Pointer().position, (host::Vec2{1080, 1920}));
+    front->Pointer(WebFront::kUp, std::numeric_limits<float>::infinity(), 3);  // not a position: the last one stands
+    Frames(1);
+    EXPECT_FALSE(World().Pointer().held);
+    EXPECT_EQ(World().Pointer().position, (host::Vec2{1080, 1920}));
+}
+
+TEST_F(WebFrontTest, ADownOutsideTheScreenIsIgnoredWithTheMovesAndTheUpAfterIt) {
+    Start();
+    front->Pointer(WebFront::kDown, -1, 500);
+    front->Pointer(WebFront::kMove, 100, 500);
+    Frames(1);
+    EXPECT_FALSE(World().Pointer().held);
+    front->Pointer(WebFront::kDown, 100, 1921);
+    front->Pointer(7, 100, 100);  // not a phase
+    Frames(1);
+    EXPECT_FALSE(World().Pointer().held);
+    EXPECT_FALSE(World().Pointer().wentDown);
+}
+
+TEST_F(WebFrontTest, PauseStopsTheStepsAndTheSoundAndResumeGoesOn) {
+    Start();
+    Frames(5);
+    front->Pause(true);
+    EXPECT_TRUE(host::app::AudioPaused());
+    EXPECT_EQ(front->Frame(0.25), 0);
+    EXPECT_EQ(Status()["paused"], true);
+    EXPECT_EQ(Status()["frames"], 5);
+    EXPECT_GT(front->Wire().size(), 16u) << "the picture is still built";
+    front->Pause(false);
+    EXPECT_FALSE(host::app::AudioPaused());
+    EXPECT_EQ(front->Frame(1.0 / 60.0), 1);
+    EXPECT_EQ(Status()["paused"], false);
+}
+
+TEST_F(WebFrontTest, TheFrameRunsAtMostTheCapOfSteps) {
+    Start("speed=64");
+    EXPECT_EQ(front->Frame(0.25), 128);
+    EXPECT_EQ(front->Frame(1.0 / 60.0), 64);
+}
+
+TEST_F(WebFrontTest, TheMixIsStereoSilenceBeforeTheOutputOpensAndAfterItDoes) {
+    Start();
+    std::vector<float> buf(512 * 2, 7.f);
+    front->AudioMix(buf.data(), 512);
+    EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](float v) { return v == 0.f; }));
+    EXPECT_EQ(front->AudioOpen(48000), 0);
+    EXPECT_TRUE(host::Audio::OutputOpen());
+    EXPECT_EQ(host::Audio::OutputChannels(), 2);
+    std::fill(buf.begin(), buf.end(), 7.f);
+    front->AudioMix(buf.data(), 512);
+    EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](float v) { return v >= -1.f && v <= 1.f; }));
+    EXPECT_EQ(front->AudioOpen(44100), 0) << "a second open takes the new rate";
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(WebFrontTest, ABadAudioRateFailsWithAnErrorLine) {
+    Start();
+    EXPECT_NE(front->AudioOpen(10), 0);
+    EXPECT_EQ(Errors().size(), 1u);
+    std::vector<float> buf(8, 7.f);
+    front->AudioMix(buf.data(), 4);
+    EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](float v) { return v == 0.f; }));
+}
+
+TEST_F(WebFrontTest, MutedTheOutputStaysClosed) {
+    Start("mute=1");
+    EXPECT_EQ(front->AudioOpen(48000), 0);
+    EXPECT_FALSE(host::Audio::OutputOpen());
+}
+
+TEST_F(WebFrontTest, AFailedStoreSyncIsOneErrorLineAndTheSaveStaysAndTheNextWriteAsksAgain) {
+    Start();
+    Frames(3);
+    const int asked = syncCalls;
+    const std::optional<std::string> saved = host::ReadFile(DataDir() / "PlayerInfo.xml");
+    ASSERT_TRUE(saved);
+    front->StorageSynced(false, "QuotaExceededError: full");
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("saving to the browser's storage failed: QuotaExceededError: full"), std::string::npos);
+    const nlohmann::json s = Status();
+    EXPECT_EQ(s["syncFailures"], 1);
+    EXPECT_EQ(s["errors"], 1);
+    EXPECT_EQ(s["lastSyncError"], "QuotaExceededError: full");
+    EXPECT_EQ(host::ReadFile(DataDir() / "PlayerInfo.xml"), saved) << "the save is untouched";
+    EXPECT_EQ(syncCalls, asked) << "no retry loop of its own";
+    host::prefs::SetInt("WebTestKey", 1);  // a settings write
+    Frames(1);
+    EXPECT_EQ(syncCalls, asked + 1);
+    front->StorageSynced(true, nullptr);
+    EXPECT_EQ(Status()["syncsDone"], 1);
+    front->StorageSynced(false, nullptr);
+    EXPECT_EQ(Status()["lastSyncError"], "unknown error");
+}
+
+TEST_F(WebFrontTest, WritesOutsideTheDataDirectoryAskForNoSync) {
+    Start();
+    Frames(1);
+    const nlohmann::json before = Status();
+    host::WriteFileAtomic(tmp.path() / "elsewhere.txt", "x");
+    tmp.Write("datax/seed.txt", "");  // a folder whose name only starts like the data directory's
+    host::WriteFileAtomic(tmp.path() / "datax" / "f.txt", "x");
+    Frames(1);
+    EXPECT_EQ(Status()["saveWrites"], before["saveWrites"]);
+    EXPECT_EQ(Status()["syncRequests"], before["syncRequests"]);
+}
+
+TEST_F(WebFrontTest, SeveralWritesInOneCallAskForOneSync) {
+    Start();
+    Frames(1);
+    const int asked = syncCalls;
+    host::prefs::SetInt("A", 1);
+    host::prefs::SetInt("B", 2);
+    Frames(1);
+    EXPECT_EQ(syncCalls, asked + 1);
+}
+
+TEST_F(WebFrontTest, TheBackKeyLeavesALevelRun) {
+    Start();
+    Frames(10);
+    ASSERT_TRUE(Tap("MainPagePanel/StartGameBtn"));
+    Frames(30);
+    ASSERT_EQ(Status()["screen"], "run");
+    front->Back();
+    Frames(10);
+    EXPECT_EQ(Status()["screen"], "main");
+}
+
+TEST_F(WebFrontTest, TheAutoplayPlaysThroughThePointerAndStopsAfterItsLevels) {
+    Start("autoplay=1&levels=1&speed=64&seed=3");
+    for (int i = 0; i < 60 * 400 && !Status()["autoplayDone"].get<bool>(); ++i) Frames(1);
+    const nlohmann::json s = Status();
+    EXPECT_EQ(s["autoplayDone"], true);
+    EXPECT_EQ(s["levelsWon"], 1);
+    EXPECT_EQ(s["screen"], "main");
+    EXPECT_GT(s["crushes"].get<int>(), 0);
+    EXPECT_GT(s["gold"].get<int>(), 0);
+    EXPECT_EQ(s["errors"], 0);
+    const std::uint64_t frames = s["frames"];
+    Frames(60);
+    EXPECT_EQ(Status()["frames"].get<std::uint64_t>(), frames + 60 * 64) << "the game goes on, unplayed";
+    EXPECT_EQ(Status()["levelsWon"], 1);
+}
+
+TEST_F(WebFrontTest, ABadQueryValueIsAnErrorLineAndTheGameRunsOnTheDefault) {
+    Start("speed=1000&unknown=1");
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("speed"), std::string::npos);
+    EXPECT_EQ(front->Options().speed, 1.0);
+    EXPECT_EQ(front->Frame(1.0 / 60.0), 1);
+}
+
+TEST_F(WebFrontTest, ASecondStartIsRefused) {
+    Start();
+    EXPECT_NE(front->Init(""), 0);
+    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_TRUE(front->Running());
+}
+
+TEST_F(WebFrontTest, AStartThatCannotUseTheDataDirectoryFailsWithAnErrorLine) {
+    tmp.Write("data", "a file, not a folder");
+    Make();
+    EXPECT_NE(front->Init(""), 0);
+    EXPECT_FALSE(front->Running());
+    EXPECT_GE(Errors().size(), 1u);
+    EXPECT_EQ(front->Frame(1.0 / 60.0), 0);
+    EXPECT_TRUE(nlohmann::json::accept(front->Status()));
+}
+
+}  // namespace
