@@ -7,7 +7,8 @@
 const assert = require('assert');
 const { test, before, after } = require('node:test');
 
-const { Harness, Touch, waitStatus, status, letterbox, logicalPixels, backingPixels, near } = require('./harness.js');
+const { Harness, Touch, waitStatus, status, letterbox, toCss, logicalPixels, backingPixels, near } =
+    require('./harness.js');
 
 const h = new Harness();
 const TIMEOUT = { timeout: 120000 };
@@ -75,6 +76,24 @@ test('a tap on the start button opens the HUD, and the sound starts with it', TI
     await context.close();
 });
 
+test('on a desktop the left mouse button plays and Escape is the back key', TIMEOUT, async () => {
+    const context = await h.browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const { page, errors } = await h.open('', { context });
+    await waitStatus(page, (s) => s.screen === 'main');
+    const box = await letterbox(page);
+    const at = toCss(box, START.x, START.y);
+    await page.mouse.click(at.x, at.y, { button: 'right' });
+    await page.waitForTimeout(500);
+    assert.strictEqual((await status(page)).screen, 'main', 'the right button does nothing');
+    await page.mouse.click(at.x, at.y);
+    await waitStatus(page, (s) => s.screen === 'run', 10000);
+    await page.keyboard.press('Escape');
+    const s = await waitStatus(page, (st) => st.screen !== 'run', 10000);
+    assert.notStrictEqual(s.screen, 'run');
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+});
+
 test('holding the touch area crushes fruit into the cup', TIMEOUT, async () => {
     const { page, errors, context } = await openRun('speed=4');
     const before = await status(page);
@@ -109,6 +128,39 @@ test('a win through the autoplay pays gold, and a reload a second later keeps it
     assert.ok(reloaded.level > fresh.level || reloaded.shownLevel > fresh.shownLevel, JSON.stringify(reloaded));
     assert.strictEqual(saved.syncFailures, 0, saved.lastSyncError);
     assert.deepStrictEqual(errors, []);
+    await context.close();
+});
+
+test('a browser storage that refuses writes is an error line, and the old save stays readable', TIMEOUT,
+     async () => {
+    const context = await h.newContext();
+    const first = await h.open('autoplay=1&levels=1&speed=16', { context });
+    const saved = await waitStatus(first.page, (s) => s.levelsWon >= 1 && s.autoplayDone, 100000);
+    await first.page.waitForTimeout(1000);
+    assert.deepStrictEqual(first.errors, []);
+    await first.page.close();
+
+    // The next page's storage is full: every write of the browser's database fails.
+    const full = await h.open('autoplay=1&levels=1&speed=16', {
+        context,
+        route: (page) => page.addInitScript(() => {
+            IDBObjectStore.prototype.put = function () {
+                throw new DOMException('the storage quota is used up', 'QuotaExceededError');
+            };
+        }),
+    });
+    const failed = await waitStatus(full.page, (s) => s.levelsWon >= 1 && s.autoplayDone && s.syncFailures > 0,
+                                    100000);
+    assert.ok(failed.gold > saved.gold, 'the game goes on in memory: ' + JSON.stringify(failed));
+    assert.match(failed.lastSyncError, /QuotaExceededError/);
+    assert.ok(full.errors.length > 0);
+    for (const line of full.errors) assert.match(line, /saving to the browser's storage failed: QuotaExceededError/);
+    await full.page.close();
+
+    const after = await h.open('', { context });
+    const reloaded = await waitStatus(after.page, (s) => s.screen === 'main');
+    for (const key of ['gold', 'level', 'shownLevel']) assert.strictEqual(reloaded[key], saved[key], key);
+    assert.deepStrictEqual(after.errors, []);
     await context.close();
 });
 

@@ -48,6 +48,7 @@
         if (err === null || err === undefined) return 'unknown error';
         if (typeof err === 'string') return err;
         let text = err.message || err.name || String(err);
+        if (err.message && err.name && err.name !== 'Error') text = err.name + ': ' + err.message;
         if (err.errno !== undefined) text += ' (errno ' + err.errno + ')';
         return text;
     }
@@ -194,7 +195,7 @@
         if (!started) return;
         const hidden = document.visibilityState === 'hidden';
         Module._jb_pause(hidden ? 1 : 0);
-        if (audio !== null) {
+        if (audio !== null && audio.context !== null) {
             if (hidden) audio.context.suspend();
             else audio.context.resume();
         }
