@@ -63,11 +63,12 @@ class Harness {
     }
 }
 
-// Waits until the page's game runs and `pred(status)` holds; returns that status.
-async function waitStatus(page, pred, timeout = 30000) {
+// Waits until the page's game runs and `pred(status, arg)` holds (pred runs
+// in the page: it sees only its arguments); returns that status.
+async function waitStatus(page, pred, timeout = 30000, arg = null) {
     const handle = await page.waitForFunction(
         '(() => { const j = window.juicebelt; if (!j || !j.ready) return false; const s = j.status(); ' +
-            'return (' + pred.toString() + ')(s) ? s : false; })()',
+            'return (' + pred.toString() + ')(s, ' + JSON.stringify(arg) + ') ? s : false; })()',
         undefined, { timeout, polling: 50 });
     return handle.jsonValue();
 }

@@ -25,6 +25,9 @@ const MAIN_BACKGROUND = [0.99, 0.94, 0.82];
 const BACK = { x: 136, y: 125, left: 36, top: 50, right: 236, bottom: 200, colour: [0.91, 0.33, 0.27] };
 const BELT = { y: 960 + 0.98 * 192, colour: [0.25, 0.25, 0.3] };
 const TOUCH_AREA = { x: 540, y: 800 };
+// The upgrade button of the main page's first fruit group row, where the
+// native main page's picture shows it.
+const UPGRADE = { x: 834, y: 536 };
 
 before(() => h.start());
 after(() => h.stop());
@@ -111,7 +114,8 @@ test('holding the touch area crushes fruit into the cup', TIMEOUT, async () => {
     await context.close();
 });
 
-test('a win through the autoplay pays gold, and a reload a second later keeps it', TIMEOUT, async () => {
+test('a win through the autoplay pays gold; a reload a second after it, or after a purchase, keeps it', TIMEOUT,
+     async () => {
     const context = await h.newContext();
     const { page, errors } = await h.open('autoplay=1&levels=1&speed=16', { context });
     const fresh = await waitStatus(page, () => true);
@@ -127,6 +131,16 @@ test('a win through the autoplay pays gold, and a reload a second later keeps it
     }
     assert.ok(reloaded.level > fresh.level || reloaded.shownLevel > fresh.shownLevel, JSON.stringify(reloaded));
     assert.strictEqual(saved.syncFailures, 0, saved.lastSyncError);
+
+    // The first fruit group's upgrade, bought with the win's gold.
+    await page.waitForTimeout(300);
+    await new Touch(page).tap(UPGRADE.x, UPGRADE.y);
+    const bought = await waitStatus(page, (s, before) => s.gold < before, 10000, reloaded.gold);
+    assert.ok(bought.gold < reloaded.gold, JSON.stringify(bought));
+    await page.waitForTimeout(1000);
+    await page.reload();
+    const again = await waitStatus(page, (s) => s.screen === 'main');
+    assert.strictEqual(again.gold, bought.gold, 'the purchase kept: ' + JSON.stringify(again));
     assert.deepStrictEqual(errors, []);
     await context.close();
 });
@@ -241,8 +255,15 @@ test('a second finger is ignored while the first is down', TIMEOUT, async () => 
     await touch.release(1);
     await page.waitForTimeout(500);
     assert.strictEqual((await status(page)).screen, 'run');
-    // The same tap as the first finger does leave it.
-    await touch.tap(BACK.x, BACK.y);
+    // The first finger's press on the back button, with a second finger
+    // touching and lifting elsewhere meanwhile, is still a tap on it.
+    await touch.press(1, BACK.x, BACK.y);
+    await page.waitForTimeout(100);
+    await touch.press(2, TOUCH_AREA.x, TOUCH_AREA.y);
+    await page.waitForTimeout(100);
+    await touch.release(2);
+    await page.waitForTimeout(100);
+    await touch.release(1);
     const s = await waitStatus(page, (st) => st.screen !== 'run', 10000);
     assert.notStrictEqual(s.screen, 'run');
     assert.deepStrictEqual(errors, []);
