@@ -74,8 +74,8 @@ function nativeFigure() {
     if (!fs.existsSync(game)) return null;
     const dataDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'jb-bench-'));
     try {
-        const out = execFileSync(game, ['--headless', '--autoplay', '--levels', String(NATIVE_LEVELS), '--mute', '--data-dir', dataDir],
-                                 { encoding: 'utf8', cwd: ROOT });
+        const args = ['--headless', '--autoplay', '--levels', String(NATIVE_LEVELS), '--mute', '--data-dir', dataDir];
+        const out = execFileSync(game, args, { encoding: 'utf8', cwd: ROOT });
         const m = out.match(/(\d+) frames, ([\d.]+) s of game time in ([\d.]+) s wall/);
         return m ? { frames: Number(m[1]), wall: Number(m[3]) } : null;
     } finally {

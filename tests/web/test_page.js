@@ -222,7 +222,8 @@ test('the canvas shows the main page and the HUD objects at their pixels', TIMEO
 test('a background tab pauses the game and a visible one resumes it', TIMEOUT, async () => {
     const { page, errors, context } = await openRun();
     const setHidden = (hidden) => page.evaluate((hide) => {
-        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hide ? 'hidden' : 'visible') });
+        const state = hide ? 'hidden' : 'visible';
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
         Object.defineProperty(document, 'hidden', { configurable: true, get: () => hide });
         document.dispatchEvent(new Event('visibilitychange'));
     }, hidden);

@@ -106,6 +106,7 @@
 
     // --- the frame loop -----------------------------------------------------
     let lastTime = null;
+    let badListReported = false;
 
     function drawList() {
         const ptr = Module._jb_draw_data(), n = Module._jb_draw_floats();
@@ -124,7 +125,11 @@
             if (frameTimes.length > FRAME_TIMES_KEPT) frameTimes.splice(0, frameTimes.length - FRAME_TIMES_KEPT);
             const list = drawList();
             const t1 = performance.now();
-            if (list !== null) painter.draw(list);
+            if (list !== null && !painter.draw(list) && !badListReported) {
+                badListReported = true;  // once: the same fault repeats every frame
+                console.error('juicebelt page: a draw list this page cannot read (version ' + list[0] + ', ' +
+                              list.length + ' floats); the screen stays black');
+            }
             drawTimes.push(performance.now() - t1);
             if (drawTimes.length > FRAME_TIMES_KEPT) drawTimes.splice(0, drawTimes.length - FRAME_TIMES_KEPT);
             if (timings.firstFrame === null) timings.firstFrame = performance.now();
@@ -160,7 +165,7 @@
         if (!started || primary !== null) return;
         if (e.pointerType === 'mouse' && e.button !== 0) return;
         const p = logicalOf(e);
-        if (p.x < 0 || p.y < 0 || p.x > 1080 || p.y > 1920) return;  // on a bar beside the screen
+        if (p.x < 0 || p.y < 0 || p.x > painter.logicalWidth || p.y > painter.logicalHeight) return;  // on a bar
         primary = e.pointerId;
         try {
             canvas.setPointerCapture(e.pointerId);

@@ -54,6 +54,8 @@
         this.textures = new Map();  // id -> {bitmap, failed}
         this.fonts = new Map();     // id -> {family, ready}
         this.tinted = new Map();    // "id:r,g,b" -> canvas
+        this.logicalWidth = 1080;  // the last drawn list's logical screen
+        this.logicalHeight = 1920;
         this.scale = 1;
         this.offsetX = 0;
         this.offsetY = 0;
@@ -95,6 +97,8 @@
         const glyphBase = HEADER + C * COMMAND, vertexBase = glyphBase + G * GLYPH, clipBase = vertexBase + V * VERTEX;
         if (!(lw > 0) || !(lh > 0) || clipBase + K * CLIP > f.length) return false;
         const s = Math.min(w / lw, h / lh);
+        this.logicalWidth = lw;
+        this.logicalHeight = lh;
         this.scale = s;
         this.offsetX = (w - lw * s) * 0.5;
         this.offsetY = (h - lh * s) * 0.5;
