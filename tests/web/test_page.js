@@ -24,6 +24,11 @@ const TOP_BAR = { y: 20, colour: [0.95, 0.52, 0.16] };
 const MAIN_BACKGROUND = [0.99, 0.94, 0.82];
 const BACK = { x: 136, y: 125, left: 36, top: 50, right: 236, bottom: 200, colour: [0.91, 0.33, 0.27] };
 const BELT = { y: 960 + 0.98 * 192, colour: [0.25, 0.25, 0.3] };
+// The level's first cup: its glass body (0.5 x 0.8 units, the Glass material's
+// colour at 35 %) on the cups' first slot, (0.09, -2.03); sampled near its top,
+// above the juice, and beside it at the same height (the sky behind it).
+const CUP = { x: 540 + 0.09 * 192, y: 960 + 2.03 * 192 - 40, besideX: 540 + 0.09 * 192 - 120,
+              glass: [0.85, 0.93, 1], alpha: 0.35 };
 const TOUCH_AREA = { x: 540, y: 800 };
 // The upgrade button of the main page's first fruit group row, where the
 // native main page's picture shows it.
@@ -216,6 +221,10 @@ test('the canvas shows the main page and the HUD objects at their pixels', TIMEO
     assert.ok(belt > beltRow.length * 0.6, 'belt pixels ' + belt + ' of ' + beltRow.length);
     const [aboveBelt] = await logicalPixels(page, [[540, BELT.y - 60]]);
     assert.ok(!near(aboveBelt, BELT.colour), 'above the belt ' + aboveBelt);
+    const [cup, sky] = await logicalPixels(page, [[CUP.x, CUP.y], [CUP.besideX, CUP.y]]);
+    const blended = sky.map((v, i) => (v / 255) * (1 - CUP.alpha) + CUP.glass[i] * CUP.alpha);
+    assert.ok(near(cup, blended), 'the cup\'s glass ' + cup + ' over the sky ' + sky);
+    assert.ok(!near(cup, sky.map((v) => v / 255), 3), 'the glass shows');
     await context.close();
 });
 
