@@ -148,7 +148,7 @@ EMSCRIPTEN_KEEPALIVE const char* jb_status() {
     static std::string text;
     try {
         if (Front()) return Front()->Status().c_str();
-        text = "{\"frames\":0,\"errors\":0,\"running\":false}";
+        text = web_front::StatusJson(web_front::WebStatus{});  // before jb_init: every key, all zero
     } catch (const std::exception& e) {
         Contain("jb_status", &e);
         text = "{}";

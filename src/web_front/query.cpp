@@ -88,6 +88,7 @@ std::string UrlDecode(std::string_view text) {
 
 PageOptions ParseQuery(std::string_view query, std::vector<std::string>& errors) {
     PageOptions o;
+    if (!query.empty() && query.front() == '?') query.remove_prefix(1);  // location.search as it is
     std::size_t from = 0;
     while (from <= query.size()) {
         std::size_t to = query.find('&', from);

@@ -8,7 +8,7 @@
 // Rule a caller must know: parsing never fails as a whole. Unknown keys are
 // ignored; a key whose value is bad keeps its default and adds one line to
 // `errors` (the caller logs them). Keys and values are URL-decoded ("%20",
-// "+"); a repeated key takes its last value. Pure.
+// "+"); a repeated key takes its last value; a leading "?" is skipped. Pure.
 #pragma once
 
 #include <cstdint>

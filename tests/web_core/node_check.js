@@ -71,6 +71,9 @@ function withString(text, fn) {
 }
 
 async function run() {
+  const early = status();
+  check(early.frames === 0 && early.errors === 0 && 'syncFailures' in early, 'status before jb_init: ' +
+        JSON.stringify(early));
   const rc = withString('autoplay=1&speed=8&seed=3&levels=1&unknown=x', (p) => Module._jb_init(p));
   check(rc === 0, 'jb_init returned ' + rc);
   if (rc !== 0) return finish();

@@ -88,6 +88,12 @@ TEST(PageQuery, BadValuesKeepTheDefaultWithOneErrorLineEach) {
     }
 }
 
+TEST(PageQuery, ALeadingQuestionMarkIsSkipped) {
+    std::vector<std::string> errors;
+    EXPECT_TRUE(ParseQuery("?autoplay=1", errors).autoplay);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST(PageQuery, TheLimitsOfTheRangesAreAccepted) {
     std::vector<std::string> errors;
     EXPECT_EQ(ParseQuery("speed=0.1", errors).speed, 0.1);
