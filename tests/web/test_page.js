@@ -1,7 +1,9 @@
 // The game's page in headless Chromium on a phone-sized touch screen: it
-// loads clean, plays with touch (start, hold to crush, only the first finger),
-// keeps its saves in the browser across a reload, pauses in a background tab,
-// and draws known objects at known pixels.
+// loads clean (or says plainly why it cannot), plays with touch (start, hold
+// to crush, only the first finger) and with a mouse and Escape, keeps its
+// saves in the browser across a reload (and the old save when the storage
+// refuses writes), pays a rewarded video, pauses in a background tab, and
+// draws known objects at known pixels.
 'use strict';
 
 const assert = require('assert');
@@ -33,6 +35,8 @@ const TOUCH_AREA = { x: 540, y: 800 };
 // The upgrade button of the main page's first fruit group row, where the
 // native main page's picture shows it.
 const UPGRADE = { x: 834, y: 536 };
+// "Watch a video: +500" above the start button, likewise.
+const VIDEO = { x: 540, y: 1403 };
 
 before(() => h.start());
 after(() => h.stop());
@@ -180,6 +184,16 @@ test('a browser storage that refuses writes is an error line, and the old save s
     const reloaded = await waitStatus(after.page, (s) => s.screen === 'main');
     for (const key of ['gold', 'level', 'shownLevel']) assert.strictEqual(reloaded[key], saved[key], key);
     assert.deepStrictEqual(after.errors, []);
+    await context.close();
+});
+
+test('the main page\'s rewarded video pays its gold in the page', TIMEOUT, async () => {
+    const { page, errors, context } = await openMain();
+    const before = await status(page);
+    await new Touch(page).tap(VIDEO.x, VIDEO.y);
+    const paid = await waitStatus(page, (s, gold) => s.gold >= gold + 500, 20000, before.gold);
+    assert.strictEqual(paid.gold, before.gold + 500);
+    assert.deepStrictEqual(errors, []);
     await context.close();
 });
 
