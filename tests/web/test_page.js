@@ -187,6 +187,42 @@ test('a browser storage that refuses writes is an error line, and the old save s
     await context.close();
 });
 
+test('saves that cannot be read at start are never overwritten by the fresh game', TIMEOUT, async () => {
+    const context = await h.newContext();
+    const first = await h.open('autoplay=1&levels=1&speed=16', { context });
+    const saved = await waitStatus(first.page, (s) => s.levelsWon >= 1 && s.autoplayDone, 100000);
+    await first.page.waitForTimeout(1000);
+    await first.page.close();
+
+    // This page's first read of the browser's database fails; later ones work.
+    const unread = await h.open('', {
+        context,
+        route: (page) => page.addInitScript(() => {
+            const open = IDBIndex.prototype.openKeyCursor;
+            let failed = false;
+            IDBIndex.prototype.openKeyCursor = function (...args) {
+                if (!failed) {
+                    failed = true;
+                    throw new DOMException('the database is busy', 'UnknownError');
+                }
+                return open.apply(this, args);
+            };
+        }),
+    });
+    const fresh = await waitStatus(unread.page, (s) => s.screen === 'main' && s.syncFailures > 0);
+    assert.strictEqual(fresh.gold, 0, 'a fresh game in memory');
+    assert.match(fresh.lastSyncError, /cannot be read/);
+    assert.ok(unread.errors.some((line) => /browser storage cannot be read/.test(line)), unread.errors.join('\n'));
+    await unread.page.waitForTimeout(1000);
+    await unread.page.close();
+
+    const after = await h.open('', { context });
+    const reloaded = await waitStatus(after.page, (s) => s.screen === 'main');
+    for (const key of ['gold', 'level', 'shownLevel']) assert.strictEqual(reloaded[key], saved[key], key);
+    assert.deepStrictEqual(after.errors, []);
+    await context.close();
+});
+
 test('the main page\'s rewarded video pays its gold in the page', TIMEOUT, async () => {
     const { page, errors, context } = await openMain();
     const before = await status(page);
