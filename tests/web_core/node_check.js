@@ -77,9 +77,11 @@ async function run() {
   const rc = withString('autoplay=1&speed=8&seed=3&levels=1&unknown=x', (p) => Module._jb_init(p));
   check(rc === 0, 'jb_init returned ' + rc);
   if (rc !== 0) return finish();
-  let steps = 0;
+  let steps = 0, busy = 0;
   for (let i = 0; i < frames; ++i) {
+    const t0 = process.hrtime.bigint();
     steps += Module._jb_frame(1 / 60);
+    busy += Number(process.hrtime.bigint() - t0) / 1e6;
     if (i % 50 === 0) await new Promise((r) => setTimeout(r, 0));  // let the sync answers in
   }
   await new Promise((r) => setTimeout(r, 10));
@@ -131,6 +133,7 @@ async function run() {
   check(Module._jb_frame(1 / 60) >= 0, 'frame after resume');
 
   // A failed store sync: one error line and a count, the game goes on.
+  console.log('web core check: a store sync fails on purpose; one error line about it follows');
   const before = status().errors;
   withString('QuotaExceededError: the store is full', (p) => Module._jb_storage_synced(0, p));
   const after = status();
@@ -138,7 +141,8 @@ async function run() {
   check(after.lastSyncError.includes('QuotaExceededError'), 'last sync error: ' + after.lastSyncError);
   check(Module._jb_frame(1 / 60) >= 0, 'frame after a failed sync');
   console.log('web core check: ' + steps + ' steps, screen ' + after.screen + ', ' + after.saveWrites + ' saves, ' +
-              after.crushes + ' crushes, ' + after.levelsWon + ' levels won');
+              after.crushes + ' crushes, ' + after.levelsWon + ' levels won, ' + (busy / frames).toFixed(3) +
+              ' ms per jb_frame (' + (steps / frames).toFixed(1) + ' steps each)');
   finish();
 }
 
