@@ -10,7 +10,8 @@
 //     run played by the autoplay at speed 1; the page's time per step at
 //     speed 64 (about 64 steps a frame: steps dominate); against the native
 //     headless autoplay's mean wall time per frame (build/release/src/app/
-//     juicebelt, when built: steps only, no drawing);
+//     juicebelt, when built: steps only, no drawing) and the native page
+//     frame of bench/web_front (a step, the draw list, its wire copy);
 //   - gzipped size of juicebelt.wasm + juicebelt.js (and the asset package).
 'use strict';
 
@@ -83,6 +84,19 @@ function nativeFigure() {
     }
 }
 
+// The native page frame (one fixed step, the draw list and its wire copy) of
+// bench/web_front, when built: the same work as one jb_frame at speed 1.
+function nativePageFrame() {
+    const bench = path.join(ROOT, 'build', 'release', 'bench', 'bench_web_front');
+    if (!fs.existsSync(bench)) return null;
+    const out = execFileSync(bench, ['--benchmark_filter=BM_PageFrame$', '--benchmark_format=json'],
+                             { encoding: 'utf8', cwd: ROOT, stdio: ['ignore', 'pipe', 'ignore'] });
+    const run = JSON.parse(out).benchmarks.find((b) => b.name === 'BM_PageFrame');
+    if (!run) return null;
+    const unit = { ns: 1e-6, us: 1e-3, ms: 1 }[run.time_unit] || 1e-6;
+    return run.real_time * unit;
+}
+
 function gzipped(file) {
     const p = path.join(PAGE_DIR, file);
     return fs.existsSync(p) ? zlib.gzipSync(fs.readFileSync(p), { level: 9 }).length : NaN;
@@ -119,6 +133,11 @@ async function main() {
                         ms((native.wall * 1000) / native.frames) + ' a frame');
         } else {
             console.log('  native figure: build/release/src/app/juicebelt not built (cmake --build --preset release)');
+        }
+        const pageFrame = nativePageFrame();
+        if (pageFrame !== null) {
+            console.log('  native page frame (bench_web_front BM_PageFrame: a step, the draw list, its wire copy): ' +
+                        ms(pageFrame));
         }
         const wasm = gzipped('juicebelt.wasm'), js = gzipped('juicebelt.js'), data = gzipped('juicebelt.data');
         console.log('gzipped (level 9): juicebelt.wasm ' + kb(wasm) + ' + juicebelt.js ' + kb(js) + ' = ' +
