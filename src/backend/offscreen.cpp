@@ -41,10 +41,12 @@ void OffscreenRenderer::Draw(const host::DrawList& list) {
     SDL_RenderFlush(renderer_);  // SDL batches render calls: write them into the surface now
     // Blending into the surface leaves alpha a little short of opaque
     // (integer rounding); a screenshot is an opaque picture.
+    // Whole pixels with the format's alpha mask (the compiler vectorises it), not byte by byte.
+    const std::uint32_t alpha = surface_->format->Amask;
     auto* px = static_cast<std::uint8_t*>(surface_->pixels);
     for (int y = 0; y < height_; ++y) {
-        std::uint8_t* row = px + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
-        for (int x = 0; x < width_; ++x) row[x * 4 + 3] = 255;
+        auto* row = reinterpret_cast<std::uint32_t*>(px + static_cast<std::ptrdiff_t>(y) * surface_->pitch);
+        for (int x = 0; x < width_; ++x) row[x] |= alpha;
     }
 }
 

@@ -116,6 +116,8 @@ void Painter::SetDrawBlend(bool blend) {
 void Painter::Transform(const host::DrawList& list) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
+    outW_ = w;
+    outH_ = h;
     const host::Vec2 logical = list.LogicalSize();
     if (logical.x <= 0 || logical.y <= 0) {
         scale_ = 0;
@@ -136,7 +138,9 @@ void Painter::Draw(const host::DrawList& list) {
     drawBlend_ = -1;
     SetDrawBlend(false);
     const SDL_Color bg = ToSdl(list.ClearColor());
-    if (scale_ > 0 && offsetX_ < 0.5f && offsetY_ < 0.5f) {
+    if (scale_ > 0 && !list.Commands().empty() && CoversOutput(list.Commands().front())) {
+        // Nothing of the clear would show.
+    } else if (scale_ > 0 && offsetX_ < 0.5f && offsetY_ < 0.5f) {
         // No bars: the background is the clear (one fill of the output, not two).
         SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
         SDL_RenderClear(renderer_);
@@ -202,6 +206,22 @@ void Painter::FillConvex(const host::Vec2* points, std::size_t n, host::Color co
     }
     SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(n), indices_.data(),
                        static_cast<int>(indices_.size()));
+}
+
+bool Painter::CoversOutput(const host::DrawCommand& c) {
+    if (c.clip != 0 || ToSdl(c.color).a != 255 || !Upright(c.quad)) return false;
+    if (c.kind == host::DrawKind::Sprite) {
+        if (!c.texture || host::IsPlaceholder(*c.texture)) return false;
+        const TextureEntry* e = EntryFor(c.texture);
+        if (e->texture == nullptr || !e->opaque) return false;
+    } else if (c.kind != host::DrawKind::Shape || c.shape != host::DrawShape::Rect) {
+        return false;
+    }
+    // A pixel's margin on every side, whatever the fill's edge rule.
+    const host::DrawRect b = c.QuadBounds();
+    return offsetX_ + b.x * scale_ <= -1 && offsetY_ + b.y * scale_ <= -1 &&
+           offsetX_ + b.Right() * scale_ >= static_cast<float>(outW_ + 1) &&
+           offsetY_ + b.Bottom() * scale_ >= static_cast<float>(outH_ + 1);
 }
 
 void Painter::DrawShape(const host::DrawCommand& c) {
@@ -282,11 +302,10 @@ bool Painter::CopySprite(const host::DrawCommand& c, TextureEntry& entry) {
     const bool flipped = key.flipX || key.flipY;
     SDL_Texture* tex = entry.texture;
     SDL_Rect src{key.srcX, key.srcY, key.srcW, key.srcH};
-    const SDL_Rect* from = &src;
     if (flipped || key.dstW != key.srcW || key.dstH != key.srcH) {
         if (SDL_Texture* scaled = ScaledFor(key, entry)) {
             tex = scaled;
-            from = nullptr;
+            src = {0, 0, key.dstW, key.dstH};
         } else if (flipped) {
             return false;  // the triangles mirror it this frame
         }
@@ -296,7 +315,7 @@ bool Painter::CopySprite(const host::DrawCommand& c, TextureEntry& entry) {
     SDL_SetTextureAlphaMod(tex, col.a);
     SDL_SetTextureBlendMode(tex, entry.opaque && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const SDL_Rect dst{x0, y0, key.dstW, key.dstH};
-    SDL_RenderCopy(renderer_, tex, from, &dst);
+    SDL_RenderCopy(renderer_, tex, &src, &dst);
     return true;
 }
 
@@ -343,8 +362,15 @@ SDL_Texture* Painter::ScaledFor(const ScaledKey& key, const TextureEntry& entry)
                 std::swap_ranges(rows + y * stride, rows + y * stride + key.dstW, rows + (key.dstH - 1 - y) * stride);
             }
         }
-        out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, key.dstW, key.dstH);
-        if (out != nullptr) SDL_UpdateTexture(out, nullptr, dst->pixels, dst->pitch);
+        // SDL's software copy takes a path with streaming stores when source
+        // and target rows are all 16-byte aligned, measured several times
+        // slower than its plain row copy: a spare column or three keeps the
+        // rows of a copy as wide as the texture or the output off that path.
+        int width = key.dstW;
+        while (width % 4 == 0 || (outW_ > 0 && (width - outW_) % 4 == 0)) ++width;
+        out = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, key.dstH);
+        const SDL_Rect area{0, 0, key.dstW, key.dstH};
+        if (out != nullptr) SDL_UpdateTexture(out, &area, dst->pixels, dst->pitch);
     }
     if (dst != nullptr) SDL_FreeSurface(dst);
     if (src != nullptr) SDL_FreeSurface(src);

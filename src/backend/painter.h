@@ -20,6 +20,8 @@
 // blending. A sprite drawn scaled at the same size in two frames in a row
 // (a background, a piece on the belt) is scaled once into a texture of
 // that size, kept while it is drawn, and copied pixel for pixel after that.
+// A first command that paints the whole output opaquely (a sky) saves the
+// clear under it.
 #pragma once
 
 #include <cstddef>
@@ -96,6 +98,7 @@ private:
     void Transform(const host::DrawList& list);
     void ApplyClip(const host::DrawList& list, std::uint32_t clip);
     void FillConvex(const host::Vec2* points, std::size_t n, host::Color color);
+    bool CoversOutput(const host::DrawCommand& c);  // paints every output pixel opaquely
     void DrawShape(const host::DrawCommand& c);
     void DrawSprite(const host::DrawCommand& c);
     bool CopySprite(const host::DrawCommand& c, TextureEntry& entry);  // false: not an upright copy
@@ -111,6 +114,7 @@ private:
 
     SDL_Renderer* renderer_;
     float scale_ = 1, offsetX_ = 0, offsetY_ = 0;  // logical pixels to output pixels
+    int outW_ = 0, outH_ = 0;                      // the output's size in pixels
     bool clipEmpty_ = false;
     std::uint32_t clip_ = UINT32_MAX;
     std::unordered_map<const host::Texture*, TextureEntry> textures_;
