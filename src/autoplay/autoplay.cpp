@@ -320,11 +320,16 @@ void Autoplay::BeforeStep() {
         ++looks_;
         seen_.push_back(std::move(next));
         // Keep a second of history (the belt speed looks back from the snapshot acted on).
+        // A vector, not a deque: erasing at the front moves the snapshots'
+        // buffers along instead of freeing them, and the deque's blocks of
+        // two snapshots would be allocated anew every other look.
         const std::int64_t keep = host::World::SecondsToTicks(1.0);
-        while (seen_.size() > 2 && seen_.back().ticks - seen_.front().ticks > keep) {
-            spare_.push_back(std::move(seen_.front()));
-            seen_.pop_front();
+        std::size_t drop = 0;
+        while (seen_.size() - drop > 2 && seen_.back().ticks - seen_[drop].ticks > keep) {
+            spare_.push_back(std::move(seen_[drop]));
+            ++drop;
         }
+        seen_.erase(seen_.begin(), seen_.begin() + static_cast<std::ptrdiff_t>(drop));
     }
 
     if (plan_.empty()) {

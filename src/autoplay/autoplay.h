@@ -126,7 +126,7 @@ private:
     AutoplaySettings settings_;
     host::Random rng_;
     PointerSink sink_;
-    std::deque<Snapshot> seen_;
+    std::vector<Snapshot> seen_;   // oldest first
     std::vector<Snapshot> spare_;  // dropped snapshots, their buffers kept for the next look
     NamedSearch screens_;
     struct Planned {
