@@ -5,8 +5,8 @@
 // the screen at least `reactionSeconds` old (150 ms by default), extrapolated
 // where a person would anticipate (the belt moves at a steady speed). It
 // takes a snapshot every `lookSeconds` (50 ms by default), not every frame:
-// a person does not see each frame apart, and a look costs about as much as
-// a simulation step.
+// a person does not take in each frame apart, and a look (a walk of the
+// scene, the belt's pieces' boxes, hit tests) costs a good part of a frame.
 //
 //   autoplay::Autoplay player(world, {.seed = 7});
 //   while (...) { player.BeforeStep(); world.Step(1.0 / 60); }

@@ -70,7 +70,7 @@ void LevelTracker::AfterStep(const host::World& world) {
     const data::DataCenter* dc = data::DataCenter::InstanceOrNull();
     if (dc == nullptr) return;
     Phase now = Phase::Other;
-    screens_.Run(world);
+    screens_.Run(world);  // its names: the win popup, the loss popup, the HUD, the main page
     if (screens_.Found(0) != nullptr) {
         now = Phase::Won;
     } else if (screens_.Found(1) != nullptr) {

@@ -30,13 +30,17 @@ constexpr std::size_t kMaxScaledEntries = 256;
 constexpr std::size_t kMaxScaledPixels = 4u * 1024 * 1024;
 constexpr std::uint64_t kKeepScaledFrames = 30;
 
-// Output pixels [first, end) whose centres lie in [from, to) along one axis.
+// Output pixels [first, end) whose centres lie in [from, to) along one axis;
+// none for a span that is not a number.
 void PixelSpan(float from, float to, int& first, int& end) {
-    first = static_cast<int>(std::ceil(from - 0.5f));
-    end = static_cast<int>(std::ceil(to - 0.5f));
+    first = end = 0;
+    if (!(from <= to)) return;
+    constexpr float kFar = 1 << 24;  // far beyond any output, still exact as an int
+    first = static_cast<int>(std::ceil(std::clamp(from, -kFar, kFar) - 0.5f));
+    end = static_cast<int>(std::ceil(std::clamp(to, -kFar, kFar) - 0.5f));
 }
 
-bool Same(float a, float b) { return std::fabs(a - b) <= 1e-3f; }
+bool Same(float a, float b) { return a == b || std::fabs(a - b) <= 1e-3f; }
 
 // A quad whose first edge runs along x and whose second along y (no rotation).
 bool Upright(const host::Vec2 (&q)[4]) {

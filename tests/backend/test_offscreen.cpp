@@ -8,7 +8,9 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,18 @@ TEST(Offscreen, ARectangleFillsItsPixelsOnly) {
     EXPECT_EQ(shot.Pixel(48, 58), kRed);
     EXPECT_EQ(shot.Pixel(18, 50), kBackground);
     EXPECT_EQ(shot.Pixel(35, 62), kBackground);
+}
+
+TEST(Offscreen, RectanglesWithCornersThatAreNoNumberDrawNothingAndEndlessOnesStopAtTheEdge) {
+    TestWorld tw;
+    OffscreenRenderer shot(108, 192);
+    DrawList list = BlackList();
+    list.AddRect({std::nanf(""), 0, 500, 500}, Color{0, 1, 0});
+    list.AddRect({500, 0, std::numeric_limits<float>::infinity(), 500}, Color{1, 0, 0});
+    shot.Draw(list);
+    EXPECT_EQ(shot.Pixel(10, 10), kBackground);
+    EXPECT_EQ(shot.Pixel(60, 10), kRed);
+    EXPECT_EQ(shot.Pixel(107, 10), kRed);
 }
 
 TEST(Offscreen, ACircleLeavesItsBoxCornersEmpty) {
