@@ -156,14 +156,14 @@ bool DrawSystem::ScreenQuad(const Renderer& r, const Pose& pose, Vec2 (&quad)[4]
     const Vec3 at = pose.position, scale = pose.scale;
     const Quat rot = pose.rotation;
     const LocalRect b = r.LocalBounds();
-    // Most of a full belt lies off the screen: a circle round the middle
-    // that holds every corner (however turned, with a pixel to spare for
-    // rounding) culls those for one rotated point instead of four.
-    const Vec3 middle = rot * Scale(scale, Vec3{(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, 0}) + at;
-    const float reach = Scale(scale, Vec3{(b.max.x - b.min.x) * 0.5f, (b.max.y - b.min.y) * 0.5f, 0}).Magnitude() *
-                            mapping_.pixelsPerUnit * 1.001f +
-                        1;
-    const Vec2 m = mapping_.ToScreen(middle);
+    // Most of a full belt lies off the screen: a circle round the object's
+    // origin that holds every corner however it is turned (the farthest
+    // corner is no farther than the box's middle plus half its diagonal; a
+    // pixel to spare for rounding) culls those without turning a corner.
+    const float middle = Scale(scale, Vec3{(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, 0}).Magnitude();
+    const float half = Scale(scale, Vec3{(b.max.x - b.min.x) * 0.5f, (b.max.y - b.min.y) * 0.5f, 0}).Magnitude();
+    const float reach = (middle + half) * mapping_.pixelsPerUnit * 1.001f + 1;
+    const Vec2 m = mapping_.ToScreen(at);
     const Vec2 screen = mapping_.logicalSize;
     if (m.x + reach <= 0 || m.x - reach >= screen.x || m.y + reach <= 0 || m.y - reach >= screen.y) {
         ++stats_.culled;
