@@ -196,6 +196,7 @@ void BM_FullBeltDrawListBuild(benchmark::State& state) {
     const double n = static_cast<double>(builds);
     state.counters["pieces"] = static_cast<double>(level.Pieces());
     state.counters["commands"] = static_cast<double>(commands) / n;
+    state.counters["culled"] = static_cast<double>(draw.LastStats().culled);
     state.counters["build_us"] = buildNs / n / 1000;
     state.counters["step_us"] = stepNs / n / 1000;
     state.counters["allocs_per_build"] = static_cast<double>(allocations) / n;

@@ -66,7 +66,12 @@ double Seconds(std::int64_t ticks) { return static_cast<double>(ticks) * 1e-9; }
 }  // namespace
 
 Autoplay::Autoplay(host::World& world, AutoplaySettings settings)
-    : world_(world), settings_(settings), rng_(settings.seed ^ 0xa076'1d64'78bd'642full) {
+    : world_(world),
+      settings_(settings),
+      rng_(settings.seed ^ 0xa076'1d64'78bd'642full),
+      // In the order of Screens.
+      screens_({"PopFullPanel", "PopUnFullPanel", "GamePanel", "TouchArea", "ConveyorEnity", "Hammer", "Cups",
+                "MainPagePanel"}) {
     sink_ = [this](const host::PointerEvent& e) { world_.QueuePointer(e); };
 }
 
@@ -81,22 +86,30 @@ Autoplay::Spot Autoplay::SpotOf(const host::SceneObject* o) const {
     return spot;
 }
 
-Autoplay::Snapshot Autoplay::Look() {
-    Snapshot s;
+void Autoplay::Look(Snapshot& s) {
+    // The snapshot's buffers are kept from the one it replaces: looking allocates nothing once warm.
+    std::vector<CardView> cards = std::move(s.cards);
+    std::vector<PieceView> pieces = std::move(s.pieces);
+    s = Snapshot{};
+    cards.clear();
+    pieces.clear();
+    s.cards = std::move(cards);
+    s.pieces = std::move(pieces);
     s.frame = world_.FrameCount();
     s.ticks = world_.RealTicks();
     host::UiSystem::Of(world_).Refresh();
     const data::DataCenter* dc = data::DataCenter::InstanceOrNull();
-    if (host::SceneObject* win = world_.Find("PopFullPanel")) {
+    screens_.Run(world_);
+    if (host::SceneObject* win = screens_.Found(Screens::kWin)) {
         s.screen = Screen::Won;
         s.collect = SpotOf(FindBelow(*win, "CollectBtn"));
-    } else if (host::SceneObject* loss = world_.Find("PopUnFullPanel")) {
+    } else if (host::SceneObject* loss = screens_.Found(Screens::kLoss)) {
         s.screen = Screen::Lost;
         s.cont = SpotOf(FindBelow(*loss, "ContinueBtn"));
-    } else if (host::SceneObject* hud = world_.Find("GamePanel")) {
+    } else if (host::SceneObject* hud = screens_.Found(Screens::kHud)) {
         s.screen = Screen::Run;
         s.back = SpotOf(FindBelow(*hud, "BackBtn"));
-        if (host::SceneObject* touch = world_.Find("TouchArea")) {
+        if (host::SceneObject* touch = screens_.Found(Screens::kTouch)) {
             // A point in the lower part of the touch area, below the belt and the cups.
             const host::RectTransform* rt = host::RectTransform::Of(*touch);
             const host::Canvas* canvas = touch->GetComponentInParent<host::Canvas>();
@@ -106,17 +119,26 @@ Autoplay::Snapshot Autoplay::Look() {
                 s.touch.ok = host::UiSystem::Of(world_).Router().TopmostAt(s.touch.at) == touch;
             }
         }
-        if (host::SceneObject* carrier = world_.Find("ConveyorEnity")) {
+        if (host::SceneObject* carrier = screens_.Found(Screens::kCarrier)) {
             s.carrierX = carrier->Position().x;
             for (const host::SceneObject* p : carrier->Children()) {
                 if (!p->ActiveInHierarchy()) continue;
                 const host::BoxCollider* box = p->GetComponentInChildren<host::BoxCollider>();
                 PieceView v;
-                const float x = p->Position().x;
-                if (box != nullptr && box->WorldMax().x > box->WorldMin().x) {
-                    v.minX = box->WorldMin().x;
-                    v.maxX = box->WorldMax().x;
-                } else {
+                bool boxed = false;
+                if (box != nullptr) {
+                    // The world box once (WorldMin and WorldMax would each work it out again).
+                    const host::OrientedBox b = box->WorldBox();
+                    const host::Vec3 extent = b.Extent();
+                    const float minX = (b.center - extent).x, maxX = (b.center + extent).x;
+                    if (maxX > minX) {
+                        v.minX = minX;
+                        v.maxX = maxX;
+                        boxed = true;
+                    }
+                }
+                if (!boxed) {
+                    const float x = p->Position().x;
                     v.minX = x - 0.2f;
                     v.maxX = x + 0.2f;
                 }
@@ -131,13 +153,13 @@ Autoplay::Snapshot Autoplay::Look() {
                 s.pieces.push_back(v);
             }
         }
-        if (host::SceneObject* hammer = world_.Find("Hammer")) {
+        if (host::SceneObject* hammer = screens_.Found(Screens::kHammer)) {
             if (const auto* hc = hammer->GetComponent<gameplay::HammerControl>()) s.gear = hc->GearNum();
         }
         if (dc != nullptr && dc->GeaValue.size() >= 3) {
             s.strokeSeconds = kFall * dc->GeaValue[0] + kDwell * dc->GeaValue[1] + kRise * dc->GeaValue[2];
         }
-        if (host::SceneObject* cups = world_.Find("Cups")) {
+        if (host::SceneObject* cups = screens_.Found(Screens::kCups)) {
             const gameplay::CupControl* current = nullptr;
             std::size_t index = 0;
             for (std::size_t i = 0; i < cups->ChildCount(); ++i) {
@@ -153,7 +175,7 @@ Autoplay::Snapshot Autoplay::Look() {
                 s.cupLast = index + 1 == cups->ChildCount();
             }
         }
-    } else if (host::SceneObject* page = world_.Find("MainPagePanel")) {
+    } else if (host::SceneObject* page = screens_.Found(Screens::kMainPage)) {
         host::SceneObject* settings = FindBelow(*page, "SetPanel");
         s.screen = settings != nullptr ? Screen::Settings : Screen::MainPage;
         const auto* panel = page->GetComponent<My::UI::Panel::MainPagePanel>();
@@ -200,11 +222,10 @@ Autoplay::Snapshot Autoplay::Look() {
                     v.below = c.y < view.min.y + 20;
                     if (view.Contains(c)) v.button = SpotOf(button);
                 }
-                s.cards.push_back(v);
+                s.cards.push_back(std::move(v));
             }
         }
     }
-    return s;
 }
 
 const Autoplay::Snapshot* Autoplay::Seen() const {
@@ -287,10 +308,29 @@ void Autoplay::Drag(host::Vec2 from, host::Vec2 to) {
 }
 
 void Autoplay::BeforeStep() {
-    seen_.push_back(Look());
-    // Keep a second of history (the belt speed looks back from the snapshot acted on).
-    const std::int64_t keep = host::World::SecondsToTicks(1.0);
-    while (seen_.size() > 2 && seen_.back().ticks - seen_.front().ticks > keep) seen_.pop_front();
+    // A millisecond of slack, so steps of a fraction of the interval do not drift past it.
+    const std::int64_t interval = host::World::SecondsToTicks(settings_.lookSeconds) - 1'000'000;
+    if (seen_.empty() || world_.RealTicks() - seen_.back().ticks >= interval) {
+        Snapshot next;
+        if (!spare_.empty()) {
+            next = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        Look(next);
+        ++looks_;
+        seen_.push_back(std::move(next));
+        // Keep a second of history (the belt speed looks back from the snapshot acted on).
+        // A vector, not a deque: erasing at the front moves the snapshots'
+        // buffers along instead of freeing them, and the deque's blocks of
+        // two snapshots would be allocated anew every other look.
+        const std::int64_t keep = host::World::SecondsToTicks(1.0);
+        std::size_t drop = 0;
+        while (seen_.size() - drop > 2 && seen_.back().ticks - seen_[drop].ticks > keep) {
+            spare_.push_back(std::move(seen_[drop]));
+            ++drop;
+        }
+        seen_.erase(seen_.begin(), seen_.begin() + static_cast<std::ptrdiff_t>(drop));
+    }
 
     if (plan_.empty()) {
         if (const Snapshot* s = Seen()) Decide(*s);

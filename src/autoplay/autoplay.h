@@ -3,7 +3,10 @@
 // touch area, the panels' buttons, the cards of the main page's list), and
 // no faster than a person reacts: every decision is made from a snapshot of
 // the screen at least `reactionSeconds` old (150 ms by default), extrapolated
-// where a person would anticipate (the belt moves at a steady speed).
+// where a person would anticipate (the belt moves at a steady speed). It
+// takes a snapshot every `lookSeconds` (50 ms by default), not every frame:
+// a person does not take in each frame apart, and a look (a walk of the
+// scene, the belt's pieces' boxes, hit tests) costs a good part of a frame.
 //
 //   autoplay::Autoplay player(world, {.seed = 7});
 //   while (...) { player.BeforeStep(); world.Step(1.0 / 60); }
@@ -28,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/named_search.h"
 #include "host/input.h"
 #include "host/math.h"
 #include "host/random.h"
@@ -42,6 +46,7 @@ namespace autoplay {
 struct AutoplaySettings {
     std::uint64_t seed = 1;         // the player's own choices (the video), not the world's
     double reactionSeconds = 0.15;  // age of the snapshot decisions are made from
+    double lookSeconds = 0.05;      // time between two snapshots (0: one every frame)
     float videoChance = 0.25f;      // chance per main-page visit to watch the rewarded video
 };
 
@@ -58,6 +63,7 @@ public:
     void BeforeStep();
 
     std::uint64_t EventsSent() const { return sent_; }
+    std::uint64_t Looks() const { return looks_; }  // snapshots taken so far
     bool Holding() const { return holding_; }
 
 private:
@@ -97,7 +103,11 @@ private:
         bool hasCup = false, cupFull = false, cupLast = false;
     };
 
-    Snapshot Look();
+    // The objects a snapshot starts from (screens_'s names, in this order).
+    struct Screens {
+        enum : std::size_t { kWin, kLoss, kHud, kTouch, kCarrier, kHammer, kCups, kMainPage };
+    };
+    void Look(Snapshot& s);        // fills `s` anew, keeping its buffers
     const Snapshot* Seen() const;  // the newest snapshot old enough to act on
     void Decide(const Snapshot& s);
     void DecideMainPage(const Snapshot& s);
@@ -116,7 +126,9 @@ private:
     AutoplaySettings settings_;
     host::Random rng_;
     PointerSink sink_;
-    std::deque<Snapshot> seen_;
+    std::vector<Snapshot> seen_;   // oldest first
+    std::vector<Snapshot> spare_;  // dropped snapshots, their buffers kept for the next look
+    NamedSearch screens_;
     struct Planned {
         std::uint64_t frame;
         host::PointerEvent event;
@@ -126,6 +138,7 @@ private:
     host::Vec2 holdAt_;
     std::uint64_t lastActionFrame_ = 0;  // a UI press waits to see this frame's outcome
     std::uint64_t sent_ = 0;
+    std::uint64_t looks_ = 0;
     // Per main-page visit.
     bool visitDecided_ = false;
     bool watchVideo_ = false;

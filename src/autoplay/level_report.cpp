@@ -70,20 +70,24 @@ void LevelTracker::AfterStep(const host::World& world) {
     const data::DataCenter* dc = data::DataCenter::InstanceOrNull();
     if (dc == nullptr) return;
     Phase now = Phase::Other;
-    if (world.Find("PopFullPanel") != nullptr) {
+    screens_.Run(world);  // its names: the win popup, the loss popup, the HUD, the main page
+    if (screens_.Found(0) != nullptr) {
         now = Phase::Won;
-    } else if (world.Find("PopUnFullPanel") != nullptr) {
+    } else if (screens_.Found(1) != nullptr) {
         now = Phase::Lost;
-    } else if (world.Find("GamePanel") != nullptr) {
+    } else if (screens_.Found(2) != nullptr) {
         now = Phase::Run;
-    } else if (world.Find("MainPagePanel") != nullptr) {
+    } else if (screens_.Found(3) != nullptr) {
         now = Phase::MainPage;
     }
-    const std::string group = dc->ObjGrpID + "/" + dc->ObjGrpUpgNum;
     // A change of group or upgrade number between two main-page frames is a
     // purchase; the one a win makes happens as the popup is left.
-    if (now == Phase::MainPage && phase_ == Phase::MainPage && group != lastGroup_) ++pendingUpgrades_;
-    lastGroup_ = group;
+    const bool changed = dc->ObjGrpID != lastGroup_ || dc->ObjGrpUpgNum != lastUpgrade_;
+    if (now == Phase::MainPage && phase_ == Phase::MainPage && changed) ++pendingUpgrades_;
+    if (changed) {
+        lastGroup_ = dc->ObjGrpID;
+        lastUpgrade_ = dc->ObjGrpUpgNum;
+    }
 
     if (now == phase_) return;
     if (now == Phase::Run && phase_ != Phase::Run) {

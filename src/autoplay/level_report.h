@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/named_search.h"
+
 namespace host {
 class World;
 }
@@ -55,9 +57,10 @@ private:
     Phase phase_ = Phase::Other;
     std::int64_t startTicks_ = 0;
     std::int64_t goldAtWin_ = 0;
-    std::string lastGroup_;  // "<group>/<upgrade number>" as last seen
+    std::string lastGroup_, lastUpgrade_;  // the group and its upgrade number as last seen
     int pendingUpgrades_ = 0;
     LevelReport report_;
+    NamedSearch screens_{"PopFullPanel", "PopUnFullPanel", "GamePanel", "MainPagePanel"};
 };
 
 }  // namespace autoplay

@@ -1,11 +1,13 @@
-// Offscreen drawing on an RGBA surface with SDL's software renderer; PNGs
-// through stb_image_write.
+// Offscreen drawing on an opaque 32-bit surface with SDL's software
+// renderer; PNGs through stb_image_write.
 #include "backend/offscreen.h"
 
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/error.h"
 #include "host/log.h"
@@ -18,8 +20,10 @@ OffscreenRenderer::OffscreenRenderer(int width, int height) : width_(width), hei
         throw host::GameError("offscreen picture of " + std::to_string(width) + " x " + std::to_string(height) +
                               " pixels refused (1 to 16384 a side)");
     }
-    // Bytes R, G, B, A in memory on every byte order: what a PNG wants.
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // An opaque picture: 32-bit pixels with no alpha channel (SDL's blended
+    // rectangle fills into it take a path about twice as fast as into RGBA);
+    // converted to RGBA bytes when read or saved.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     if (surface_ == nullptr) throw host::GameError(std::string("offscreen surface: ") + SDL_GetError());
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (renderer_ == nullptr) {
@@ -39,25 +43,24 @@ OffscreenRenderer::~OffscreenRenderer() {
 void OffscreenRenderer::Draw(const host::DrawList& list) {
     painter_->Draw(list);
     SDL_RenderFlush(renderer_);  // SDL batches render calls: write them into the surface now
-    // Blending into the surface leaves alpha a little short of opaque
-    // (integer rounding); a screenshot is an opaque picture.
-    auto* px = static_cast<std::uint8_t*>(surface_->pixels);
-    for (int y = 0; y < height_; ++y) {
-        std::uint8_t* row = px + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
-        for (int x = 0; x < width_; ++x) row[x * 4 + 3] = 255;
-    }
 }
 
 Rgba OffscreenRenderer::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
     const auto* row =
         static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
-    const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * 4;
-    return {p[0], p[1], p[2], p[3]};
+    std::uint32_t value = 0;
+    std::memcpy(&value, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof value);
+    Rgba out{0, 0, 0, 255};
+    SDL_GetRGB(value, surface_->format, &out.r, &out.g, &out.b);
+    return out;
 }
 
 bool OffscreenRenderer::SavePng(const std::filesystem::path& file) const {
-    if (stbi_write_png(file.string().c_str(), width_, height_, 4, surface_->pixels, surface_->pitch) == 0) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+    const bool converted = SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels,
+                                             surface_->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4) == 0;
+    if (!converted || stbi_write_png(file.string().c_str(), width_, height_, 4, rgba.data(), width_ * 4) == 0) {
         host::log::Error("screenshot not written: \"" + file.string() + "\"");
         return false;
     }

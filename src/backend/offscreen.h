@@ -1,6 +1,7 @@
-// Offscreen drawing: a draw list painted into an RGBA picture in memory with
+// Offscreen drawing: a draw list painted into an opaque picture in memory with
 // SDL's software renderer (no display, no window; fine under
-// SDL_VIDEODRIVER=dummy), read back pixel by pixel or saved as a PNG.
+// SDL_VIDEODRIVER=dummy), read back pixel by pixel (RGBA, alpha 255) or saved
+// as an RGBA PNG.
 //
 //   backend::OffscreenRenderer shot(540, 960);   // throws host::GameError when SDL cannot make it
 //   shot.Draw(list);

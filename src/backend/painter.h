@@ -12,6 +12,16 @@
 //
 // The logical screen is scaled uniformly to fit the renderer's output and
 // centred; the bars beside it are black. Main thread only.
+//
+// Cheap paths where the picture allows them (SDL's software renderer
+// rasterises triangles pixel by pixel, several times slower than its
+// rectangle fills and copies): an upright rectangle is a rectangle fill, an
+// upright sprite a texture copy, and opaque pixels are copied without
+// blending. A sprite drawn scaled at the same size in two frames in a row
+// (a background, a piece on the belt) is scaled once into a texture of
+// that size, kept while it is drawn, and copied pixel for pixel after that.
+// A first command that paints the whole output opaquely (a sky) saves the
+// clear under it.
 #pragma once
 
 #include <cstddef>
@@ -41,11 +51,33 @@ public:
     SDL_Renderer* Renderer() const { return renderer_; }
     std::size_t CachedTextures() const { return textures_.size(); }
     std::size_t CachedGlyphs() const { return glyphs_.size(); }
+    std::size_t CachedScaledSprites() const;  // scaled copies built and kept
 
 private:
     struct TextureEntry {
         std::shared_ptr<const host::Texture> keep;  // holds the key's address for the entry's life
         SDL_Texture* texture = nullptr;             // null: the placeholder
+        bool opaque = false;                        // every pixel's alpha is 255
+    };
+    // A sprite copy in output pixels: the texture's part and the size it is drawn at.
+    struct ScaledKey {
+        const host::Texture* texture;
+        int srcX, srcY, srcW, srcH;
+        int dstW, dstH;
+        bool flipX, flipY;
+        friend bool operator==(const ScaledKey& a, const ScaledKey& b) {
+            return a.texture == b.texture && a.srcX == b.srcX && a.srcY == b.srcY && a.srcW == b.srcW &&
+                   a.srcH == b.srcH && a.dstW == b.dstW && a.dstH == b.dstH && a.flipX == b.flipX && a.flipY == b.flipY;
+        }
+    };
+    struct ScaledKeyHash {
+        std::size_t operator()(const ScaledKey& k) const;
+    };
+    struct ScaledEntry {
+        std::shared_ptr<const host::Texture> keep;
+        SDL_Texture* texture = nullptr;  // null until it is drawn a second frame in a row
+        std::uint64_t lastFrame = 0;
+        bool failed = false;  // could not be built: drawn the slow way
     };
     struct GlyphKey {
         const host::Font* font;
@@ -66,20 +98,31 @@ private:
     void Transform(const host::DrawList& list);
     void ApplyClip(const host::DrawList& list, std::uint32_t clip);
     void FillConvex(const host::Vec2* points, std::size_t n, host::Color color);
+    bool CoversOutput(const host::DrawCommand& c);  // paints every output pixel opaquely
     void DrawShape(const host::DrawCommand& c);
     void DrawSprite(const host::DrawCommand& c);
+    bool CopySprite(const host::DrawCommand& c, TextureEntry& entry);  // false: not an upright copy
+    SDL_Texture* ScaledFor(const ScaledKey& key, const TextureEntry& entry);
+    void DropScaled(bool all);
+    void SetDrawBlend(bool blend);
+    // The texture decoded and uploaded once (its entry's texture null when that failed).
+    TextureEntry* EntryFor(const std::shared_ptr<const host::Texture>& texture);
     void DrawText(const host::DrawList& list, const host::DrawCommand& c);
-    SDL_Texture* TextureFor(const std::shared_ptr<const host::Texture>& texture);
     SDL_Texture* Placeholder();
     const GlyphEntry& GlyphFor(const std::shared_ptr<const host::Font>& font, std::uint32_t glyph, int size);
     void DropGlyphs();
 
     SDL_Renderer* renderer_;
     float scale_ = 1, offsetX_ = 0, offsetY_ = 0;  // logical pixels to output pixels
+    int outW_ = 0, outH_ = 0;                      // the output's size in pixels
     bool clipEmpty_ = false;
     std::uint32_t clip_ = UINT32_MAX;
     std::unordered_map<const host::Texture*, TextureEntry> textures_;
     std::unordered_map<GlyphKey, GlyphEntry, GlyphKeyHash> glyphs_;
+    std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaled_;
+    std::size_t scaledPixels_ = 0;                          // in the built scaled copies
+    std::uint64_t frame_ = 0;                               // Draw calls so far
+    int drawBlend_ = -1;                                    // the renderer's draw blend mode as last set (-1: unknown)
     std::vector<std::shared_ptr<const host::Font>> fonts_;  // keep the glyph keys' fonts alive
     SDL_Texture* placeholder_ = nullptr;
     std::vector<host::Vec2> outline_;   // scratch

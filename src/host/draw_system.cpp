@@ -86,7 +86,7 @@ void DrawSystem::Build(DrawList& list) {
         mapping_.pixelsPerUnit = logical.y / (2 * cam->orthographicSize);
         list.SetClearColor({cam->backgroundColor.x, cam->backgroundColor.y, cam->backgroundColor.z, 1});
         list.SetKey(DrawList::kSceneLayer, 0);
-        for (const SceneObject* root : world_.Roots()) AddObject(*root, list);
+        for (const SceneObject* root : world_.Roots()) AddObject(*root, nullptr, list);
     } else if (!warnedNoCamera_) {
         warnedNoCamera_ = true;
         log::Warning("drawing: no active orthographic camera \"Main Camera\"; the scene is not drawn");
@@ -125,8 +125,16 @@ DrawSystem::RendererKind DrawSystem::KindOf(const Component& c) {
     return kind;
 }
 
-void DrawSystem::AddObject(const SceneObject& o, DrawList& list) {
+void DrawSystem::AddObject(const SceneObject& o, const Pose* parent, DrawList& list) {
     if (!o.ActiveInHierarchy()) return;  // nor are its children
+    Pose pose;
+    if (parent == nullptr) {
+        pose = {o.LocalRotation(), o.LocalScale(), o.LocalPosition()};
+    } else {
+        pose.position = parent->rotation * Scale(parent->scale, o.LocalPosition()) + parent->position;
+        pose.rotation = parent->rotation * o.LocalRotation();
+        pose.scale = Scale(parent->scale, o.LocalScale());
+    }
     for (const auto& c : o.Components()) {
         const RendererKind kind = KindOf(*c);
         if (kind == RendererKind::None) continue;
@@ -134,21 +142,33 @@ void DrawSystem::AddObject(const SceneObject& o, DrawList& list) {
         if (!r.IsDrawn()) continue;
         list.SetKey(DrawList::kSceneLayer, r.sortingOrder);
         switch (kind) {
-            case RendererKind::Shape: AddShape(static_cast<const ShapeRenderer&>(r), list); break;
-            case RendererKind::Sprite: AddSprite(static_cast<const SpriteRenderer&>(r), list); break;
-            case RendererKind::Text: AddText(static_cast<const TextRenderer&>(r), list); break;
+            case RendererKind::Shape: AddShape(static_cast<const ShapeRenderer&>(r), pose, list); break;
+            case RendererKind::Sprite: AddSprite(static_cast<const SpriteRenderer&>(r), pose, list); break;
+            case RendererKind::Text: AddText(static_cast<const TextRenderer&>(r), pose, list); break;
             case RendererKind::None: break;
         }
     }
-    for (const SceneObject* child : o.Children()) AddObject(*child, list);
+    for (const SceneObject* child : o.Children()) AddObject(*child, &pose, list);
 }
 
-bool DrawSystem::ScreenQuad(const Renderer& r, Vec2 (&quad)[4]) {
-    // As Renderer::WorldGeometry, with the world pose read once for the four corners.
-    const SceneObject& o = r.Object();
-    const Vec3 at = o.Position(), scale = o.LossyScale();
-    const Quat rot = o.Rotation();
+bool DrawSystem::ScreenQuad(const Renderer& r, const Pose& pose, Vec2 (&quad)[4]) {
+    // As Renderer::WorldGeometry, with the world pose of the walk.
+    const Vec3 at = pose.position, scale = pose.scale;
+    const Quat rot = pose.rotation;
     const LocalRect b = r.LocalBounds();
+    // Most of a full belt lies off the screen: a circle round the object's
+    // origin that holds every corner however it is turned (the farthest
+    // corner is no farther than the box's middle plus half its diagonal; a
+    // pixel to spare for rounding) culls those without turning a corner.
+    const float middle = Scale(scale, Vec3{(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, 0}).Magnitude();
+    const float half = Scale(scale, Vec3{(b.max.x - b.min.x) * 0.5f, (b.max.y - b.min.y) * 0.5f, 0}).Magnitude();
+    const float reach = (middle + half) * mapping_.pixelsPerUnit * 1.001f + 1;
+    const Vec2 m = mapping_.ToScreen(at);
+    const Vec2 screen = mapping_.logicalSize;
+    if (m.x + reach <= 0 || m.x - reach >= screen.x || m.y + reach <= 0 || m.y - reach >= screen.y) {
+        ++stats_.culled;
+        return false;
+    }
     const Vec3 local[4] = {{b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0}, {b.max.x, b.max.y, 0}, {b.min.x, b.max.y, 0}};
     for (int i = 0; i < 4; ++i) quad[i] = mapping_.ToScreen(rot * Scale(scale, local[i]) + at);
     if (OnScreen(BoundsOfQuad(quad), mapping_.logicalSize)) return true;
@@ -156,10 +176,10 @@ bool DrawSystem::ScreenQuad(const Renderer& r, Vec2 (&quad)[4]) {
     return false;
 }
 
-void DrawSystem::AddShape(const ShapeRenderer& r, DrawList& list) {
+void DrawSystem::AddShape(const ShapeRenderer& r, const Pose& pose, DrawList& list) {
     if (r.size.x <= 0 || r.size.y <= 0) return;
     Vec2 q[4];
-    if (!ScreenQuad(r, q)) return;
+    if (!ScreenQuad(r, pose, q)) return;
     ++stats_.drawn;
     const Color tint = r.TintColor();
     const Material* m = r.DrawnMaterial();
@@ -181,13 +201,13 @@ void DrawSystem::AddShape(const ShapeRenderer& r, DrawList& list) {
     }
 }
 
-void DrawSystem::AddSprite(const SpriteRenderer& r, DrawList& list) {
+void DrawSystem::AddSprite(const SpriteRenderer& r, const Pose& pose, DrawList& list) {
     const Sprite* sprite = r.sprite.get();
     if (sprite == nullptr || !sprite->texture || sprite->texture->width <= 0 || sprite->texture->height <= 0) return;
     const Vec2 size = r.LocalSize();
     if (size.x <= 0 || size.y <= 0) return;
     Vec2 q[4];
-    if (!ScreenQuad(r, q)) return;
+    if (!ScreenQuad(r, pose, q)) return;
     ++stats_.drawn;
     const float tw = static_cast<float>(sprite->texture->width), th = static_cast<float>(sprite->texture->height);
     // Sprite rectangles count y up from the texture's bottom; texture coordinates count it down from the top.
@@ -208,9 +228,9 @@ const std::shared_ptr<const Font>& DrawSystem::TextFont() {
     return font_;
 }
 
-void DrawSystem::AddText(const TextRenderer& r, DrawList& list) {
+void DrawSystem::AddText(const TextRenderer& r, const Pose& pose, DrawList& list) {
     if (r.text.empty() || !(r.fontSize > 0)) return;
-    const Vec3 scale = r.Object().LossyScale();
+    const Vec3 scale = pose.scale;
     const float ppu = mapping_.pixelsPerUnit;
     const float xs = std::fabs(scale.x) * ppu, ys = std::fabs(scale.y) * ppu;
     const float lineHeight = r.fontSize * ys;
@@ -229,7 +249,7 @@ void DrawSystem::AddText(const TextRenderer& r, DrawList& list) {
         LayoutBoxes(r.text, em, options, layout_);
     }
     // The box around the object's origin at its pivot; the lines centred in it vertically.
-    const Vec2 origin = mapping_.ToScreen(r.Object().Position());
+    const Vec2 origin = mapping_.ToScreen(pose.position);
     const float boxW = options.boxWidth > 0 ? options.boxWidth : layout_.width;
     const float boxH = std::max(r.size.y, r.fontSize) * ys;
     const float left = origin.x - r.pivot.x * boxW;

@@ -109,3 +109,28 @@ TEST_F(AutoplayLimits, EventsStayOnTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The look cadence on an empty world (a snapshot of nothing costs the same
+// walk as one of the game): one look per interval, not one per frame.
+TEST(AutoplayLooks, TakesASnapshotOncePerLookIntervalNotEveryFrame) {
+    const struct {
+        double lookSeconds;
+        std::uint64_t looksIn60Frames;
+    } cases[] = {{0.05, 20}, {0.1, 10}, {0, 60}, {1.0 / 60, 60}};
+    for (const auto& c : cases) {
+        host::testing::TestWorld tw;
+        autoplay::AutoplaySettings settings;
+        settings.lookSeconds = c.lookSeconds;
+        autoplay::Autoplay player(tw.world(), settings);
+        for (int i = 0; i < 60; ++i) {
+            player.BeforeStep();
+            tw.Step();
+        }
+        EXPECT_EQ(player.Looks(), c.looksIn60Frames) << c.lookSeconds;
+        EXPECT_EQ(player.EventsSent(), 0u);
+    }
+}
+
+}  // namespace

@@ -8,7 +8,9 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,18 @@ TEST(Offscreen, ARectangleFillsItsPixelsOnly) {
     EXPECT_EQ(shot.Pixel(35, 62), kBackground);
 }
 
+TEST(Offscreen, RectanglesWithCornersThatAreNoNumberDrawNothingAndEndlessOnesStopAtTheEdge) {
+    TestWorld tw;
+    OffscreenRenderer shot(108, 192);
+    DrawList list = BlackList();
+    list.AddRect({std::nanf(""), 0, 500, 500}, Color{0, 1, 0});
+    list.AddRect({500, 0, std::numeric_limits<float>::infinity(), 500}, Color{1, 0, 0});
+    shot.Draw(list);
+    EXPECT_EQ(shot.Pixel(10, 10), kBackground);
+    EXPECT_EQ(shot.Pixel(60, 10), kRed);
+    EXPECT_EQ(shot.Pixel(107, 10), kRed);
+}
+
 TEST(Offscreen, ACircleLeavesItsBoxCornersEmpty) {
     TestWorld tw;
     OffscreenRenderer shot(108, 192);
@@ -155,6 +169,101 @@ TEST(Offscreen, SpritesShowTheirTextureTinted) {
     EXPECT_EQ(shot.Pixel(70, 20), kBlue);
     EXPECT_EQ(shot.Pixel(40, 120), kBackground);  // red times cyan is black
     EXPECT_EQ(shot.GetPainter().CachedTextures(), 1u);
+}
+
+// The split texture (left half red, right half blue) as a fixture's asset.
+class OffscreenSprite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tw.UseTempAssets();
+        tw.Asset("Textures/split.png", SplitPng(8, 8));
+        tex = host::Resources::LoadTexture("Textures/split");
+        ASSERT_TRUE(tex);
+    }
+    TestWorld tw;
+    std::shared_ptr<const host::Texture> tex;
+};
+
+TEST_F(OffscreenSprite, AScaledSpriteDrawnInTwoFramesInARowIsCopiedFromOneScaledCopyWithTheSamePixels) {
+    OffscreenRenderer shot(108, 192);
+    DrawList list = BlackList();
+    list.AddSprite(tex, {0, 0, 800, 400}, {0, 0, 1, 1}, Color::White());  // pixels 0..80 x 0..40
+    shot.Draw(list);
+    EXPECT_EQ(shot.GetPainter().CachedScaledSprites(), 0u);
+    const Rgba left = shot.Pixel(10, 20), right = shot.Pixel(70, 20), below = shot.Pixel(40, 45);
+    EXPECT_EQ(left, kRed);
+    EXPECT_EQ(right, kBlue);
+    for (int frame = 0; frame < 3; ++frame) {
+        shot.Draw(list);
+        EXPECT_EQ(shot.GetPainter().CachedScaledSprites(), 1u);
+        EXPECT_EQ(shot.Pixel(10, 20), left);
+        EXPECT_EQ(shot.Pixel(70, 20), right);
+        EXPECT_EQ(shot.Pixel(40, 45), below);
+    }
+    // A size no longer drawn is dropped after a while.
+    DrawList empty = BlackList();
+    for (int frame = 0; frame < 40; ++frame) shot.Draw(empty);
+    EXPECT_EQ(shot.GetPainter().CachedScaledSprites(), 0u);
+}
+
+TEST_F(OffscreenSprite, AMirroredSpriteShowsMirroredInEveryFrame) {
+    OffscreenRenderer shot(108, 192);
+    DrawList list = BlackList();
+    // Texture coordinates running right to left and bottom to top.
+    const host::Vec2 quad[4] = {{0, 400}, {800, 400}, {800, 0}, {0, 0}};
+    const host::Vec2 uv[4] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+    list.AddSpriteQuad(tex, quad, uv, Color::White());
+    for (int frame = 0; frame < 3; ++frame) {
+        shot.Draw(list);
+        EXPECT_EQ(shot.Pixel(10, 20), kBlue) << frame;
+        EXPECT_EQ(shot.Pixel(70, 20), kRed) << frame;
+    }
+}
+
+TEST_F(OffscreenSprite, ATurnedSpriteIsDrawnThroughItsTriangles) {
+    OffscreenRenderer shot(108, 192);
+    DrawList list = BlackList();
+    // The square turned an eighth: its left (red) half towards the top-left.
+    const host::Vec2 quad[4] = {{0, 400}, {400, 800}, {800, 400}, {400, 0}};
+    const host::Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    list.AddSpriteQuad(tex, quad, uv, Color::White());
+    shot.Draw(list);
+    shot.Draw(list);
+    EXPECT_EQ(shot.Pixel(25, 25), kRed);
+    EXPECT_EQ(shot.Pixel(55, 55), kBlue);
+    EXPECT_EQ(shot.Pixel(5, 5), kBackground);
+    EXPECT_EQ(shot.GetPainter().CachedScaledSprites(), 0u);
+}
+
+TEST_F(OffscreenSprite, AnOpaqueSpriteOverTheWholeScreenHidesTheClearAndATranslucentOneShowsIt) {
+    OffscreenRenderer shot(108, 192);
+    DrawList list;
+    list.SetClearColor(Color{0, 1, 0});
+    list.AddSprite(tex, {-100, -100, 1280, 2120}, {0, 0, 1, 1}, Color::White());
+    shot.Draw(list);
+    EXPECT_EQ(shot.Pixel(2, 2), kRed);
+    EXPECT_EQ(shot.Pixel(105, 189), kBlue);
+    DrawList seeThrough;
+    seeThrough.SetClearColor(Color{0, 1, 0});
+    seeThrough.AddSprite(tex, {-100, -100, 1280, 2120}, {0, 0, 1, 1}, Color{1, 1, 1, 0.5f});
+    shot.Draw(seeThrough);
+    const Rgba p = shot.Pixel(2, 2);
+    EXPECT_NEAR(p.r, 128, 2);
+    EXPECT_NEAR(p.g, 128, 2);
+    EXPECT_EQ(p.a, 255);
+}
+
+TEST_F(OffscreenSprite, ABackgroundSpriteWiderThanTheScreenSpillsIntoTheBars) {
+    // Letterboxed: the sprite covers more than the logical screen; as before, it is not cut at its edge.
+    OffscreenRenderer shot(200, 192);
+    DrawList list = BlackList();
+    list.AddSprite(tex, {-100, 0, 1280, 1920}, {0, 0, 1, 1}, Color::White());
+    shot.Draw(list);
+    shot.Draw(list);
+    // The logical screen is 108 x 192 pixels from x = 46; the sprite 128 wide from x = 36.
+    EXPECT_EQ(shot.Pixel(40, 100), kRed);        // in the left bar
+    EXPECT_EQ(shot.Pixel(160, 100), kBlue);      // in the right bar
+    EXPECT_EQ(shot.Pixel(2, 100), kBackground);  // the bars are black beyond the sprite
 }
 
 TEST(Offscreen, ATextureThatCannotBeDecodedDrawsACheckerWithOneErrorLine) {

@@ -126,10 +126,44 @@ TEST(DrawSystem, RotationTurnsTheQuad) {
     ExpectNear(list.Commands()[0].quad[1], {540 + 48, 960 - 192});
 }
 
+TEST(DrawSystem, NestedObjectsGiveExactlyTheCornersOfTheirWorldGeometry) {
+    // The pass works each pose out from its parent's on the way down: the
+    // floats must be the ones SceneObject's own transforms give.
+    TestWorld tw;
+    AddCamera(tw, {0.3f, -0.2f, -10});
+    SceneObject* parent = nullptr;
+    std::vector<ShapeRenderer*> shapes;
+    for (int depth = 0; depth < 6; ++depth) {
+        SceneObject* o = tw->CreateObject("level" + std::to_string(depth), parent);
+        o->SetLocalPosition({0.17f * static_cast<float>(depth) - 0.3f, 0.21f, 0.1f});
+        o->SetLocalEulerAngles({depth == 3 ? 20.f : 0.f, 0, 13.7f * static_cast<float>(depth + 1)});
+        o->SetLocalScale({1.1f, 0.93f + 0.02f * static_cast<float>(depth), 1});
+        if (depth % 2 == 1) {
+            auto* r = o->AddComponent<ShapeRenderer>();
+            r->size = {0.7f, 0.3f};
+            shapes.push_back(r);
+        }
+        parent = o;
+    }
+    DrawList list;
+    DrawSystem& draw = DrawSystem::Of(tw.world());
+    draw.Build(list);
+    ASSERT_EQ(list.Size(), shapes.size());
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const host::WorldQuad w = shapes[i]->WorldGeometry();
+        for (int k = 0; k < 4; ++k) {
+            const Vec2 want = draw.Mapping().ToScreen(w.corners[k]);
+            EXPECT_EQ(list.Commands()[i].quad[k].x, want.x) << i << " corner " << k;
+            EXPECT_EQ(list.Commands()[i].quad[k].y, want.y) << i << " corner " << k;
+        }
+    }
+}
+
 struct CullCase {
     const char* name;
     host::Vec3 at;
     bool drawn;
+    float turn = 0;  // degrees about z
 };
 
 class DrawCulling : public ::testing::TestWithParam<CullCase> {};
@@ -137,7 +171,9 @@ class DrawCulling : public ::testing::TestWithParam<CullCase> {};
 TEST_P(DrawCulling, OnlyBoxesTouchingTheScreenAreDrawn) {
     TestWorld tw;
     AddCamera(tw);
-    AddShape(tw, "Box", GetParam().at, host::ShapeKind::Rectangle, {1, 1});
+    AddShape(tw, "Box", GetParam().at, host::ShapeKind::Rectangle, {1, 1})
+        ->Object()
+        .SetLocalEulerAngles({0, 0, GetParam().turn});
     DrawList list;
     auto& draw = DrawSystem::Of(tw.world());
     draw.Build(list);
@@ -151,7 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CullCase{"Centre", {0, 0, 0}, true}, CullCase{"PokesInLeft", {-3.2f, 0, 0}, true},
                       CullCase{"OffLeft", {-3.4f, 0, 0}, false},
                       CullCase{"OffRightStartPoint", {3.8f, -0.88f, 0}, false}, CullCase{"OffTop", {0, 5.6f, 0}, false},
-                      CullCase{"PokesInBottom", {0, -5.4f, 0}, true}, CullCase{"DepthIgnored", {0, 0, 50}, true}),
+                      CullCase{"PokesInBottom", {0, -5.4f, 0}, true}, CullCase{"DepthIgnored", {0, 0, 50}, true},
+                      // Turned an eighth, the box's corner reaches 0.707 from its middle.
+                      CullCase{"TurnedCornerPokesInLeft", {-3.45f, 0, 0}, true, 45},
+                      CullCase{"TurnedOffLeft", {-3.6f, 0, 0}, false, 45},
+                      CullCase{"TurnedCornerPokesInTop", {1, 5.65f, 0}, true, 45}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DrawSystem, InactiveObjectsHiddenAndDisabledRenderersAreNotDrawn) {
