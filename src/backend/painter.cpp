@@ -136,15 +136,28 @@ void Painter::Transform(const host::DrawList& list) {
 void Painter::Draw(const host::DrawList& list) {
     ++frame_;
     Transform(list);
+    const host::Vec2 logical = list.LogicalSize();
+    bars_ = scale_ > 0 && (offsetX_ >= 0.5f || offsetY_ >= 0.5f);
+    if (bars_) {
+        // Whole output pixels whose centres lie on the logical screen.
+        const int x0 = static_cast<int>(std::lround(offsetX_));
+        const int y0 = static_cast<int>(std::lround(offsetY_));
+        const int x1 = static_cast<int>(std::lround(offsetX_ + logical.x * scale_));
+        const int y1 = static_cast<int>(std::lround(offsetY_ + logical.y * scale_));
+        screen_[0] = x0;
+        screen_[1] = y0;
+        screen_[2] = std::max(0, x1 - x0);
+        screen_[3] = std::max(0, y1 - y0);
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     clip_ = 0;
     clipEmpty_ = false;
     drawBlend_ = -1;
     SetDrawBlend(false);
     const SDL_Color bg = ToSdl(list.ClearColor());
-    if (scale_ > 0 && !list.Commands().empty() && CoversOutput(list.Commands().front())) {
+    if (!bars_ && scale_ > 0 && !list.Commands().empty() && CoversOutput(list.Commands().front())) {
         // Nothing of the clear would show.
-    } else if (scale_ > 0 && offsetX_ < 0.5f && offsetY_ < 0.5f) {
+    } else if (!bars_ && scale_ > 0) {
         // No bars: the background is the clear (one fill of the output, not two).
         SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
         SDL_RenderClear(renderer_);
@@ -153,10 +166,10 @@ void Painter::Draw(const host::DrawList& list) {
         SDL_RenderClear(renderer_);
         if (!(scale_ > 0)) return;
         SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-        const host::Vec2 logical = list.LogicalSize();
         const SDL_FRect screen{offsetX_, offsetY_, logical.x * scale_, logical.y * scale_};
         SDL_RenderFillRectF(renderer_, &screen);
     }
+    SetClip(nullptr);
 
     for (const host::DrawCommand& c : list.Commands()) {
         ApplyClip(list, c.clip);
@@ -176,8 +189,7 @@ void Painter::ApplyClip(const host::DrawList& list, std::uint32_t clip) {
     if (clip == clip_) return;
     clip_ = clip;
     if (clip == 0 || clip > list.Clips().size()) {
-        clipEmpty_ = false;
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        SetClip(nullptr);
         return;
     }
     const host::DrawRect& r = list.Clips()[clip - 1];
@@ -189,7 +201,27 @@ void Painter::ApplyClip(const host::DrawList& list, std::uint32_t clip) {
     clipEmpty_ = x1 <= x0 || y1 <= y0;
     if (clipEmpty_) return;
     const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-    SDL_RenderSetClipRect(renderer_, &rect);
+    SetClip(&rect);
+}
+
+void Painter::SetClip(const SDL_Rect* rect) {
+    clipEmpty_ = false;
+    if (!bars_) {
+        SDL_RenderSetClipRect(renderer_, rect);
+        return;
+    }
+    const SDL_Rect screen{screen_[0], screen_[1], screen_[2], screen_[3]};
+    if (rect == nullptr) {
+        clipEmpty_ = screen.w <= 0 || screen.h <= 0;
+        if (!clipEmpty_) SDL_RenderSetClipRect(renderer_, &screen);
+        return;
+    }
+    SDL_Rect both;
+    if (SDL_IntersectRect(rect, &screen, &both) == SDL_FALSE) {
+        clipEmpty_ = true;
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, &both);
 }
 
 void Painter::FillConvex(const host::Vec2* points, std::size_t n, host::Color color) {

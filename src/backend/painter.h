@@ -35,6 +35,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_Rect;
 
 namespace backend {
 
@@ -117,6 +118,11 @@ private:
     int outW_ = 0, outH_ = 0;                      // the output's size in pixels
     bool clipEmpty_ = false;
     std::uint32_t clip_ = UINT32_MAX;
+    // Letterboxed: bars beside or above the logical screen, which nothing may paint into;
+    // screen_ is the screen's whole output pixels, the clip of every command.
+    bool bars_ = false;
+    int screen_[4] = {0, 0, 0, 0};       // x, y, width, height
+    void SetClip(const SDL_Rect* rect);  // intersected with screen_ when there are bars
     std::unordered_map<const host::Texture*, TextureEntry> textures_;
     std::unordered_map<GlyphKey, GlyphEntry, GlyphKeyHash> glyphs_;
     std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaled_;

@@ -253,17 +253,20 @@ TEST_F(OffscreenSprite, AnOpaqueSpriteOverTheWholeScreenHidesTheClearAndATranslu
     EXPECT_EQ(p.a, 255);
 }
 
-TEST_F(OffscreenSprite, ABackgroundSpriteWiderThanTheScreenSpillsIntoTheBars) {
-    // Letterboxed: the sprite covers more than the logical screen; as before, it is not cut at its edge.
+TEST_F(OffscreenSprite, ABackgroundSpriteWiderThanTheScreenStopsAtTheBars) {
+    // Letterboxed: the sprite covers more than the logical screen; the bars stay black (as in the page).
     OffscreenRenderer shot(200, 192);
     DrawList list = BlackList();
     list.AddSprite(tex, {-100, 0, 1280, 1920}, {0, 0, 1, 1}, Color::White());
+    list.AddRect({-200, 900, 1480, 100}, Color{0, 1, 0});
     shot.Draw(list);
     shot.Draw(list);
     // The logical screen is 108 x 192 pixels from x = 46; the sprite 128 wide from x = 36.
-    EXPECT_EQ(shot.Pixel(40, 100), kRed);        // in the left bar
-    EXPECT_EQ(shot.Pixel(160, 100), kBlue);      // in the right bar
-    EXPECT_EQ(shot.Pixel(2, 100), kBackground);  // the bars are black beyond the sprite
+    EXPECT_EQ(shot.Pixel(40, 100), kBackground);   // in the left bar, under the sprite
+    EXPECT_EQ(shot.Pixel(160, 100), kBackground);  // in the right bar
+    EXPECT_EQ(shot.Pixel(40, 95), kBackground);    // the wide rectangle is cut at the screen too
+    EXPECT_EQ(shot.Pixel(47, 20), kRed);           // the screen's own pixels are drawn
+    EXPECT_EQ(shot.Pixel(152, 20), kBlue);
 }
 
 TEST(Offscreen, ATextureThatCannotBeDecodedDrawsACheckerWithOneErrorLine) {
