@@ -60,6 +60,9 @@ protected:
 
 private:
     friend class TriggerSystem;
+    // The volume for its object's world rotation, scale and position.
+    OrientedBox BoxAt(const Quat& q, Vec3 s, Vec3 p) const;
+
     std::uint32_t triggerSlot_ = UINT32_MAX;  // place in the trigger system's volume list
 };
 

@@ -78,14 +78,20 @@ private:
         SlotId id;
         std::uint64_t seq;
     };
-    // One volume's world placement in this phase.
+    // One volume's world placement in this phase: its bounds; the oriented
+    // box itself is made again from its object's pose for the few pairs that
+    // need the separating-axis test (a small record keeps the sweep in cache).
     struct Placed {
-        OrientedBox box;
         Vec3 lo, hi;
         const SceneObject* object;
         bool valid;  // takes part in this phase; otherwise lo.x is +infinity
         bool aligned;
         bool trigger;
+    };
+    // A place in the order along x, with its volume's lo.x beside it.
+    struct SortKey {
+        float lo;
+        std::uint32_t volume;
     };
     struct PairKey {
         std::uint64_t a, b;  // sequence numbers, a < b
@@ -99,6 +105,10 @@ private:
     using RefPair = std::pair<Ref<BoxCollider>, Ref<BoxCollider>>;
 
     void Place();
+    // The object's world rotation, scale and position in this phase.
+    const SceneObject::PoseMemo& PoseOf(const SceneObject& object);
+    // A placed volume's world box, from the pose memo of this phase.
+    OrientedBox BoxOf(std::uint32_t volume) const;
     void SortAlongX();
     void Sweep();
     void FindEntered();
@@ -108,12 +118,14 @@ private:
     std::size_t removed_ = 0;      // removed entries still in volumes_
     std::uint64_t nextSeq_ = 1;
     std::vector<Placed> placed_;        // parallel to volumes_
-    std::vector<std::uint32_t> order_;  // indices into volumes_, sorted by lo.x
+    std::vector<SortKey> order_;        // volumes_ by lo.x
     std::vector<std::uint32_t> remap_;  // old index -> new index while compacting
     std::size_t ordered_ = 0;           // volumes_[0, ordered_) are in order_
     std::vector<Found> found_;
     std::vector<PairKey> touching_, touchingScratch_;  // overlapping pairs, sorted
     std::vector<RefPair> entered_, queued_, queuedScratch_;
+    std::vector<const SceneObject*> chain_;  // scratch of PoseOf
+    std::uint64_t stamp_ = 0;                // this phase's pose stamp (unique across worlds)
     bool detect_ = true;
 };
 
