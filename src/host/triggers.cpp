@@ -25,6 +25,19 @@ void TriggerSystem::Add(BoxCollider* c) {
     if (c->triggerSlot_ != UINT32_MAX) return;
     c->triggerSlot_ = static_cast<std::uint32_t>(volumes_.size());
     volumes_.push_back({c, c->Id(), nextSeq_++});
+    if (volumes_.capacity() != reserved_) ReserveLists();
+}
+
+void TriggerSystem::ReserveLists() {
+    const std::size_t n = volumes_.capacity();
+    placed_.reserve(n);
+    order_.reserve(n);
+    remap_.reserve(n);
+    found_.reserve(n);
+    touching_.reserve(n);
+    touchingScratch_.reserve(n);
+    entered_.reserve(n);
+    reserved_ = n;
 }
 
 void TriggerSystem::Remove(BoxCollider* c) {

@@ -36,8 +36,11 @@
 // (insertion sort from the last frame's order, so coherent motion costs
 // O(n); falls back to an O(n log n) sort when much has moved); the sweep
 // then tests only the pairs whose x ranges overlap: O(n + pairs) on a belt.
-// Volumes that all share one x range (a column along y) cost O(n^2). Nothing
-// allocates once the lists have reached their sizes. On a belt (bench/host)
+// Volumes that all share one x range (a column along y) cost O(n^2). The
+// working lists grow when the volume list does (a volume joining), to as many
+// entries, so a frame allocates only when it finds more pairs than there are
+// volumes; once the volume list has reached its size (pieces pooled) nothing
+// allocates. On a belt (bench/host)
 // a frame with 960 volumes takes about 50 us, a tenth of testing every pair.
 // Main thread only.
 #pragma once
@@ -104,6 +107,8 @@ private:
     };
     using RefPair = std::pair<Ref<BoxCollider>, Ref<BoxCollider>>;
 
+    // Grows the working lists with the volume list's capacity.
+    void ReserveLists();
     void Place();
     // The object's world rotation, scale and position in this phase.
     const SceneObject::PoseMemo& PoseOf(const SceneObject& object);
@@ -126,6 +131,7 @@ private:
     std::vector<RefPair> entered_, queued_, queuedScratch_;
     std::vector<const SceneObject*> chain_;  // scratch of PoseOf
     std::uint64_t stamp_ = 0;                // this phase's pose stamp (unique across worlds)
+    std::size_t reserved_ = 0;               // volume capacity the working lists are reserved for
     bool detect_ = true;
 };
 
