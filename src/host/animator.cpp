@@ -222,6 +222,7 @@ void Animator::SetController(std::shared_ptr<const AnimationController> controll
     reported_.clear();
     params_.clear();
     targets_.clear();
+    selfPath_ = -1;
     blend_.clear();
     current_ = 0;
     next_ = -1;
@@ -245,6 +246,7 @@ void Animator::SetController(std::shared_ptr<const AnimationController> controll
 void Animator::Bind() {
     const AnimationController& c = *controller_;
     targets_.assign(c.paths.size(), ObjectRef());
+    selfPath_ = -1;
     for (std::size_t i = 0; i < c.paths.size(); ++i) {
         const std::string& path = c.paths[i];
         SceneObject* o = path.empty() ? &Object() : Object().FindChild(path);
@@ -253,6 +255,7 @@ void Animator::Bind() {
                                            Object().Name() + "\" does not have");
         }
         targets_[i] = ObjectRef(o);
+        if (path.empty()) selfPath_ = static_cast<int>(i);
     }
 }
 
@@ -356,7 +359,7 @@ void Animator::ApplyPose() {
     bool actives = false;
     for (const AnimTrack& track : s.tracks) {
         const AnimChannel ch = c.channels[track.channel];
-        SceneObject* target = targets_[ch.path].get();
+        SceneObject* target = Target(ch.path);
         if (target == nullptr) continue;
         switch (ch.property) {
             case PoseProperty::Position: target->SetLocalPosition(track.SampleVec(t)); break;
@@ -371,7 +374,7 @@ void Animator::ApplyPose() {
     for (const AnimTrack& track : s.tracks) {
         const AnimChannel ch = c.channels[track.channel];
         if (ch.property != PoseProperty::Active) continue;
-        SceneObject* target = targets_[ch.path].get();
+        SceneObject* target = Target(ch.path);
         if (target != nullptr && !WriteActive(target, track.SampleActive(t))) return;
     }
 }
@@ -405,7 +408,7 @@ void Animator::ApplyBlend() {
         const Blend& b = blend_[i];
         if (b.from == 0) continue;
         const AnimChannel ch = c.channels[i];
-        SceneObject* target = targets_[ch.path].get();
+        SceneObject* target = Target(ch.path);
         if (target == nullptr) continue;
         switch (ch.property) {
             case PoseProperty::Position: target->SetLocalPosition(b.v); break;
@@ -420,7 +423,7 @@ void Animator::ApplyBlend() {
         const Blend& b = blend_[i];
         const AnimChannel ch = c.channels[i];
         if (b.from == 0 || ch.property != PoseProperty::Active) continue;
-        SceneObject* target = targets_[ch.path].get();
+        SceneObject* target = Target(ch.path);
         if (target != nullptr && !WriteActive(target, b.active)) return;
     }
 }
