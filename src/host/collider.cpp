@@ -145,6 +145,10 @@ Vec3 BoxCollider::WorldMax() const {
     return b.center + b.Extent();
 }
 
+BoxCollider::~BoxCollider() {
+    if (triggerSlot_ != UINT32_MAX) GetWorld().Triggers().Remove(this);
+}
+
 void BoxCollider::OnEnable() { GetWorld().Triggers().Add(this); }
 
 void BoxCollider::OnDisable() { GetWorld().Triggers().Remove(this); }

@@ -45,6 +45,11 @@ public:
     // trigger volume.
     bool isTrigger = true;
 
+    BoxCollider() = default;
+    // Leaves trigger detection also when freed without its disable hook
+    // (teardown, a failed build), so the detection never meets a freed volume.
+    ~BoxCollider() override;
+
     // The volume in world space, from the object's present pose.
     OrientedBox WorldBox() const;
     // Axis-aligned world bounds enclosing the (rotated, scaled) volume.

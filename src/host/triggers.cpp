@@ -24,7 +24,7 @@ std::uint64_t NextPoseStamp() {
 void TriggerSystem::Add(BoxCollider* c) {
     if (c->triggerSlot_ != UINT32_MAX) return;
     c->triggerSlot_ = static_cast<std::uint32_t>(volumes_.size());
-    volumes_.push_back({c, c->Id(), nextSeq_++});
+    volumes_.push_back({c, nextSeq_++});
     if (volumes_.capacity() != reserved_) ReserveLists();
 }
 
@@ -106,8 +106,8 @@ const SceneObject::PoseMemo& TriggerSystem::PoseOf(const SceneObject& object) {
     return object.pose_;
 }
 
-// Drops removed volumes (and any freed without their hooks, as in teardown),
-// keeping the sequence order, and places the others.
+// Drops removed volumes (a volume freed without its hooks, as in teardown,
+// removes itself), keeping the sequence order, and places the others.
 void TriggerSystem::Place() {
     const std::size_t n = volumes_.size();
     stamp_ = NextPoseStamp();  // no hook runs until the placement is done: poses hold
@@ -116,14 +116,16 @@ void TriggerSystem::Place() {
     std::size_t w = 0, stillOrdered = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Volume v = volumes_[i];
-        if (v.c == nullptr || !SlotTable::Alive(v.id)) {
+        if (v.c == nullptr) {
             remap_[i] = UINT32_MAX;
             continue;
         }
         if (i < ordered_) ++stillOrdered;
         remap_[i] = static_cast<std::uint32_t>(w);
-        v.c->triggerSlot_ = static_cast<std::uint32_t>(w);
-        volumes_[w] = v;
+        if (w != i) {  // compacting; otherwise both are as they were
+            v.c->triggerSlot_ = static_cast<std::uint32_t>(w);
+            volumes_[w] = v;
+        }
 
         Placed& p = placed_[w];
         const BoxCollider* c = v.c;

@@ -78,7 +78,6 @@ public:
 private:
     struct Volume {
         BoxCollider* c;  // null once removed
-        SlotId id;
         std::uint64_t seq;
     };
     // One volume's world placement in this phase: its bounds; the oriented

@@ -89,6 +89,13 @@ TEST(LevelAllocations, FramesOfALongPressWithoutAPlacementOrAPourAlmostNeverAllo
 // pours, the belt, the cups) no frame allocates but those that hang a number
 // label on a piece (one placement in 50: its digits are new objects).
 TEST(LevelAllocations, WithThePoolWarmNoFrameAllocatesButTheOnesThatLabelAPiece) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "routine frames (the hammer's restarting timer) come from the heap under the address sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "routine frames (the hammer's restarting timer) come from the heap under the address sanitizer";
+#endif
+#endif
     StartSceneWorld w;
     w.Asset("SceneInfo.json", R"([{"ScenesID": 1, "ConveyorID": "1", "CupIDs": "cup100", "BackgroundColor":
         "sky_morning", "ObjectPut": "20,5,1,20,5,3", "GapPut": "40,1,20", "CreateInterval": "0.5",
