@@ -355,7 +355,11 @@ void Animator::ApplyPose() {
     }
     const AnimationController& c = *controller_;
     const AnimState& s = c.states[static_cast<std::size_t>(current_)];
-    const float t = ClipSeconds(s, curTicks_);
+    // Only tracks of more than one key read the clip time (a division for a
+    // looping clip, saved on the one-key poses idle pieces hold).
+    bool keyed = false;
+    for (const AnimTrack& track : s.tracks) keyed = keyed || track.keys.size() > 1;
+    const float t = keyed ? ClipSeconds(s, curTicks_) : 0.f;
     bool actives = false;
     for (const AnimTrack& track : s.tracks) {
         const AnimChannel ch = c.channels[track.channel];
