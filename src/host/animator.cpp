@@ -357,22 +357,30 @@ void Animator::ApplyPose() {
     const AnimState& s = c.states[static_cast<std::size_t>(current_)];
     // Only tracks of more than one key read the clip time (a division for a
     // looping clip, saved on the one-key poses idle pieces hold).
-    bool keyed = false;
-    for (const AnimTrack& track : s.tracks) keyed = keyed || track.keys.size() > 1;
-    const float t = keyed ? ClipSeconds(s, curTicks_) : 0.f;
+    float t = 0;
+    bool timed = false;
+    const auto sample = [&](const AnimTrack& track) {
+        if (track.keys.size() == 1) return track.keys.front().value;
+        if (!timed) {
+            t = ClipSeconds(s, curTicks_);
+            timed = true;
+        }
+        return track.SampleVec(t);
+    };
     bool actives = false;
     for (const AnimTrack& track : s.tracks) {
         const AnimChannel ch = c.channels[track.channel];
         SceneObject* target = Target(ch.path);
         if (target == nullptr) continue;
         switch (ch.property) {
-            case PoseProperty::Position: target->SetLocalPosition(track.SampleVec(t)); break;
-            case PoseProperty::Rotation: target->SetLocalRotation(Quat::Euler(track.SampleVec(t))); break;
-            case PoseProperty::Scale: target->SetLocalScale(track.SampleVec(t)); break;
+            case PoseProperty::Position: target->SetLocalPosition(sample(track)); break;
+            case PoseProperty::Rotation: target->SetLocalRotation(Quat::Euler(sample(track))); break;
+            case PoseProperty::Scale: target->SetLocalScale(sample(track)); break;
             case PoseProperty::Active: actives = true; break;
         }
     }
     if (!actives) return;
+    if (!timed) t = ClipSeconds(s, curTicks_);
     // Keeps the controller alive should a hook run by an "active" write replace it.
     const std::shared_ptr<const AnimationController> hold = controller_;
     for (const AnimTrack& track : s.tracks) {

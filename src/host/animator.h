@@ -137,20 +137,18 @@ private:
     void Leave();
     void GoLive();
 
-    // What a step reads comes first, together (the animation phase walks
-    // every live animator each frame).
     std::shared_ptr<const AnimationController> controller_;
+    std::vector<Param> params_;
+    std::vector<ObjectRef> targets_;  // per controller path
+    int selfPath_ = -1;               // the path of the animator's own object, if the controller has it
+    std::vector<Blend> blend_;        // per controller channel
+    std::vector<std::string> reported_;
+    AnimatorSystem* system_ = nullptr;
+    std::uint32_t liveIndex_ = UINT32_MAX;
     int current_ = 0, next_ = -1;
     std::int64_t curTicks_ = 0, nextTicks_ = 0;  // clip time, nanoseconds
     std::int64_t transElapsed_ = 0, transDuration_ = 0;
     float speed_ = 1;
-    int selfPath_ = -1;               // the path of the animator's own object, if the controller has it
-    std::vector<ObjectRef> targets_;  // per controller path
-    std::vector<Param> params_;
-    std::vector<Blend> blend_;  // per controller channel
-    std::vector<std::string> reported_;
-    AnimatorSystem* system_ = nullptr;
-    std::uint32_t liveIndex_ = UINT32_MAX;
 };
 
 }  // namespace host

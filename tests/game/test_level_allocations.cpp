@@ -1,10 +1,12 @@
-// A level run with warm pools: from the moment the first pieces are parked at
-// the end of the belt every placement reuses one, and the frames of a long
-// press (the hammer striking, the gesture logging a line every frame, the
-// belt, the cups, the UI) run without a heap allocation. Frames in which the
-// spawner places a piece or a cup counts a pour still allocate (the data
-// center's record selection builds its texts and lists anew); those are left
-// out here and counted by bench/game/bench_level.cpp.
+// Heap allocations of the frames of a level run on the real start scene.
+// Once the pool holds a parked piece for every placement and the run's
+// one-time set-ups are behind it, the frames of a long press (the hammer
+// striking, the gesture logging a line every frame, placements, pours, the
+// belt, the cups, the UI) allocate nothing, but those that hang a number
+// label on a piece (its digits are new objects). A run whose pool warms up by
+// itself (pieces coming back from the belt's end) still makes pieces now and
+// then: the belt of such a level keeps growing; bench/game/bench_level.cpp
+// counts both cases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,9 +71,10 @@ TEST(LevelAllocations, FramesOfALongPressWithoutAPlacementOrAPourAlmostNeverAllo
         ++quietFrames;
         if (allocations[i] != 0) report += " frame " + std::to_string(i) + ": " + std::to_string(allocations[i]);
     }
-    // NOTE: not yet 0 in every such frame: a few allocate once or twice (the
-    // hammer's timer routines restarting make a coroutine frame; a parked
-    // list of the pool grows). Pinned at that level until they are removed.
+    // NOTE: not 0 in every such frame here: the pool warms up by itself, so
+    // the lists that grow with the belt (the parked lists, the carrier's
+    // children, the trigger lists) still grow now and then; the warm case is
+    // pinned at 0 by the next test.
     std::size_t allocating = 0;
     for (std::size_t i = 0; i < allocations.size(); ++i) allocating += quiet[i] && allocations[i] != 0 ? 1 : 0;
     EXPECT_LE(allocating * 100, quietFrames) << report;
