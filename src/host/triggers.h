@@ -40,8 +40,9 @@
 // working lists grow when the volume list does (a volume joining), to as many
 // entries, so a frame allocates only when it finds more pairs than there are
 // volumes; once the volume list has reached its size (pieces pooled) nothing
-// allocates. On a belt (bench/host)
-// a frame with 960 volumes takes about 50 us, a tenth of testing every pair.
+// allocates. World poses are computed once per object and phase (the pieces
+// on a carrier share its pose). On a belt (bench/host) a frame with 960
+// volumes takes about 30 us, a twentieth of testing every pair.
 // Main thread only.
 #pragma once
 
