@@ -2,7 +2,8 @@
 //   - a frame with a full belt (60+ pieces on the carrier, the hammer striking
 //     under a long press, the cup pouring, the gesture logging, every system
 //     on) against a bare loop moving as many transforms, side by side;
-//   - heap allocations per frame of that run once the pools are warm;
+//   - heap allocations per frame of that run, with the pool made warm before
+//     the run (a parked piece for every placement of the plan) and without;
 //   - headless simulation speed of a whole level run (shipped level 1 played
 //     by holding the screen, drawing off): simulated seconds per wall second.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "game/component_catalogue.h"
 #include "gameplay/cup_control.h"
 #include "gameplay/hammer_control.h"
+#include "gameplay/scene_control.h"
 #include "host/draw_list.h"
 #include "host/draw_system.h"
 #include "host/log.h"
@@ -62,7 +64,9 @@ void ResetStatics() {
 // long fruit runs (so the belt stays full), or the shipped tables.
 class LevelWorld {
 public:
-    explicit LevelWorld(bool shippedLevel) {
+    // warmPool: before the run, the pool gets a parked piece for every
+    // placement of the benchmark's own level (so no placement makes one).
+    explicit LevelWorld(bool shippedLevel, bool warmPool = false) {
         host::log::AddSink(&quiet_);
         host::data_dir::SetOverride(dataDir_.path());
         host::prefs::Reload();
@@ -91,6 +95,13 @@ public:
         world->Rng().Seed(5);
         world->Instantiate("Scenes/Start");
         world->Step(kDt);
+        if (warmPool && !shippedLevel) {
+            // The plan below: 200 "apple" (id 1), 200 "strawberry" (id 3), 80 "muban" (id 20).
+            host::SceneObject& carrier = *world->Find("ConveyorEnity");
+            gameplay::SceneControl::WarmPool(carrier, "apple", 200);
+            gameplay::SceneControl::WarmPool(carrier, "strawberry", 200);
+            gameplay::SceneControl::WarmPool(carrier, "muban", 80);
+        }
         fw::EventCenter::Broadcast<std::string>(fw::EventCode::GameEnter, "进入游戏");
         world->QueuePointer({host::PointerPhase::Down, {540, 500}, 0});
     }
@@ -106,7 +117,12 @@ public:
         return My::UI::UIMgr::Instance().GetPanel("PopFullPanel") != nullptr ||
                My::UI::UIMgr::Instance().GetPanel("PopUnFullPanel") != nullptr;
     }
-    std::size_t Pieces() { return world->Find("ConveyorEnity")->ChildCount(); }
+    // Pieces on the belt (parked ones stay under the carrier, inactive).
+    std::size_t Pieces() {
+        std::size_t n = 0;
+        for (host::SceneObject* p : world->Find("ConveyorEnity")->Children()) n += p->ActiveSelf() ? 1 : 0;
+        return n;
+    }
     int Pours() {
         host::SceneObject* cups = world->Find("Cups");
         int n = 0;
@@ -131,23 +147,32 @@ struct BareMover final : host::Component {
     }
 };
 
+// Argument 1: the pool warmed before the run; 0: as the game runs, where the
+// belt of this level keeps growing, so placements keep making pieces.
 void BM_FullBeltFrameVsBareLoop(benchmark::State& state) {
-    LevelWorld level(false);
+    LevelWorld level(false, state.range(0) != 0);
     host::World& game = *level.world;
-    for (int i = 0; i < 60 * 40; ++i) game.Step(kDt);  // 40 s: the belt is full, the pools warm
+    for (int i = 0; i < 60 * 40; ++i) game.Step(kDt);  // 40 s: the belt is full
     const std::size_t pieces = level.Pieces();
     host::World bare;
     for (std::size_t i = 0; i < pieces; ++i) bare.CreateObject("piece")->AddComponent<BareMover>();
     game.MakeCurrent();
     const int poursBefore = level.Pours();
     double gameNs = 0, bareNs = 0;
-    std::size_t allocations = 0, frames = 0;
+    std::size_t allocations = 0, frames = 0, allocatingFrames = 0;
+    std::size_t perFrame[kBatch];
     for (auto _ : state) {
-        host::testing::AllocationCounter count;
         auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) game.Step(kDt);
+        for (int i = 0; i < kBatch; ++i) {
+            const std::size_t before = host::testing::ThreadAllocations();
+            game.Step(kDt);
+            perFrame[i] = host::testing::ThreadAllocations() - before;
+        }
         auto t1 = Clock::now();
-        allocations += count.Allocations();
+        for (const std::size_t n : perFrame) {
+            allocations += n;
+            allocatingFrames += n != 0 ? 1 : 0;
+        }
         frames += kBatch;
         gameNs += std::chrono::duration<double, std::nano>(t1 - t0).count() / kBatch;
         t0 = Clock::now();
@@ -162,11 +187,19 @@ void BM_FullBeltFrameVsBareLoop(benchmark::State& state) {
     state.counters["ratio"] = bareNs > 0 ? gameNs / bareNs : 0;
     state.counters["allocs_per_frame"] =
         frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
+    // Frames that allocated at all (warm: the ones that label a piece, one
+    // placement in 50).
+    state.counters["alloc_frames"] = static_cast<double>(allocatingFrames);
     state.counters["pours"] = static_cast<double>(level.Pours() - poursBefore);
     state.counters["decided"] = level.Decided() ? 1 : 0;
     game.MakeCurrent();
 }
-BENCHMARK(BM_FullBeltFrameVsBareLoop)->Unit(benchmark::kMicrosecond)->Iterations(100);
+BENCHMARK(BM_FullBeltFrameVsBareLoop)
+    ->ArgName("warm_pool")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(100);
 
 // The draw list of a full belt (scene renderers and both canvases), built
 // once a frame as a front end does: time and allocations per build, beside

@@ -27,6 +27,10 @@ host::SceneObject* Pool::GetObj(const std::string& objName) {
             return head;
         }
     }
+    return MakeObj(objName);
+}
+
+host::SceneObject* Pool::MakeObj(const std::string& objName) {
     auto cached = templates.find(objName);
     if (cached == templates.end()) cached = templates.emplace(objName, LoadTemplate(objName)).first;
     const std::shared_ptr<host::Template> tpl = cached->second;

@@ -30,6 +30,9 @@ public:
     // new instance of the template mPathFile + objName named exactly objName,
     // or none.
     host::SceneObject* GetObj(const std::string& objName);
+    // A new instance of the template (as GetObj makes one when none is
+    // parked), or none.
+    host::SceneObject* MakeObj(const std::string& objName);
     // Deactivates `obj` where it is and lists it under its name (no check for
     // a piece listed already).
     void RecycleObj(host::SceneObject* obj);

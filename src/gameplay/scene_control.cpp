@@ -280,6 +280,23 @@ host::SceneObject* SceneControl::TakePiece(Supply& run, const std::string& name)
     return placed;
 }
 
+int SceneControl::WarmPool(host::SceneObject& carrier, const std::string& name, int count) {
+    fw::PoolManager& pools = fw::PoolManager::GetInstance();
+    std::vector<host::SceneObject*> made;
+    // All made before any is parked: parked ones would be handed out again.
+    for (int i = 0; i < count; ++i) {
+        host::SceneObject* p = pools.FruitPool().MakeObj(name);
+        if (p == nullptr) break;
+        if (host::SceneObject* base = piece::BaseOf(*p)) {
+            if (base->GetComponent<ObjectControl>() == nullptr) base->AddComponent<ObjectControl>();
+        }
+        p->SetParent(&carrier, true);
+        made.push_back(p);
+    }
+    for (host::SceneObject* p : made) pools.RecycleObj(p, fw::PoolType::Fruit);
+    return static_cast<int>(made.size());
+}
+
 SceneControl::Mark SceneControl::Hang(Supply& run, host::SceneObject& carrier, host::SceneObject* placed, float s,
                                       float e) {
     host::Vec3 local = carrier.InverseTransformPoint(startPoint);

@@ -93,6 +93,14 @@ public:
     // `parent` renamed "numParent", at local (0, 0.25, 0) with scale 1.
     void NumShowByArt(std::int32_t num, const std::string& resPath, host::SceneObject* parent) override;
 
+    // Makes `count` pieces of template `name` (their "_base" prepared as a
+    // placement does) and parks them under `carrier`, as pieces parked at the
+    // belt's end are, so that many placements take one instead of making
+    // one. The game itself never calls it: for runs that must not allocate
+    // (benchmarks, tests). Returns how many were made (fewer when the
+    // template cannot be made: logged once by the pool).
+    static int WarmPool(host::SceneObject& carrier, const std::string& name, int count);
+
 protected:
     void Configure(host::Settings& settings) override;
     void OnCreate() override;

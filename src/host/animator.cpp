@@ -222,6 +222,7 @@ void Animator::SetController(std::shared_ptr<const AnimationController> controll
     reported_.clear();
     params_.clear();
     targets_.clear();
+    selfPath_ = -1;
     blend_.clear();
     current_ = 0;
     next_ = -1;
@@ -245,6 +246,7 @@ void Animator::SetController(std::shared_ptr<const AnimationController> controll
 void Animator::Bind() {
     const AnimationController& c = *controller_;
     targets_.assign(c.paths.size(), ObjectRef());
+    selfPath_ = -1;
     for (std::size_t i = 0; i < c.paths.size(); ++i) {
         const std::string& path = c.paths[i];
         SceneObject* o = path.empty() ? &Object() : Object().FindChild(path);
@@ -253,6 +255,7 @@ void Animator::Bind() {
                                            Object().Name() + "\" does not have");
         }
         targets_[i] = ObjectRef(o);
+        if (path.empty()) selfPath_ = static_cast<int>(i);
     }
 }
 
@@ -352,26 +355,38 @@ void Animator::ApplyPose() {
     }
     const AnimationController& c = *controller_;
     const AnimState& s = c.states[static_cast<std::size_t>(current_)];
-    const float t = ClipSeconds(s, curTicks_);
+    // Only tracks of more than one key read the clip time (a division for a
+    // looping clip, saved on the one-key poses idle pieces hold).
+    float t = 0;
+    bool timed = false;
+    const auto sample = [&](const AnimTrack& track) {
+        if (track.keys.size() == 1) return track.keys.front().value;
+        if (!timed) {
+            t = ClipSeconds(s, curTicks_);
+            timed = true;
+        }
+        return track.SampleVec(t);
+    };
     bool actives = false;
     for (const AnimTrack& track : s.tracks) {
         const AnimChannel ch = c.channels[track.channel];
-        SceneObject* target = targets_[ch.path].get();
+        SceneObject* target = Target(ch.path);
         if (target == nullptr) continue;
         switch (ch.property) {
-            case PoseProperty::Position: target->SetLocalPosition(track.SampleVec(t)); break;
-            case PoseProperty::Rotation: target->SetLocalRotation(Quat::Euler(track.SampleVec(t))); break;
-            case PoseProperty::Scale: target->SetLocalScale(track.SampleVec(t)); break;
+            case PoseProperty::Position: target->SetLocalPosition(sample(track)); break;
+            case PoseProperty::Rotation: target->SetLocalRotation(Quat::Euler(sample(track))); break;
+            case PoseProperty::Scale: target->SetLocalScale(sample(track)); break;
             case PoseProperty::Active: actives = true; break;
         }
     }
     if (!actives) return;
+    if (!timed) t = ClipSeconds(s, curTicks_);
     // Keeps the controller alive should a hook run by an "active" write replace it.
     const std::shared_ptr<const AnimationController> hold = controller_;
     for (const AnimTrack& track : s.tracks) {
         const AnimChannel ch = c.channels[track.channel];
         if (ch.property != PoseProperty::Active) continue;
-        SceneObject* target = targets_[ch.path].get();
+        SceneObject* target = Target(ch.path);
         if (target != nullptr && !WriteActive(target, track.SampleActive(t))) return;
     }
 }
@@ -405,7 +420,7 @@ void Animator::ApplyBlend() {
         const Blend& b = blend_[i];
         if (b.from == 0) continue;
         const AnimChannel ch = c.channels[i];
-        SceneObject* target = targets_[ch.path].get();
+        SceneObject* target = Target(ch.path);
         if (target == nullptr) continue;
         switch (ch.property) {
             case PoseProperty::Position: target->SetLocalPosition(b.v); break;
@@ -420,7 +435,7 @@ void Animator::ApplyBlend() {
         const Blend& b = blend_[i];
         const AnimChannel ch = c.channels[i];
         if (b.from == 0 || ch.property != PoseProperty::Active) continue;
-        SceneObject* target = targets_[ch.path].get();
+        SceneObject* target = Target(ch.path);
         if (target != nullptr && !WriteActive(target, b.active)) return;
     }
 }

@@ -116,6 +116,11 @@ private:
     };
 
     void Step(std::int64_t deltaTicks);
+    // The object a controller path animates (null when missing or gone); the
+    // animator's own object (path "") lives as long as the animator does.
+    SceneObject* Target(std::uint32_t path) const {
+        return static_cast<int>(path) == selfPath_ ? &Object() : targets_[path].get();
+    }
     void Restart();
     void Bind();
     void ApplyPose();
@@ -135,6 +140,7 @@ private:
     std::shared_ptr<const AnimationController> controller_;
     std::vector<Param> params_;
     std::vector<ObjectRef> targets_;  // per controller path
+    int selfPath_ = -1;               // the path of the animator's own object, if the controller has it
     std::vector<Blend> blend_;        // per controller channel
     std::vector<std::string> reported_;
     AnimatorSystem* system_ = nullptr;

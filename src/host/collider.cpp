@@ -112,7 +112,18 @@ OrientedBox BoxCollider::WorldBox() const {
             s = Scale(s, o->LocalScale());
         }
     }
+    return BoxAt(q, s, p);
+}
+
+OrientedBox BoxCollider::BoxAt(const Quat& q, Vec3 s, Vec3 p) const {
     OrientedBox box;
+    box.half = Abs(Scale(s, size)) * 0.5f;
+    if (q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1) {
+        // Unturned (most volumes): the general sums below with their zero
+        // terms left out. The axes keep their defaults.
+        box.center = Scale(s, center) + p;
+        return box;
+    }
     box.center = q * Scale(s, center) + p;
     // The columns of q's rotation matrix (q * unit axis, in fewer operations).
     const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
@@ -121,7 +132,6 @@ OrientedBox BoxCollider::WorldBox() const {
     box.axes[0] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
     box.axes[1] = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
     box.axes[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
-    box.half = Abs(Scale(s, size)) * 0.5f;
     return box;
 }
 
@@ -133,6 +143,10 @@ Vec3 BoxCollider::WorldMin() const {
 Vec3 BoxCollider::WorldMax() const {
     const OrientedBox b = WorldBox();
     return b.center + b.Extent();
+}
+
+BoxCollider::~BoxCollider() {
+    if (triggerSlot_ != UINT32_MAX) GetWorld().Triggers().Remove(this);
 }
 
 void BoxCollider::OnEnable() { GetWorld().Triggers().Add(this); }

@@ -45,6 +45,11 @@ public:
     // trigger volume.
     bool isTrigger = true;
 
+    BoxCollider() = default;
+    // Leaves trigger detection also when freed without its disable hook
+    // (teardown, a failed build), so the detection never meets a freed volume.
+    ~BoxCollider() override;
+
     // The volume in world space, from the object's present pose.
     OrientedBox WorldBox() const;
     // Axis-aligned world bounds enclosing the (rotated, scaled) volume.
@@ -60,6 +65,9 @@ protected:
 
 private:
     friend class TriggerSystem;
+    // The volume for its object's world rotation, scale and position.
+    OrientedBox BoxAt(const Quat& q, Vec3 s, Vec3 p) const;
+
     std::uint32_t triggerSlot_ = UINT32_MAX;  // place in the trigger system's volume list
 };
 

@@ -6,6 +6,7 @@
 // the object is destroyed. Keep an ObjectRef across frames.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -146,7 +147,16 @@ public:
 private:
     friend class World;
     friend class Component;
+    friend class TriggerSystem;
     SceneObject(World* world, std::string name);
+
+    // The world pose as one trigger phase computed it (host/triggers.cpp),
+    // valid while `stamp` is that phase's: nothing moves during placement.
+    struct PoseMemo {
+        std::uint64_t stamp = 0;
+        Quat rotation;
+        Vec3 scale, position;
+    };
 
     // Takes ownership; runs hooks when runHooks and the object is active.
     void Attach(std::unique_ptr<Component> c, const char* catalogueName, bool runHooks);
@@ -178,6 +188,7 @@ private:
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
     SceneObject* parent_ = nullptr;
+    mutable PoseMemo pose_;  // beside the transform: the trigger phase reads both
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -36,9 +36,13 @@
 // (insertion sort from the last frame's order, so coherent motion costs
 // O(n); falls back to an O(n log n) sort when much has moved); the sweep
 // then tests only the pairs whose x ranges overlap: O(n + pairs) on a belt.
-// Volumes that all share one x range (a column along y) cost O(n^2). Nothing
-// allocates once the lists have reached their sizes. On a belt (bench/host)
-// a frame with 960 volumes takes about 50 us, a tenth of testing every pair.
+// Volumes that all share one x range (a column along y) cost O(n^2). The
+// working lists grow when the volume list does (a volume joining), to as many
+// entries, so a frame allocates only when it finds more pairs than there are
+// volumes; once the volume list has reached its size (pieces pooled) nothing
+// allocates. World poses are computed once per object and phase (the pieces
+// on a carrier share its pose). On a belt (bench/host) a frame with 960
+// volumes takes about 30 us, a twentieth of testing every pair.
 // Main thread only.
 #pragma once
 
@@ -75,17 +79,22 @@ public:
 private:
     struct Volume {
         BoxCollider* c;  // null once removed
-        SlotId id;
         std::uint64_t seq;
     };
-    // One volume's world placement in this phase.
+    // One volume's world placement in this phase: its bounds; the oriented
+    // box itself is made again from its object's pose for the few pairs that
+    // need the separating-axis test (a small record keeps the sweep in cache).
     struct Placed {
-        OrientedBox box;
         Vec3 lo, hi;
         const SceneObject* object;
         bool valid;  // takes part in this phase; otherwise lo.x is +infinity
         bool aligned;
         bool trigger;
+    };
+    // A place in the order along x, with its volume's lo.x beside it.
+    struct SortKey {
+        float lo;
+        std::uint32_t volume;
     };
     struct PairKey {
         std::uint64_t a, b;  // sequence numbers, a < b
@@ -98,7 +107,13 @@ private:
     };
     using RefPair = std::pair<Ref<BoxCollider>, Ref<BoxCollider>>;
 
+    // Grows the working lists with the volume list's capacity.
+    void ReserveLists();
     void Place();
+    // The object's world rotation, scale and position in this phase.
+    const SceneObject::PoseMemo& PoseOf(const SceneObject& object);
+    // A placed volume's world box, from the pose memo of this phase.
+    OrientedBox BoxOf(std::uint32_t volume) const;
     void SortAlongX();
     void Sweep();
     void FindEntered();
@@ -108,12 +123,15 @@ private:
     std::size_t removed_ = 0;      // removed entries still in volumes_
     std::uint64_t nextSeq_ = 1;
     std::vector<Placed> placed_;        // parallel to volumes_
-    std::vector<std::uint32_t> order_;  // indices into volumes_, sorted by lo.x
+    std::vector<SortKey> order_;        // volumes_ by lo.x
     std::vector<std::uint32_t> remap_;  // old index -> new index while compacting
     std::size_t ordered_ = 0;           // volumes_[0, ordered_) are in order_
     std::vector<Found> found_;
     std::vector<PairKey> touching_, touchingScratch_;  // overlapping pairs, sorted
     std::vector<RefPair> entered_, queued_, queuedScratch_;
+    std::vector<const SceneObject*> chain_;  // scratch of PoseOf
+    std::uint64_t stamp_ = 0;                // this phase's pose stamp (unique across worlds)
+    std::size_t reserved_ = 0;               // volume capacity the working lists are reserved for
     bool detect_ = true;
 };
 

@@ -368,7 +368,9 @@ void World::FinishDestroyQueue() {
         destroyComponents_.clear();
     };
     finishComponents();
-    std::vector<ObjectRef> refs;
+    // The two lists trade buffers and keep both across frames (a nested call,
+    // refused loads aside, would start from an empty one).
+    std::vector<ObjectRef> refs = std::move(destroyScratch_);
     while (!destroyObjects_.empty()) {
         refs.clear();
         std::swap(refs, destroyObjects_);
@@ -377,6 +379,8 @@ void World::FinishDestroyQueue() {
         }
         finishComponents();
     }
+    refs.clear();
+    destroyScratch_ = std::move(refs);
 }
 
 // ---------------------------------------------------------------------------

@@ -307,7 +307,7 @@ private:
     std::vector<StartEntry> pendingStart_, startScratch_;
     // Handles, not pointers: a queued object or component may be freed
     // before the queue is worked (DestroyImmediate, a parent going first).
-    std::vector<ObjectRef> destroyObjects_;
+    std::vector<ObjectRef> destroyObjects_, destroyScratch_;
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<RoutineRecord> routines_;
     std::vector<std::uint32_t> freeRoutines_;

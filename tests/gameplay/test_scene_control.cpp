@@ -2,6 +2,8 @@
 // order, spacing, gap boxes, labels, waits and end, and its events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -312,6 +314,39 @@ TEST_F(SceneControlTest, EveryPieceGetsOneObjectControlOnItsBase) {
         SCOPED_TRACE(p->Name());
         EXPECT_EQ(gameplay::piece::BaseOf(*p)->GetComponents<gameplay::ObjectControl>().size(), 1u);
     }
+}
+
+// A warmed pool: the pieces are made parked under the carrier, prepared as a
+// placement prepares them, and placements take them instead of making new
+// ones; a template that cannot be made warms nothing.
+TEST_F(SceneControlTest, AWarmedPoolHandsItsParkedPiecesToThePlacements) {
+    Level l;
+    l.objectPut = "1,3,1";
+    l.gapPut = "1,1,20";
+    l.createInterval = "0.01";
+    l.objectPutSum = 3;
+    UseLevel(l);
+    BuildScene();
+    EXPECT_EQ(gameplay::SceneControl::WarmPool(*carrier, "apple", 3), 3);
+    EXPECT_EQ(gameplay::SceneControl::WarmPool(*carrier, "muban", 1), 1);
+    EXPECT_EQ(gameplay::SceneControl::WarmPool(*carrier, "ghost", 2), 0);
+    std::vector<SceneObject*> warmed = Pieces();
+    ASSERT_EQ(warmed.size(), 4u);
+    for (SceneObject* p : warmed) {
+        EXPECT_FALSE(p->ActiveSelf());
+        EXPECT_EQ(gameplay::piece::BaseOf(*p)->GetComponents<gameplay::ObjectControl>().size(), 1u);
+    }
+    const std::size_t objects = tw->ObjectCount();
+    Enter();
+    RunSupply();
+    EXPECT_EQ(PieceNames(), (std::vector<std::string>{"apple", "apple", "apple", "muban"}));
+    std::vector<SceneObject*> placed = Pieces();
+    std::sort(placed.begin(), placed.end());
+    std::sort(warmed.begin(), warmed.end());
+    EXPECT_EQ(placed, warmed);
+    // Only the first piece's count label was made.
+    EXPECT_EQ(tw->ObjectCount(), objects + 2);
+    for (SceneObject* p : Pieces()) EXPECT_TRUE(p->ActiveSelf());
 }
 
 // ---------------------------------------------------------------------------

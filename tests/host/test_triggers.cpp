@@ -491,4 +491,64 @@ TEST(Triggers, FindsTheSameContactsInTheSameOrderAsATestOfEveryPair) {
     }
 }
 
+// Volumes placed through chains of parents that move, turn and scale every
+// frame (several volumes on one object, several objects under one parent):
+// the contacts are the ones each volume's own WorldBox gives.
+TEST(Triggers, VolumesUnderMovingTurnedScaledParentsMatchATestOfEveryPair) {
+    TestWorld tw;
+    host::Random rng(11);
+    Lines journal;
+    std::vector<SceneObject*> carriers;
+    std::vector<host::BoxCollider*> boxes;
+    for (int c = 0; c < 4; ++c) carriers.push_back(tw->CreateObject("c" + std::to_string(c)));
+    for (int i = 0; i < 40; ++i) {
+        SceneObject* parent = carriers[static_cast<std::size_t>(i % 4)];
+        if (i % 5 == 0) parent = tw->CreateObject("m" + std::to_string(i), parent);
+        SceneObject* o = tw->CreateObject("v" + std::to_string(i), parent);
+        o->SetLocalPosition({rng.Range(-3.f, 3.f), rng.Range(-1.f, 1.f), 0});
+        if (i % 3 == 0) o->SetLocalEulerAngles({0, 0, rng.Range(0.f, 90.f)});
+        o->AddComponent<Note>()->journal = &journal;
+        for (int k = 0; k < 1 + i % 2; ++k) {
+            auto* box = o->AddComponent<host::BoxCollider>();
+            box->center = {0.3f * static_cast<float>(k), 0, 0};
+            box->size = {rng.Range(0.2f, 1.f), rng.Range(0.2f, 1.f), 1};
+            box->isTrigger = rng.Range(0, 3) != 0;
+            boxes.push_back(box);
+        }
+    }
+    std::set<std::pair<std::size_t, std::size_t>> before;
+    for (int frame = 0; frame < 30; ++frame) {
+        for (std::size_t c = 0; c < carriers.size(); ++c) {
+            SceneObject* carrier = carriers[c];
+            carrier->SetLocalPosition({rng.Range(-1.f, 1.f), rng.Range(-0.5f, 0.5f), 0});
+            if (c % 2 == 1) carrier->SetLocalEulerAngles({0, 0, rng.Range(0.f, 360.f)});
+            if (c == 3) carrier->SetLocalScale({rng.Range(0.5f, 2.f), rng.Range(0.5f, 2.f), 1});
+        }
+        std::set<std::pair<std::size_t, std::size_t>> now;
+        Lines expected;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                const host::BoxCollider* x = boxes[i];
+                const host::BoxCollider* y = boxes[j];
+                if ((!x->isTrigger && !y->isTrigger) || &x->Object() == &y->Object()) continue;
+                const host::OrientedBox bx = x->WorldBox(), by = y->WorldBox();
+                const Vec3 lx = x->WorldMin(), hx = x->WorldMax(), ly = y->WorldMin(), hy = y->WorldMax();
+                const bool bounds =
+                    lx.x < hy.x && ly.x < hx.x && lx.y < hy.y && ly.y < hx.y && lx.z < hy.z && ly.z < hx.z;
+                if (!bounds || !((bx.AxisAligned() && by.AxisAligned()) || host::Overlap(bx, by))) continue;
+                now.insert({i, j});
+                if (before.count({i, j}) == 0) {
+                    expected.push_back(x->Object().Name() + "<-" + y->Object().Name());
+                    expected.push_back(y->Object().Name() + "<-" + x->Object().Name());
+                }
+            }
+        }
+        journal.clear();
+        tw.Step();
+        // Volumes were made in order, so the expected list is in delivery order.
+        ASSERT_EQ(journal, expected) << "frame " << frame;
+        before = std::move(now);
+    }
+}
+
 }  // namespace
