@@ -33,4 +33,9 @@ bool RemoveLabel(host::SceneObject& piece) {
     return true;
 }
 
+void MakeRoomForLabel(host::SceneObject& piece) {
+    const bool labelled = piece.ChildCount() > 0 && piece.Child(piece.ChildCount() - 1)->Name() == kLabelName;
+    piece.ReserveChildren(piece.ChildCount() + (labelled ? 0 : 1));
+}
+
 }  // namespace gameplay::piece

@@ -41,4 +41,8 @@ host::SceneObject* BaseOf(const host::SceneObject& piece);
 // (deactivated, detached) and destroys it at the end of the frame; true then.
 bool RemoveLabel(host::SceneObject& piece);
 
+// Keeps room in the piece's child list for a label, so hanging one later
+// allocates nothing (a pool's pieces are made before the run).
+void MakeRoomForLabel(host::SceneObject& piece);
+
 }  // namespace gameplay::piece

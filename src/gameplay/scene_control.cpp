@@ -271,6 +271,7 @@ host::SceneObject* SceneControl::TakePiece(Supply& run, const std::string& name)
                    "\"); its places on the belt stay empty");
         return nullptr;
     }
+    piece::MakeRoomForLabel(*placed);  // nothing to do for a piece made by WarmPool
     if (host::SceneObject* base = piece::BaseOf(*placed)) {
         if (base->GetComponent<ObjectControl>() == nullptr) base->AddComponent<ObjectControl>();
     } else {
@@ -287,6 +288,7 @@ int SceneControl::WarmPool(host::SceneObject& carrier, const std::string& name, 
     for (int i = 0; i < count; ++i) {
         host::SceneObject* p = pools.FruitPool().MakeObj(name);
         if (p == nullptr) break;
+        piece::MakeRoomForLabel(*p);
         if (host::SceneObject* base = piece::BaseOf(*p)) {
             if (base->GetComponent<ObjectControl>() == nullptr) base->AddComponent<ObjectControl>();
         }

@@ -133,6 +133,10 @@ private:
 
     // Kept small: the base fits a 48-byte pool slot.
     struct Cold {
+        // From the components' pools too: every component made from the
+        // catalogue has one.
+        static void* operator new(std::size_t size) { return Component::operator new(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { Component::operator delete(p, size); }
         const char* catalogueName = nullptr;
         std::vector<MessageEntry> messages;
     };

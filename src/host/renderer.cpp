@@ -118,9 +118,9 @@ Vec2 SpriteRenderer::LocalSize() const {
 void SpriteRenderer::Configure(Settings& s) {
     Renderer::Configure(s);
     if (s.Has("sprite")) {
-        const std::string path = s.Resource("sprite");
+        const std::string_view path = s.ResourceView("sprite");
         sprite = path.empty() ? nullptr : Resources::LoadSprite(path);
-        if (!path.empty() && !sprite) s.Fail("sprite", "refers to \"" + path + "\", which is no texture");
+        if (!path.empty() && !sprite) s.Fail("sprite", "refers to \"" + std::string(path) + "\", which is no texture");
     }
     size = NonNegativeSize(s, "size", size);
     flipX = s.Bool("flipX", flipX);

@@ -8,7 +8,55 @@
 #include "host/log.h"
 #include "host/world.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define JB_OBJECT_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JB_OBJECT_POOL 0
+#endif
+#endif
+#ifndef JB_OBJECT_POOL
+#define JB_OBJECT_POOL 1
+#endif
+
 namespace host {
+
+namespace {
+// One free list of object-sized blocks, refilled a chunk at a time.
+// NOTE: a plain pointer, never destroyed, so an object freed while statics
+// are torn down still finds its list; the memory is never returned.
+constexpr std::size_t kObjectsPerChunk = 32;
+struct FreeBlock {
+    FreeBlock* next;
+};
+FreeBlock* g_freeObjects = nullptr;
+}  // namespace
+
+void* SceneObject::operator new(std::size_t size) {
+    if (!JB_OBJECT_POOL || size != sizeof(SceneObject)) return ::operator new(size);
+    if (g_freeObjects == nullptr) {
+        char* chunk = static_cast<char*>(::operator new(size* kObjectsPerChunk));
+        for (std::size_t i = kObjectsPerChunk; i-- > 0;) {
+            auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
+            b->next = g_freeObjects;
+            g_freeObjects = b;
+        }
+    }
+    FreeBlock* b = g_freeObjects;
+    g_freeObjects = b->next;
+    return b;
+}
+
+void SceneObject::operator delete(void* p, std::size_t size) noexcept {
+    if (p == nullptr) return;
+    if (!JB_OBJECT_POOL || size != sizeof(SceneObject)) {
+        ::operator delete(p);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = g_freeObjects;
+    g_freeObjects = b;
+}
 
 SceneObject::SceneObject(World* world, std::string name) : world_(world), name_(std::move(name)) {
     id_ = SlotTable::Add(this);
@@ -109,7 +157,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
         world_->roots_.push_back(this);
     } else {
         parent_ = parent;
-        parent->children_.push_back(this);
+        world_->AddChild(parent, this);
     }
     if (keepWorldPose) {
         SetPosition(wp);
@@ -162,6 +210,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c, const char* catalogueName
     raw->objectLive_ = activeInHierarchy_ && !destroyPending_;
     raw->RefreshTickBlock();
     if (catalogueName != nullptr) raw->GetCold().catalogueName = catalogueName;
+    world_->PrepareComponentList(this);
     components_.push_back(std::move(c));
     if (runHooks && activeInHierarchy_) world_->RunCreate(raw);
 }

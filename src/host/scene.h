@@ -29,6 +29,13 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
+    // Objects come from a free list of object-sized blocks (memory kept for
+    // reuse), so a game that makes and destroys objects while it runs does
+    // not allocate for them once warm. Off under AddressSanitizer, which then
+    // reports a use of a freed object. Main thread only.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     World& GetWorld() const { return *world_; }
     SlotId Id() const { return id_; }
 
@@ -75,6 +82,9 @@ public:
     std::size_t ChildCount() const { return children_.size(); }
     SceneObject* Child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
     const std::vector<SceneObject*>& Children() const { return children_; }
+    // Room for `count` children, so attaching up to that many does not grow
+    // the list (no allocation while the game runs).
+    void ReserveChildren(std::size_t count) { children_.reserve(count); }
     std::size_t SiblingIndex() const;
     void SetSiblingIndex(std::size_t index);
     void SetAsLastSibling();

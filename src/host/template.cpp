@@ -99,10 +99,36 @@ Template ParseTemplate(std::string_view json, std::string_view path) {
 
 Settings::Settings(const Value& members, SceneObject* instanceRoot) : members_(members), root_(instanceRoot) {}
 
+// The read marks are kept by member index, so reading settings allocates
+// nothing (up to 64 members; a longer list marks the rest in readMore_).
+std::size_t Settings::IndexOf(std::string_view key) const {
+    const auto& m = members_.Members();
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        if (m[i].first == key) return i;
+    }
+    return m.size();
+}
+
+void Settings::MarkRead(std::size_t index) const {
+    if (index < 64) {
+        readMask_ |= std::uint64_t{1} << index;
+        return;
+    }
+    if (readMore_.size() <= index - 64) readMore_.resize(index - 64 + 1, false);
+    readMore_[index - 64] = true;
+}
+
+bool Settings::WasRead(std::size_t index) const {
+    if (index < 64) return (readMask_ >> index & 1) != 0;
+    return index - 64 < readMore_.size() && readMore_[index - 64];
+}
+
 const Value* Settings::Get(std::string_view key) const {
-    const Value* v = members_.IsObject() ? members_.Find(key) : nullptr;
-    if (v != nullptr && std::find(read_.begin(), read_.end(), key) == read_.end()) read_.emplace_back(key);
-    return v;
+    if (!members_.IsObject()) return nullptr;
+    const std::size_t i = IndexOf(key);
+    if (i == members_.Members().size()) return nullptr;
+    MarkRead(i);
+    return &members_.Members()[i].second;
 }
 
 void Settings::Fail(std::string_view key, std::string_view what) const {
@@ -229,7 +255,9 @@ Component* Settings::ComponentRef(std::string_view key, bool (*accepts)(Componen
     return c;
 }
 
-std::string Settings::Resource(std::string_view key) const {
+std::string Settings::Resource(std::string_view key) const { return std::string(ResourceView(key)); }
+
+std::string_view Settings::ResourceView(std::string_view key) const {
     const Value* v = Get(key);
     if (v == nullptr || v->IsNull()) return {};
     if (v->IsString()) return v->AsString();
@@ -240,9 +268,10 @@ std::string Settings::Resource(std::string_view key) const {
 
 void Settings::CheckAllRead() const {
     if (!members_.IsObject()) return;
-    for (const auto& [k, v] : members_.Members()) {
-        (void)v;
-        if (std::find(read_.begin(), read_.end(), k) == read_.end()) Fail(k, "is not a setting of this component");
+    const auto& m = members_.Members();
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        // A repeated key counts as read with its first occurrence (the one the getters see).
+        if (!WasRead(i) && !WasRead(IndexOf(m[i].first))) Fail(m[i].first, "is not a setting of this component");
     }
 }
 

@@ -16,6 +16,7 @@
 // where the object path is relative to the instance root ("" is the root).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,9 @@ public:
     }
     // {"$resource": path} or a plain string: the resource path.
     std::string Resource(std::string_view key) const;
+    // The same without a copy: a view into the template's settings, valid
+    // while the template lives (through Configure, at least).
+    std::string_view ResourceView(std::string_view key) const;
     const Value* Raw(std::string_view key) const;
 
     // Raises GameError for any key no getter asked for.
@@ -94,9 +98,14 @@ private:
     Component* ComponentRef(std::string_view key, bool (*accepts)(Component*)) const;
     SceneObject* ResolvePath(std::string_view key, const std::string& path) const;
 
+    std::size_t IndexOf(std::string_view key) const;  // members' size when absent
+    void MarkRead(std::size_t index) const;
+    bool WasRead(std::size_t index) const;
+
     const Value& members_;
     SceneObject* root_;
-    mutable std::vector<std::string> read_;
+    mutable std::uint64_t readMask_ = 0;  // members 0 to 63 a getter asked for
+    mutable std::vector<bool> readMore_;  // the members after those
 };
 
 }  // namespace host

@@ -55,9 +55,9 @@ Rect Image::DrawRect() const {
 void Image::Configure(Settings& s) {
     Graphic::Configure(s);
     if (s.Has("sprite")) {
-        const std::string path = s.Resource("sprite");
+        const std::string_view path = s.ResourceView("sprite");
         sprite = path.empty() ? nullptr : Resources::LoadSprite(path);
-        if (!path.empty() && !sprite) s.Fail("sprite", "refers to \"" + path + "\", which is no texture");
+        if (!path.empty() && !sprite) s.Fail("sprite", "refers to \"" + std::string(path) + "\", which is no texture");
     }
     preserveAspect = s.Bool("preserveAspect", preserveAspect);
     nativeSizeOnCreate_ = s.Bool("nativeSize", nativeSizeOnCreate_);

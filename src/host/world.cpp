@@ -70,7 +70,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
     owned_.push_back(std::move(owned));
     if (parent != nullptr) {
         o->parent_ = parent;
-        parent->children_.push_back(o);
+        AddChild(parent, o);
         o->activeInHierarchy_ = parent->activeInHierarchy_;
         o->destroyPending_ = parent->destroyPending_;  // goes with its parent
     } else {
@@ -78,6 +78,35 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
         o->activeInHierarchy_ = true;
     }
     return o;
+}
+
+void World::AddChild(SceneObject* parent, SceneObject* o) {
+    auto& list = parent->children_;
+    if (list.capacity() == 0 && !spareChildLists_.empty()) {
+        list = std::move(spareChildLists_.back());
+        spareChildLists_.pop_back();
+    }
+    list.push_back(o);
+}
+
+void World::PrepareComponentList(SceneObject* o) {
+    auto& list = o->components_;
+    if (list.capacity() == 0 && !spareComponentLists_.empty()) {
+        list = std::move(spareComponentLists_.back());
+        spareComponentLists_.pop_back();
+    }
+}
+
+// NOTE: only emptied lists are kept (a list holds nothing of its old object),
+// and a bounded number of them.
+void World::RecycleLists(SceneObject* o) {
+    if (o->children_.empty() && o->children_.capacity() != 0 && spareChildLists_.size() < kMaxSpareLists) {
+        spareChildLists_.push_back(std::move(o->children_));
+    }
+    if (o->components_.empty() && o->components_.capacity() != 0 &&
+        spareComponentLists_.size() < kMaxSpareLists) {
+        spareComponentLists_.push_back(std::move(o->components_));
+    }
 }
 
 void World::UnlinkFromParent(SceneObject* o) {
@@ -100,6 +129,7 @@ void World::FreeTree(SceneObject* o) {
         CancelTimers(c.get());
     }
     o->components_.clear();
+    RecycleLists(o);
     const std::size_t idx = o->ownerIndex_;
     if (idx + 1 != owned_.size()) {
         std::swap(owned_[idx], owned_.back());
@@ -136,8 +166,22 @@ SceneObject* World::BuildNode(const TemplateNode& node, SceneObject* parent, std
 }
 
 SceneObject* World::Instantiate(const Template& tpl, SceneObject* parent) {
-    std::vector<SceneObject*> built;
-    std::vector<std::pair<Component*, const ComponentEntry*>> configs;
+    if (buildDepth_ == buildScratch_.size()) buildScratch_.push_back(std::make_unique<BuildScratch>());
+    BuildScratch& scratch = *buildScratch_[buildDepth_];
+    struct Release {
+        World& world;
+        BuildScratch& scratch;
+        ~Release() {
+            scratch.built.clear();
+            scratch.configs.clear();
+            scratch.refs.clear();
+            --world.buildDepth_;
+        }
+    };
+    ++buildDepth_;
+    const Release release{*this, scratch};
+    std::vector<SceneObject*>& built = scratch.built;
+    auto& configs = scratch.configs;
     SceneObject* root = nullptr;
     try {
         root = BuildNode(tpl.root, parent, built, configs);
@@ -164,7 +208,8 @@ SceneObject* World::Instantiate(const Template& tpl, SceneObject* parent) {
     // Hook pass: objects in file order. A hook may deactivate or destroy a
     // later object (skipped then) or activate one (created then, at once).
     const ObjectRef rootRef(root);
-    std::vector<ObjectRef> refs(built.begin(), built.end());
+    std::vector<ObjectRef>& refs = scratch.refs;
+    refs.assign(built.begin(), built.end());
     for (const ObjectRef& ref : refs) {
         if (!rootRef) break;  // a hook destroyed the whole instance at once
         SceneObject* o = ref.get();

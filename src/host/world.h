@@ -251,6 +251,9 @@ private:
     };
 
     void AdoptRoot(SceneObject* o);
+    void AddChild(SceneObject* parent, SceneObject* o);   // as the last child, in a spare list if it has none
+    void PrepareComponentList(SceneObject* o);           // a spare list for the first component
+    void RecycleLists(SceneObject* o);                   // of an object being freed
     void UnlinkFromParent(SceneObject* o);
     SceneObject* BuildNode(const TemplateNode& node, SceneObject* parent, std::vector<SceneObject*>& built,
                            std::vector<std::pair<Component*, const ComponentEntry*>>& configs);
@@ -303,6 +306,20 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> roots_;
+    // The emptied child and component lists of freed objects, handed to an
+    // object whose list is about to grow from nothing, and the scratch lists
+    // of Instantiate by nesting depth (a hook may instantiate): making and
+    // freeing objects in a running game allocates nothing once these are warm.
+    struct BuildScratch {
+        std::vector<SceneObject*> built;
+        std::vector<std::pair<Component*, const ComponentEntry*>> configs;
+        std::vector<ObjectRef> refs;
+    };
+    static constexpr std::size_t kMaxSpareLists = 1024;
+    std::vector<std::vector<SceneObject*>> spareChildLists_;
+    std::vector<std::vector<std::unique_ptr<Component>>> spareComponentLists_;
+    std::vector<std::unique_ptr<BuildScratch>> buildScratch_;
+    std::size_t buildDepth_ = 0;
     TickList ticks_;
     std::vector<StartEntry> pendingStart_, startScratch_;
     // Handles, not pointers: a queued object or component may be freed

@@ -2,8 +2,9 @@
 // Once the pool holds a parked piece for every placement and the run's
 // one-time set-ups are behind it, the frames of a long press (the hammer
 // striking, the gesture logging a line every frame, placements, pours, the
-// belt, the cups, the UI) allocate nothing, but those that hang a number
-// label on a piece (its digits are new objects). A run whose pool warms up by
+// belt, the cups, the UI) allocate nothing, also those that hang a number
+// label on a piece (its digits are new objects: the runtime makes them in the
+// memory of destroyed ones). A run whose pool warms up by
 // itself (pieces coming back from the belt's end) still makes pieces now and
 // then: the belt of such a level keeps growing; bench/game/bench_level.cpp
 // counts both cases.
@@ -84,19 +85,20 @@ TEST(LevelAllocations, FramesOfALongPressWithoutAPlacementOrAPourAlmostNeverAllo
 }
 
 // The pool holding a piece for every placement of the plan (as it does once
-// pieces come back from the belt's end; here made before the run) and the
-// run's one-time set-ups behind it (the first 10 s: the first strike, pour
-// and gear change make a cup's own material copies, a routine frame of the
-// hammer's timer, the gear rows' lists): then through 40 s of a long press
-// (the hammer striking, the gesture logging a line every frame, placements,
-// pours, the belt, the cups) no frame allocates but those that hang a number
-// label on a piece (one placement in 50: its digits are new objects).
-TEST(LevelAllocations, WithThePoolWarmNoFrameAllocatesButTheOnesThatLabelAPiece) {
+// pieces come back from the belt's end; here made before the run), the digit
+// templates loaded (as a run's first labels load them) and the run's one-time
+// set-ups behind it (the first 10 s: the first strike, pour and gear change
+// make a cup's own material copies, a routine frame of the hammer's timer, the
+// gear rows' lists): then through 40 s of a long press (the hammer striking,
+// the gesture logging a line every frame, placements, pours, the belt, the
+// cups) no frame allocates, not even one that hangs a number label on a piece
+// (one placement in 50: its digits are new objects, made in recycled memory).
+TEST(LevelAllocations, WithThePoolWarmNoFrameAllocatesNotEvenOneThatLabelsAPiece) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "routine frames (the hammer's restarting timer) come from the heap under the address sanitizer";
+    GTEST_SKIP() << "objects and routine frames come from the heap under the address sanitizer";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "routine frames (the hammer's restarting timer) come from the heap under the address sanitizer";
+    GTEST_SKIP() << "objects and routine frames come from the heap under the address sanitizer";
 #endif
 #endif
     StartSceneWorld w;
@@ -108,6 +110,7 @@ TEST(LevelAllocations, WithThePoolWarmNoFrameAllocatesButTheOnesThatLabelAPiece)
     ASSERT_EQ(gameplay::SceneControl::WarmPool(*w.Carrier(), "apple", 100), 100);
     ASSERT_EQ(gameplay::SceneControl::WarmPool(*w.Carrier(), "strawberry", 100), 100);
     ASSERT_EQ(gameplay::SceneControl::WarmPool(*w.Carrier(), "muban", 40), 40);
+    for (int d = 0; d < 10; ++d) w.tw->Destroy(w.tw->Instantiate("Prefabs/3DNum/" + std::to_string(d)));
     const std::size_t pieces = w.Carrier()->ChildCount();
     w.PressStart();
     w.tw.PointerDown(kBelowBelt);
@@ -124,10 +127,10 @@ TEST(LevelAllocations, WithThePoolWarmNoFrameAllocatesButTheOnesThatLabelAPiece)
         w.tw->Step(w.tw.dt());
         const std::size_t made = count.Allocations();
         placements += LastPlacedX(w.Carrier()) != placedBefore ? 1 : 0;
-        if (LabelsOnTheBelt(w.Carrier()) > labelsBefore) {
-            ++labelFrames;
-        } else if (made != 0) {
-            report += " frame " + std::to_string(frame) + ": " + std::to_string(made);
+        const bool labelled = LabelsOnTheBelt(w.Carrier()) > labelsBefore;
+        labelFrames += labelled ? 1 : 0;
+        if (made != 0) {
+            report += " frame " + std::to_string(frame) + (labelled ? " (a label)" : "") + ": " + std::to_string(made);
         }
     }
     EXPECT_EQ(report, "");

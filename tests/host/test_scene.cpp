@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "host/catalogue.h"
 #include "host/collider.h"
 #include "host/resources.h"
 #include "host/routine.h"
+#include "host/testing/alloc_counter.h"
 #include "host/testing/test_world.h"
 
 using host::SceneObject;
@@ -260,6 +263,114 @@ TEST(Scene, HandlesDoNotConfuseReusedSlots) {
     EXPECT_FALSE(ra);
     EXPECT_TRUE(rb);
     EXPECT_FALSE(ra == rb);
+}
+
+struct Goodbye : host::Component {
+    int* destroyed = nullptr;
+    void OnDestroy() override { ++*destroyed; }
+};
+
+// Objects, their components and their lists are made in the memory of
+// destroyed ones: the new ones are new objects all the same.
+TEST(Scene, ObjectsMadeAfterOthersWereDestroyedAreNewObjects) {
+    TestWorld tw;
+    int destroyed = 0;
+    std::vector<host::ObjectRef> old;
+    const std::size_t before = tw->ObjectCount();
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* o = tw->CreateObject("Old");
+        o->SetTag("Old");
+        o->AddComponent<Goodbye>()->destroyed = &destroyed;
+        tw->CreateObject("Child", o)->AddComponent<Goodbye>()->destroyed = &destroyed;
+        old.emplace_back(o);
+        tw->Destroy(o);
+    }
+    tw.Step();
+    EXPECT_EQ(destroyed, 8);
+    EXPECT_EQ(tw->ObjectCount(), before);
+    for (int i = 0; i < 8; ++i) {
+        SceneObject* n = tw->CreateObject("New");
+        EXPECT_EQ(n->Tag(), "Untagged");
+        EXPECT_EQ(n->ChildCount(), 0u);
+        EXPECT_TRUE(n->Components().empty());
+        EXPECT_EQ(n->Parent(), nullptr);
+        EXPECT_TRUE(n->ActiveInHierarchy());
+        const host::ObjectRef ref(n);
+        for (const host::ObjectRef& r : old) {
+            EXPECT_FALSE(r);
+            EXPECT_FALSE(r == ref);
+        }
+        SceneObject* c = tw->CreateObject("NewChild", n);
+        EXPECT_EQ(n->ChildCount(), 1u);
+        EXPECT_EQ(c->ChildCount(), 0u);
+    }
+    EXPECT_EQ(tw->ObjectCount(), before + 16);
+}
+
+TEST(Scene, MakingAndDestroyingTemplateInstancesAllocatesNothingOnceWarm) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "objects come from the heap under the address sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "objects come from the heap under the address sanitizer";
+#endif
+#endif
+    TestWorld tw;
+    const host::Template tpl = host::ParseTemplate(R"({"name": "8", "position": [1, 0, 0], "components": [
+        {"type": "BoxCollider", "settings": {"center": [0, 1, 0], "size": [1, 2, 3]}}],
+        "children": [{"name": "Shade", "components": [{"type": "BoxCollider"}]}]})",
+                                                   "test/digit");
+    SceneObject* piece = tw->CreateObject("Piece");
+    auto label = [&] {
+        SceneObject* holder = tw->CreateObject("GameObject");
+        holder->SetParent(piece, true);
+        for (int d = 0; d < 3; ++d) tw->Instantiate(tpl)->SetParent(holder, true);
+        holder->SetName("numParent");
+        tw->Destroy(holder);
+        tw.Step();
+    };
+    for (int i = 0; i < 3; ++i) label();
+    const std::size_t objects = tw->ObjectCount();
+    host::testing::AllocationCounter count;
+    for (int i = 0; i < 10; ++i) label();
+    EXPECT_EQ(count.Allocations(), 0u);
+    EXPECT_EQ(tw->ObjectCount(), objects);
+    EXPECT_EQ(piece->ChildCount(), 0u);
+}
+
+// Every given key must be read, by index of the member: also past the 64th,
+// and a key given twice counts as read with the one the getters see.
+TEST(Scene, SettingsNotReadAreRefusedWhereverTheyStand) {
+    struct Reader : host::Component {
+        void Configure(host::Settings& s) override {
+            for (int i = 0; i < 70; ++i) s.Int("k" + std::to_string(i));
+        }
+    };
+    host::Catalogue::Register<Reader>("TestReader");
+    std::string all, extraAt65;
+    for (int i = 0; i < 70; ++i) {
+        const std::string member = (i ? ", " : "") + std::string("\"k") + std::to_string(i) + "\": 1";
+        all += member;
+        extraAt65 += (i == 65 ? R"(, "extra": 1)" : "") + member;
+    }
+    const auto make = [](const std::string& members) {
+        return R"({"name": "R", "components": [{"type": "TestReader", "settings": {)" + members + "}}]}";
+    };
+    TestWorld tw;
+    EXPECT_NE(tw.Instantiate(make(all)), nullptr);
+    EXPECT_NE(tw.Instantiate(make(all + R"(, "k3": 2, "k68": 2)")), nullptr);
+    try {
+        tw.Instantiate(make(extraAt65));
+        ADD_FAILURE() << "an unread key was accepted";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"extra\" is not a setting"), std::string::npos) << e.what();
+    }
+    try {
+        tw.Instantiate(make(R"("early": 1, )" + all));
+        ADD_FAILURE() << "an unread key was accepted";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"early\" is not a setting"), std::string::npos) << e.what();
+    }
 }
 
 TEST(Scene, JsonValuesKeepOrderAndNumberTextAndRefuseDeepNesting) {
