@@ -103,8 +103,7 @@ void World::RecycleLists(SceneObject* o) {
     if (o->children_.empty() && o->children_.capacity() != 0 && spareChildLists_.size() < kMaxSpareLists) {
         spareChildLists_.push_back(std::move(o->children_));
     }
-    if (o->components_.empty() && o->components_.capacity() != 0 &&
-        spareComponentLists_.size() < kMaxSpareLists) {
+    if (o->components_.empty() && o->components_.capacity() != 0 && spareComponentLists_.size() < kMaxSpareLists) {
         spareComponentLists_.push_back(std::move(o->components_));
     }
 }

@@ -251,7 +251,7 @@ private:
     };
 
     void AdoptRoot(SceneObject* o);
-    void AddChild(SceneObject* parent, SceneObject* o);   // as the last child, in a spare list if it has none
+    void AddChild(SceneObject* parent, SceneObject* o);  // as the last child, in a spare list if it has none
     void PrepareComponentList(SceneObject* o);           // a spare list for the first component
     void RecycleLists(SceneObject* o);                   // of an object being freed
     void UnlinkFromParent(SceneObject* o);
