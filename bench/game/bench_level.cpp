@@ -187,8 +187,9 @@ void BM_FullBeltFrameVsBareLoop(benchmark::State& state) {
     state.counters["ratio"] = bareNs > 0 ? gameNs / bareNs : 0;
     state.counters["allocs_per_frame"] =
         frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
-    // Frames that allocated at all (warm: the ones that label a piece, one
-    // placement in 50).
+    // Frames that allocated at all (warm: only the first labels of the run,
+    // one placement in 50: their digits' first loads, and lists the runtime
+    // recycles from destroyed objects when there are such).
     state.counters["alloc_frames"] = static_cast<double>(allocatingFrames);
     state.counters["pours"] = static_cast<double>(level.Pours() - poursBefore);
     state.counters["decided"] = level.Decided() ? 1 : 0;
