@@ -437,6 +437,32 @@ TEST(Triggers, ASteadyBeltFrameDoesNotAllocate) {
     EXPECT_GT(crushes - crushesBefore, 30) << "pieces kept passing the hammer";
 }
 
+// The contacts a test of every pair finds among `boxes` (a pair of volumes
+// on one object never touches itself): every touching pair goes into `now`;
+// the pairs not in `before` give their two enter lines in delivery order
+// (volumes made in order), "receiver<-other".
+using PairSet = std::set<std::pair<std::size_t, std::size_t>>;
+Lines EveryPairEnters(const std::vector<host::BoxCollider*>& boxes, const PairSet& before, PairSet& now) {
+    Lines expected;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const host::BoxCollider* x = boxes[i];
+            const host::BoxCollider* y = boxes[j];
+            if ((!x->isTrigger && !y->isTrigger) || &x->Object() == &y->Object()) continue;
+            const host::OrientedBox bx = x->WorldBox(), by = y->WorldBox();
+            const Vec3 lx = x->WorldMin(), hx = x->WorldMax(), ly = y->WorldMin(), hy = y->WorldMax();
+            const bool bounds = lx.x < hy.x && ly.x < hx.x && lx.y < hy.y && ly.y < hx.y && lx.z < hy.z && ly.z < hx.z;
+            if (!bounds || !((bx.AxisAligned() && by.AxisAligned()) || host::Overlap(bx, by))) continue;
+            now.insert({i, j});
+            if (before.count({i, j}) == 0) {
+                expected.push_back(x->Object().Name() + "<-" + y->Object().Name());
+                expected.push_back(y->Object().Name() + "<-" + x->Object().Name());
+            }
+        }
+    }
+    return expected;
+}
+
 // Random volumes (some turned, some solid) jumping about: the contacts
 // delivered equal those of a test of every pair, in the documented order.
 TEST(Triggers, FindsTheSameContactsInTheSameOrderAsATestOfEveryPair) {
@@ -453,7 +479,7 @@ TEST(Triggers, FindsTheSameContactsInTheSameOrderAsATestOfEveryPair) {
         o->AddComponent<Note>()->journal = &journal;
         boxes.push_back(box);
     }
-    std::set<std::pair<int, int>> before;
+    PairSet before;
     for (int frame = 0; frame < 40; ++frame) {
         for (int i = 0; i < kCount; ++i) {
             SceneObject& o = boxes[static_cast<std::size_t>(i)]->Object();
@@ -464,26 +490,8 @@ TEST(Triggers, FindsTheSameContactsInTheSameOrderAsATestOfEveryPair) {
             }
             if (i % 3 == 0) o.SetLocalEulerAngles({0, 0, rng.Range(0.f, 360.f)});
         }
-        std::set<std::pair<int, int>> now;
-        Lines expected;
-        for (int i = 0; i < kCount; ++i) {
-            for (int j = i + 1; j < kCount; ++j) {
-                const host::BoxCollider* x = boxes[static_cast<std::size_t>(i)];
-                const host::BoxCollider* y = boxes[static_cast<std::size_t>(j)];
-                if (!x->isTrigger && !y->isTrigger) continue;
-                const host::OrientedBox bx = x->WorldBox(), by = y->WorldBox();
-                const Vec3 lx = x->WorldMin(), hx = x->WorldMax(), ly = y->WorldMin(), hy = y->WorldMax();
-                const bool bounds =
-                    lx.x < hy.x && ly.x < hx.x && lx.y < hy.y && ly.y < hx.y && lx.z < hy.z && ly.z < hx.z;
-                const bool touch = bounds && ((bx.AxisAligned() && by.AxisAligned()) || host::Overlap(bx, by));
-                if (!touch) continue;
-                now.insert({i, j});
-                if (before.count({i, j}) == 0) {
-                    expected.push_back(x->Object().Name() + "<-" + y->Object().Name());
-                    expected.push_back(y->Object().Name() + "<-" + x->Object().Name());
-                }
-            }
-        }
+        PairSet now;
+        const Lines expected = EveryPairEnters(boxes, before, now);
         journal.clear();
         tw.Step();
         ASSERT_EQ(journal, expected) << "frame " << frame;
@@ -516,7 +524,7 @@ TEST(Triggers, VolumesUnderMovingTurnedScaledParentsMatchATestOfEveryPair) {
             boxes.push_back(box);
         }
     }
-    std::set<std::pair<std::size_t, std::size_t>> before;
+    PairSet before;
     for (int frame = 0; frame < 30; ++frame) {
         for (std::size_t c = 0; c < carriers.size(); ++c) {
             SceneObject* carrier = carriers[c];
@@ -524,28 +532,10 @@ TEST(Triggers, VolumesUnderMovingTurnedScaledParentsMatchATestOfEveryPair) {
             if (c % 2 == 1) carrier->SetLocalEulerAngles({0, 0, rng.Range(0.f, 360.f)});
             if (c == 3) carrier->SetLocalScale({rng.Range(0.5f, 2.f), rng.Range(0.5f, 2.f), 1});
         }
-        std::set<std::pair<std::size_t, std::size_t>> now;
-        Lines expected;
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-                const host::BoxCollider* x = boxes[i];
-                const host::BoxCollider* y = boxes[j];
-                if ((!x->isTrigger && !y->isTrigger) || &x->Object() == &y->Object()) continue;
-                const host::OrientedBox bx = x->WorldBox(), by = y->WorldBox();
-                const Vec3 lx = x->WorldMin(), hx = x->WorldMax(), ly = y->WorldMin(), hy = y->WorldMax();
-                const bool bounds =
-                    lx.x < hy.x && ly.x < hx.x && lx.y < hy.y && ly.y < hx.y && lx.z < hy.z && ly.z < hx.z;
-                if (!bounds || !((bx.AxisAligned() && by.AxisAligned()) || host::Overlap(bx, by))) continue;
-                now.insert({i, j});
-                if (before.count({i, j}) == 0) {
-                    expected.push_back(x->Object().Name() + "<-" + y->Object().Name());
-                    expected.push_back(y->Object().Name() + "<-" + x->Object().Name());
-                }
-            }
-        }
+        PairSet now;
+        const Lines expected = EveryPairEnters(boxes, before, now);
         journal.clear();
         tw.Step();
-        // Volumes were made in order, so the expected list is in delivery order.
         ASSERT_EQ(journal, expected) << "frame " << frame;
         before = std::move(now);
     }
