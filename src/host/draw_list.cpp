@@ -143,6 +143,12 @@ void DrawList::Finish() {
     // Sort an index array (std::sort works in place; the sequence makes the
     // key total, so the result is the stable order), then move the commands
     // into the second buffer in that order.
+    // The scratch follows the list's capacity, not its size (a frame one
+    // command longer than the warm one must not grow it), and the two command
+    // buffers trade places on every sort, so both keep the larger capacity: a
+    // frame already in order warms the buffer a later frame sorts into.
+    if (sortIndex_.capacity() < commands_.capacity()) sortIndex_.reserve(commands_.capacity());
+    if (sorted_.capacity() < commands_.capacity()) sorted_.reserve(commands_.capacity());
     sortIndex_.resize(commands_.size());
     for (std::uint32_t i = 0; i < sortIndex_.size(); ++i) sortIndex_[i] = i;
     const std::vector<DrawCommand>& cmds = commands_;

@@ -273,4 +273,25 @@ TEST(DrawList, AWarmListRebuildsAndSortsWithoutAllocating) {
     EXPECT_EQ(count.Allocations(), 0u);
 }
 
+// The warm frame needed no sorting; later frames that do, one of them a
+// command longer, find the sorting buffers already as large as the list's.
+TEST(DrawList, AListWarmedInOrderSortsLaterFramesWithoutAllocating) {
+    DrawList list;
+    auto frame = [&](bool reversed, int n) {
+        list.Clear();
+        for (int i = 0; i < n; ++i) {
+            list.SetKey(DrawList::kSceneLayer, reversed ? n - i : i);
+            list.AddRect({0, 0, 1, 1}, Color::White());
+        }
+        list.Finish();
+    };
+    frame(false, 40);
+    host::testing::AllocationCounter count;
+    frame(true, 40);
+    frame(true, 41);  // one longer: the list's own buffer has room for it
+    frame(false, 40);
+    EXPECT_EQ(count.Allocations(), 0u);
+    EXPECT_EQ(list.Commands().front().order, 0);
+}
+
 }  // namespace
