@@ -18,10 +18,9 @@
 #include "data/data_center.h"
 #include "data/records.h"
 #include "framework/event_center.h"
-#include "framework/testing_reset.h"
 #include "game/component_catalogue.h"
+#include "game/game_state.h"
 #include "gameplay/cup_control.h"
-#include "gameplay/hammer_control.h"
 #include "gameplay/scene_control.h"
 #include "host/draw_list.h"
 #include "host/draw_system.h"
@@ -32,7 +31,6 @@
 #include "host/testing/alloc_counter.h"
 #include "host/testing/test_world.h"
 #include "host/world.h"
-#include "platform/game_entry.h"
 #include "ui/base_ui.h"
 #include "ui/panel_registry.h"
 #include "ui/ui_mgr.h"
@@ -51,15 +49,6 @@ struct QuietSink final : host::LogSink {
 // Panels reduced to what the flow needs; the start is a broadcast.
 struct NoPanel final : My::UI::BaseUI {};
 
-void ResetStatics() {
-    fw::ResetForTests();
-    data::ClearAllHolders();
-    data::DataCenter::ResetForTests();
-    My::UI::UIMgr::ResetForTests();
-    platform::GameEntry::ResetForTests();
-    gameplay::HammerControl::isLongPress = false;
-}
-
 // A world on a copy of the shipped assets, with bare panels and a level of
 // long fruit runs (so the belt stays full), or the shipped tables.
 class LevelWorld {
@@ -70,7 +59,7 @@ public:
         host::log::AddSink(&quiet_);
         host::data_dir::SetOverride(dataDir_.path());
         host::prefs::Reload();
-        ResetStatics();
+        game::ResetGameState();
         const std::filesystem::path shipped = host::Resources::Root();
         std::filesystem::copy(shipped, assets_.path(), std::filesystem::copy_options::recursive);
         host::Resources::SetRoot(assets_.path());
@@ -107,7 +96,7 @@ public:
     }
     ~LevelWorld() {
         world.reset();
-        ResetStatics();
+        game::ResetGameState();
         host::Resources::ResetRoot();
         host::data_dir::SetOverride(std::nullopt);
         host::prefs::Reload();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/session.h"
-#include "autoplay/run.h"
+#include "game/game_state.h"
 #include "host/draw_system.h"
 #include "host/log.h"
 #include "host/testing/test_world.h"
@@ -94,6 +94,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PageSlot().reset();
-    autoplay::ResetGameState();
+    game::ResetGameState();
     return 0;
 }

@@ -8,21 +8,16 @@
 #include <system_error>
 
 #include "autoplay/replay.h"
-#include "data/data_center.h"
 #include "data/records.h"
-#include "framework/testing_reset.h"
 #include "game/component_catalogue.h"
-#include "gameplay/hammer_control.h"
+#include "game/game_state.h"
 #include "host/app.h"
 #include "host/error.h"
 #include "host/log.h"
-#include "host/messages.h"
 #include "host/prefs.h"
 #include "host/resources.h"
 #include "host/storage.h"
 #include "host/world.h"
-#include "platform/game_entry.h"
-#include "ui/ui_mgr.h"
 
 namespace autoplay {
 
@@ -63,12 +58,12 @@ private:
 class RunScope {
 public:
     explicit RunScope(const std::filesystem::path& dataDir) {
-        ResetGameState();
+        game::ResetGameState();
         host::data_dir::SetOverride(dataDir);
         host::prefs::Reload();
     }
     ~RunScope() {
-        ResetGameState();
+        game::ResetGameState();
         host::data_dir::SetOverride(std::nullopt);
         host::prefs::Reload();
         host::Resources::ClearCache();
@@ -172,16 +167,6 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
 }
 
 }  // namespace
-
-void ResetGameState() {
-    fw::ResetForTests();
-    data::ClearAllHolders();
-    data::DataCenter::ResetForTests();
-    My::UI::UIMgr::ResetForTests();
-    platform::GameEntry::ResetForTests();
-    gameplay::HammerControl::isLongPress = false;
-    host::messages::Clear();
-}
 
 AutoplayResult RunAutoplay(const AutoplayOptions& options) {
     AutoplayResult result;

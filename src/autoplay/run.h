@@ -67,10 +67,4 @@ struct AutoplayResult {
 
 AutoplayResult RunAutoplay(const AutoplayOptions& options);
 
-// Drops the process-wide game state a world leaves behind (event table,
-// pools, routine runner, singletons, tables, data center, platform entry,
-// the hammer's long-press flag), so the next world starts as a fresh
-// process would.
-void ResetGameState();
-
 }  // namespace autoplay

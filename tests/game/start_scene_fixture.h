@@ -22,16 +22,14 @@
 #include "data/data_center.h"
 #include "data/records.h"
 #include "framework/event_center.h"
-#include "framework/testing_reset.h"
 #include "game/component_catalogue.h"
+#include "game/game_state.h"
 #include "gameplay/cup_control.h"
 #include "gameplay/cups_ctr_manager.h"
-#include "gameplay/hammer_control.h"
 #include "host/button.h"
 #include "host/resources.h"
 #include "host/scene.h"
 #include "host/testing/test_world.h"
-#include "platform/game_entry.h"
 #include "ui/base_ui.h"
 #include "ui/panel_registry.h"
 #include "ui/ui_mgr.h"
@@ -143,12 +141,7 @@ inline std::string ReadText(const std::filesystem::path& p) {
 }
 
 inline void ResetStatics() {
-    fw::ResetForTests();
-    data::ClearAllHolders();
-    data::DataCenter::ResetForTests();
-    My::UI::UIMgr::ResetForTests();
-    platform::GameEntry::ResetForTests();
-    gameplay::HammerControl::isLongPress = false;
+    game::ResetGameState();
     Journal().clear();
 }
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/session.h"
-#include "autoplay/run.h"
+#include "game/game_state.h"
 #include "host/app.h"
 #include "host/audio.h"
 #include "host/canvas.h"
@@ -36,12 +36,12 @@ using web_front::WebFront;
 class WebFrontTest : public ::testing::Test {
 protected:
     WebFrontTest() {
-        autoplay::ResetGameState();
+        game::ResetGameState();
         host::prefs::Reload();
     }
     ~WebFrontTest() override {
         front.reset();
-        autoplay::ResetGameState();
+        game::ResetGameState();
         host::Resources::ResetRoot();
         host::data_dir::SetOverride(std::nullopt);
         host::prefs::Reload();
