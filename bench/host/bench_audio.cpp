@@ -19,30 +19,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string LongWav() {
-    std::string b;
-    const auto put16 = [&b](unsigned v) {
-        b.push_back(static_cast<char>(v & 0xff));
-        b.push_back(static_cast<char>((v >> 8) & 0xff));
-    };
-    const auto put32 = [&](std::uint32_t v) {
-        put16(v & 0xffff);
-        put16(v >> 16);
-    };
-    const std::uint32_t frames = 22050 * 60, bytes = frames * 2;
-    b += "RIFF";
-    put32(36 + bytes);
-    b += "WAVEfmt ";
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(22050);
-    put32(44100);
-    put16(2);
-    put16(16);
-    b += "data";
-    put32(bytes);
-    for (std::uint32_t i = 0; i < frames; ++i) put16(static_cast<std::uint16_t>((i * 37) % 2000));
-    return b;
+    host::SoundClip clip;
+    clip.sampleRate = 22050;
+    clip.channels = 1;
+    for (std::uint32_t i = 0; i < 22050u * 60; ++i) clip.samples.push_back(static_cast<std::int16_t>((i * 37) % 2000));
+    return host::WavBytes(clip);
 }
 
 void BM_MixBuffer(benchmark::State& state) {

@@ -39,6 +39,36 @@ std::optional<SoundClip> Fail(std::string* fault, const std::string& why) {
 
 }  // namespace
 
+std::string WavBytes(const SoundClip& clip) {
+    std::string b;
+    const auto put16 = [&b](unsigned v) {
+        b.push_back(static_cast<char>(v & 0xff));
+        b.push_back(static_cast<char>((v >> 8) & 0xff));
+    };
+    const auto put32 = [&put16](std::uint32_t v) {
+        put16(v & 0xffff);
+        put16(v >> 16);
+    };
+    const auto channels = static_cast<std::uint32_t>(clip.channels);
+    const auto rate = static_cast<std::uint32_t>(clip.sampleRate);
+    const auto bytes = static_cast<std::uint32_t>(clip.samples.size() * 2);
+    b.reserve(44 + bytes);
+    b += "RIFF";
+    put32(36 + bytes);
+    b += "WAVEfmt ";
+    put32(16);
+    put16(1);  // PCM
+    put16(channels);
+    put32(rate);
+    put32(rate * channels * 2);  // bytes per second
+    put16(channels * 2);         // bytes per frame
+    put16(16);
+    b += "data";
+    put32(bytes);
+    for (std::int16_t s : clip.samples) put16(static_cast<std::uint16_t>(s));
+    return b;
+}
+
 std::optional<SoundClip> ParseWav(std::string_view bytes, std::string* fault) {
     constexpr std::uint16_t kPcm = 1, kExtensible = 0xFFFE;
     if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")

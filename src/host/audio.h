@@ -46,6 +46,10 @@ struct SoundClip {
 // None on any fault, with the fault in words in `fault` when given. Pure.
 std::optional<SoundClip> ParseWav(std::string_view bytes, std::string* fault = nullptr);
 
+// The clip as a RIFF/WAVE file: a 44-byte header (PCM, 16 bits, its rate and
+// channels) and its samples, little-endian; what ParseWav reads back. Pure.
+std::string WavBytes(const SoundClip& clip);
+
 class Audio {
 public:
     static constexpr int kMaxVoices = 16;

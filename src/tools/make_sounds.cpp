@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "host/audio.h"
+
 #ifndef JB_DEFAULT_ASSET_ROOT
 #define JB_DEFAULT_ASSET_ROOT "assets"
 #endif
@@ -155,35 +157,15 @@ Samples Click() {
     return s;
 }
 
-void Put16(std::string& b, unsigned v) {
-    b.push_back(static_cast<char>(v & 0xff));
-    b.push_back(static_cast<char>((v >> 8) & 0xff));
-}
-void Put32(std::string& b, std::uint32_t v) {
-    Put16(b, v & 0xffff);
-    Put16(b, v >> 16);
-}
-
-// A 44-byte header and the samples: RIFF/WAVE, PCM, 16 bits, mono.
+// A mono 16-bit clip at the tool's rate, each sample clipped to -1..1.
 std::string Wav(const Samples& s) {
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(s.size() * 2);
-    std::string b = "RIFF";
-    Put32(b, 36 + dataBytes);
-    b += "WAVEfmt ";
-    Put32(b, 16);
-    Put16(b, 1);  // PCM
-    Put16(b, 1);  // mono
-    Put32(b, kRate);
-    Put32(b, kRate * 2);
-    Put16(b, 2);
-    Put16(b, 16);
-    b += "data";
-    Put32(b, dataBytes);
-    for (double v : s) {
-        const long q = std::lround(std::clamp(v, -1.0, 1.0) * 32767.0);
-        Put16(b, static_cast<unsigned>(static_cast<std::uint16_t>(static_cast<std::int16_t>(q))));
-    }
-    return b;
+    host::SoundClip clip;
+    clip.sampleRate = kRate;
+    clip.channels = 1;
+    clip.samples.reserve(s.size());
+    for (double v : s)
+        clip.samples.push_back(static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0)));
+    return host::WavBytes(clip);
 }
 
 bool Write(const fs::path& file, const std::string& bytes) {

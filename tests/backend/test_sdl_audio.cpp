@@ -20,30 +20,11 @@ using backend::SdlAudio;
 using host::Audio;
 
 std::string MonoWav(const std::vector<std::int16_t>& samples, unsigned rate) {
-    std::string b;
-    const auto put16 = [&b](unsigned v) {
-        b.push_back(static_cast<char>(v & 0xff));
-        b.push_back(static_cast<char>((v >> 8) & 0xff));
-    };
-    const auto put32 = [&](std::uint32_t v) {
-        put16(v & 0xffff);
-        put16(v >> 16);
-    };
-    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    b += "RIFF";
-    put32(36 + bytes);
-    b += "WAVEfmt ";
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    b += "data";
-    put32(bytes);
-    for (std::int16_t s : samples) put16(static_cast<std::uint16_t>(s));
-    return b;
+    host::SoundClip clip;
+    clip.sampleRate = static_cast<int>(rate);
+    clip.channels = 1;
+    clip.samples = samples;
+    return host::WavBytes(clip);
 }
 
 class SdlAudioTest : public ::testing::Test {

@@ -203,6 +203,23 @@ std::vector<BrokenWav> BrokenWavs() {
     return cases;
 }
 
+TEST(WavBytes, WritesWhatParseWavReadsBack) {
+    for (int channels : {1, 2}) {
+        host::SoundClip clip;
+        clip.sampleRate = 11025;
+        clip.channels = channels;
+        clip.samples = {0, 1, -1, 32767, -32768, 1234};
+        const std::string bytes = host::WavBytes(clip);
+        EXPECT_EQ(bytes.size(), 44u + 12u);
+        std::string fault;
+        const auto back = host::ParseWav(bytes, &fault);
+        ASSERT_TRUE(back) << fault;
+        EXPECT_EQ(back->sampleRate, 11025);
+        EXPECT_EQ(back->channels, channels);
+        EXPECT_EQ(back->samples, clip.samples);
+    }
+}
+
 TEST(ParseWav, RefusesEachBrokenFileNamingItsFault) {
     for (const BrokenWav& c : BrokenWavs()) {
         SCOPED_TRACE(c.what);
