@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <cmath>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../host/png_fixture.h"
 #include "host/camera.h"
 #include "host/draw_system.h"
 #include "host/error.h"
@@ -54,13 +54,7 @@ std::string SplitPng(int w, int h) {
             p[3] = 255;
         }
     }
-    std::string out;
-    stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) {
-            static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-        },
-        &out, w, h, 4, px.data(), w * 4);
-    return out;
+    return png_fixture::Encode(w, h, px);
 }
 
 int CountNot(const OffscreenRenderer& r, Rgba colour, int x0, int y0, int x1, int y1) {

@@ -1,5 +1,5 @@
-// PNG bytes for the texture tests, written with stb_image_write: a flat
-// picture of one colour, and the ways a file can be broken.
+// PNG bytes for the texture and drawing tests, written with stb_image_write:
+// any RGBA picture, a flat picture of one colour, and the ways a file can be broken.
 #pragma once
 
 #include <stb_image_write.h>
@@ -9,6 +9,17 @@
 #include <vector>
 
 namespace png_fixture {
+
+// A w x h PNG of the given RGBA rows (top first).
+inline std::string Encode(int w, int h, const std::vector<std::uint8_t>& px) {
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        },
+        &out, w, h, 4, px.data(), w * 4);
+    return out;
+}
 
 // A w x h PNG filled with one RGBA colour.
 inline std::string Flat(int w, int h, std::uint8_t r = 255, std::uint8_t g = 0, std::uint8_t b = 0,
@@ -20,13 +31,7 @@ inline std::string Flat(int w, int h, std::uint8_t r = 255, std::uint8_t g = 0, 
         px[i + 2] = b;
         px[i + 3] = a;
     }
-    std::string out;
-    stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) {
-            static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-        },
-        &out, w, h, 4, px.data(), w * 4);
-    return out;
+    return Encode(w, h, px);
 }
 
 // The first `n` bytes of a valid PNG: the header is there, the pixels are not.
