@@ -15,10 +15,7 @@
 
 namespace {
 
-testing_display::XvfbDisplay& Display() {
-    static testing_display::XvfbDisplay display;
-    return display;
-}
+testing_display::XvfbDisplay& Display() { return testing_display::XvfbDisplay::Shared(); }
 
 class WindowSessionTest : public session_test::StartSceneSession {
 protected:

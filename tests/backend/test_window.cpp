@@ -25,10 +25,7 @@ using host::testing::TestWorld;
 
 namespace {
 
-testing_display::XvfbDisplay& Display() {
-    static testing_display::XvfbDisplay display;
-    return display;
-}
+testing_display::XvfbDisplay& Display() { return testing_display::XvfbDisplay::Shared(); }
 
 // Records the app pause notifications it gets.
 class PauseProbe : public host::Component {

@@ -3,7 +3,7 @@
 // a window test never opens windows on a desktop and runs the same with or
 // without one. Without Xvfb it falls back to the DISPLAY already set, if any.
 //
-//   static XvfbDisplay display;          // once per test process
+//   XvfbDisplay& display = XvfbDisplay::Shared();   // once per test process
 //   if (!display.Ready()) GTEST_SKIP() << display.Why();
 //
 // Rule a caller must know: the server lives as long as the object; make it
@@ -23,6 +23,12 @@ namespace testing_display {
 
 class XvfbDisplay {
 public:
+    // The test process's one server, started on first use.
+    static XvfbDisplay& Shared() {
+        static XvfbDisplay display;
+        return display;
+    }
+
     XvfbDisplay() {
         int fds[2];
         if (pipe(fds) != 0) {
