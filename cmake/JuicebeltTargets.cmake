@@ -1,13 +1,19 @@
 # Helpers that turn a source folder into a library and a test folder into one
 # test executable, so adding a file never needs a CMake edit.
 
-# jb_library(<folder under src> [DEPS ...] [PRIVATE_DEPS ...] [DEFINES ...])
-# Target name: jb_ + folder with "/" replaced by "_". A folder without .cpp
-# files gives an INTERFACE library, so later layers can depend on it already.
+# jb_library(<folder under src> [ROOMS ...] [DEPS ...] [PRIVATE_DEPS ...] [DEFINES ...])
+# Target name: jb_ + folder with "/" replaced by "_". ROOMS names sub-folders
+# whose .cpp files belong to the same library (the runtime's parts). A folder
+# without .cpp files gives an INTERFACE library, so later layers can depend on
+# it already.
 function(jb_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;DEFINES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ROOMS;DEPS;PRIVATE_DEPS;DEFINES" ${ARGN})
   string(REPLACE "/" "_" name "jb_${folder}")
-  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp")
+  set(globs "${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp")
+  foreach(room IN LISTS ARG_ROOMS)
+    list(APPEND globs "${CMAKE_SOURCE_DIR}/src/${folder}/${room}/*.cpp")
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
@@ -22,12 +28,17 @@ function(jb_library folder)
   endif()
 endfunction()
 
-# jb_test_folder(<folder under tests> [DEPS ...] [DISCOVERY PRE_TEST|POST_BUILD])
-# One executable test_<folder> from every .cpp in the folder, run through CTest.
+# jb_test_folder(<folder under tests> [ROOMS ...] [DEPS ...] [DISCOVERY PRE_TEST|POST_BUILD])
+# One executable test_<folder> from every .cpp in the folder and in the
+# sub-folders ROOMS names (tests mirroring a library's rooms), run through CTest.
 function(jb_test_folder folder)
-  cmake_parse_arguments(ARG "" "DISCOVERY" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DISCOVERY" "ROOMS;DEPS" ${ARGN})
   string(REPLACE "/" "_" name "test_${folder}")
-  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
+  set(globs "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
+  foreach(room IN LISTS ARG_ROOMS)
+    list(APPEND globs "${CMAKE_SOURCE_DIR}/tests/${folder}/${room}/*.cpp")
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
   if(NOT srcs)
     return()
   endif()

@@ -11,7 +11,7 @@
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 # The browser toolchain's libc++ 13 has only the experimental coroutine header,
-# which clang 14 marks deprecated (see src/host/coro.h).
+# which clang 14 marks deprecated (see src/host/sched/coro.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 # The host's include folders, where Debian puts the packages' headers (the

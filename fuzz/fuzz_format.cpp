@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "framework/orb_string.h"
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "framework/value_forms.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
 #include "platform/platform_component.h"
 #include "platform/platform_interface.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "data/file_operate.h"
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "host/log.h"
-#include "host/prefs.h"
-#include "host/storage.h"
+#include "host/core/log.h"
+#include "host/io/prefs.h"
+#include "host/io/storage.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "framework/testing_reset.h"
 #include "game/component_catalogue.h"
 
-#include "host/catalogue.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/storage.h"
-#include "host/template.h"
-#include "host/world.h"
+#include "host/core/catalogue.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/io/storage.h"
+#include "host/io/template.h"
 #include "platform/game_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

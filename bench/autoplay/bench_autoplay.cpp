@@ -16,10 +16,10 @@
 
 #include "autoplay/run.h"
 #include "backend/offscreen.h"
-#include "host/draw_list.h"
-#include "host/draw_system.h"
+#include "host/core/world.h"
+#include "host/draw/draw_list.h"
+#include "host/draw/draw_system.h"
 #include "host/testing/test_world.h"
-#include "host/world.h"
 
 namespace {
 

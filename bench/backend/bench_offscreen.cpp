@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "backend/offscreen.h"
+#include "host/draw/draw_system.h"
 #include "host/draw_scene.h"
-#include "host/draw_system.h"
 
 namespace {
 

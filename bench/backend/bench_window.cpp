@@ -12,11 +12,11 @@
 
 #include "backend/offscreen.h"
 #include "backend/window.h"
-#include "host/canvas.h"
 #include "host/draw_scene.h"
-#include "host/rect_transform.h"
-#include "host/ui_graphic.h"
-#include "host/ui_text.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
+#include "host/ui/ui_graphic.h"
+#include "host/ui/ui_text.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include "data/json_tree.h"
 #include "data/records.h"
 #include "framework/event_center.h"
-#include "host/log.h"
-#include "host/prefs.h"
-#include "host/resources.h"
-#include "host/storage.h"
-#include "host/world.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/io/prefs.h"
+#include "host/io/resources.h"
+#include "host/io/storage.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "framework/event_center.h"
 #include "framework/sys_convert.h"
-#include "host/scene.h"
-#include "host/world.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "gameplay/conveyor_control.h"
 #include "gameplay/hammer_control.h"
 #include "gameplay/interactive_extension.h"
-#include "host/catalogue.h"
-#include "host/collider.h"
-#include "host/log.h"
-#include "host/prefs.h"
-#include "host/storage.h"
+#include "host/core/catalogue.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/io/prefs.h"
+#include "host/io/storage.h"
+#include "host/systems/collider.h"
 #include "host/testing/test_world.h"
-#include "host/world.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "framework/pool.h"
 #include "gameplay/object_control.h"
 #include "gameplay/piece.h"
-#include "host/collider.h"
+#include "host/core/world.h"
+#include "host/systems/collider.h"
 #include "host/testing/alloc_counter.h"
-#include "host/world.h"
 
 namespace {
 
@@ -85,4 +85,3 @@ void BM_FullBeltFrameVsBareLoop(benchmark::State& state) {
 BENCHMARK(BM_FullBeltFrameVsBareLoop)->Arg(64)->Arg(128);
 
 }  // namespace
-

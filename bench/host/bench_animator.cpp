@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "host/animator.h"
+#include "host/anim/animator.h"
+#include "host/core/world.h"
 #include "host/testing/alloc_counter.h"
-#include "host/world.h"
 
 namespace {
 

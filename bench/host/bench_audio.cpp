@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/audio.h"
-#include "host/resources.h"
+#include "host/audio/audio.h"
+#include "host/io/resources.h"
 #include "host/testing/test_world.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <chrono>
 
+#include "host/draw/draw_system.h"
 #include "host/draw_scene.h"
-#include "host/draw_system.h"
 #include "host/testing/alloc_counter.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/font.h"
+#include "host/core/utf8.h"
+#include "host/draw/font.h"
 #include "host/testing/alloc_counter.h"
-#include "host/utf8.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench_targets.h"
+#include "host/core/world.h"
 #include "host/testing/alloc_counter.h"
-#include "host/world.h"
 
 namespace {
 

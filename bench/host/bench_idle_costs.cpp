@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench_targets.h"
-#include "host/world.h"
+#include "host/core/world.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <chrono>
 
-#include "host/template.h"
+#include "host/core/world.h"
+#include "host/io/template.h"
 #include "host/testing/alloc_counter.h"
-#include "host/world.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/component.h"
+#include "host/core/component.h"
 
 namespace bench {
 

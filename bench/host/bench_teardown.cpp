@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "host/world.h"
+#include "host/core/world.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/collider.h"
+#include "host/core/world.h"
+#include "host/systems/collider.h"
 #include "host/testing/alloc_counter.h"
-#include "host/world.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "host/button.h"
-#include "host/canvas.h"
-#include "host/layout_group.h"
-#include "host/scroll_rect.h"
 #include "host/testing/alloc_counter.h"
 #include "host/testing/test_world.h"
-#include "host/ui_graphic.h"
-#include "host/ui_text.h"
+#include "host/ui/button.h"
+#include "host/ui/canvas.h"
+#include "host/ui/layout_group.h"
+#include "host/ui/scroll_rect.h"
+#include "host/ui/ui_graphic.h"
+#include "host/ui/ui_text.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "host/camera.h"
-#include "host/renderer.h"
-#include "host/resources.h"
-#include "host/world.h"
+#include "host/core/world.h"
+#include "host/draw/camera.h"
+#include "host/draw/renderer.h"
+#include "host/io/resources.h"
 
 namespace bench {
 

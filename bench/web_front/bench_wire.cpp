@@ -11,10 +11,10 @@
 
 #include "app/session.h"
 #include "game/game_state.h"
-#include "host/draw_system.h"
-#include "host/log.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/draw/draw_system.h"
 #include "host/testing/test_world.h"
-#include "host/world.h"
 #include "web_front/web_front.h"
 #include "web_front/wire.h"
 

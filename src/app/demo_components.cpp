@@ -2,11 +2,11 @@
 // the sparks are small circles, so screenshots show them.
 #include "app/demo_components.h"
 
-#include "host/catalogue.h"
-#include "host/renderer.h"
-#include "host/routine.h"
-#include "host/template.h"
-#include "host/world.h"
+#include "host/core/catalogue.h"
+#include "host/core/world.h"
+#include "host/draw/renderer.h"
+#include "host/io/template.h"
+#include "host/sched/routine.h"
 
 namespace app {
 

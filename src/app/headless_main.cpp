@@ -16,12 +16,12 @@
 #include "app/cli_checks.h"
 #include "app/demo_components.h"
 #include "backend/offscreen.h"
-#include "host/draw_system.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/resources.h"
-#include "host/storage.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/draw/draw_system.h"
+#include "host/io/resources.h"
+#include "host/io/storage.h"
 
 using app::kFinite;
 

@@ -20,10 +20,10 @@
 #include "backend/offscreen.h"
 #include "backend/sdl_audio.h"
 #include "backend/window.h"
-#include "host/draw_system.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/draw/draw_system.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The reset screen's component: texts in, the button's click out.
 #include "app/save_error_screen.h"
 
-#include "host/button.h"
-#include "host/log.h"
-#include "host/scene.h"
-#include "host/ui_text.h"
+#include "host/core/log.h"
+#include "host/core/scene.h"
+#include "host/ui/button.h"
+#include "host/ui/ui_text.h"
 
 namespace app {
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "host/component.h"
+#include "host/core/component.h"
 
 namespace app {
 

@@ -10,12 +10,12 @@
 #include "app/save_error_screen.h"
 #include "data/data_center.h"
 #include "game/component_catalogue.h"
-#include "host/button.h"
-#include "host/error.h"
-#include "host/prefs.h"
-#include "host/resources.h"
-#include "host/storage.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/world.h"
+#include "host/io/prefs.h"
+#include "host/io/resources.h"
+#include "host/io/storage.h"
+#include "host/ui/button.h"
 
 namespace app {
 

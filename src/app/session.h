@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "host/log.h"
-#include "host/scene.h"
+#include "host/core/log.h"
+#include "host/core/scene.h"
 
 namespace host {
 class SceneObject;

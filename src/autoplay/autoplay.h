@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "autoplay/named_search.h"
-#include "host/input.h"
-#include "host/math.h"
-#include "host/random.h"
+#include "host/core/math.h"
+#include "host/core/random.h"
+#include "host/systems/input.h"
 
 namespace host {
 class World;

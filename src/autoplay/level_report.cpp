@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "data/data_center.h"
-#include "host/world.h"
+#include "host/core/world.h"
 
 namespace autoplay {
 

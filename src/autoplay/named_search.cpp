@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "host/scene.h"
-#include "host/world.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
 
 namespace autoplay {
 

@@ -6,10 +6,10 @@
 
 #include "data/data_center.h"
 #include "framework/value_forms.h"
-#include "host/error.h"
-#include "host/scene.h"
-#include "host/storage.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
+#include "host/io/storage.h"
 
 namespace autoplay {
 

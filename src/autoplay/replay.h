@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/input.h"
+#include "host/systems/input.h"
 
 namespace host {
 class World;

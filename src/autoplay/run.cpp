@@ -11,13 +11,13 @@
 #include "data/records.h"
 #include "game/component_catalogue.h"
 #include "game/game_state.h"
-#include "host/app.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/prefs.h"
-#include "host/resources.h"
-#include "host/storage.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/io/app.h"
+#include "host/io/prefs.h"
+#include "host/io/resources.h"
+#include "host/io/storage.h"
 
 namespace autoplay {
 

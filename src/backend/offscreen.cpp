@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/error.h"
-#include "host/log.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
 
 namespace backend {
 

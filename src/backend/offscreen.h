@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "backend/painter.h"
-#include "host/draw_list.h"
+#include "host/draw/draw_list.h"
 
 struct SDL_Surface;
 

@@ -9,7 +9,7 @@
 #include <exception>
 #include <string>
 
-#include "host/log.h"
+#include "host/core/log.h"
 
 namespace backend {
 

@@ -30,7 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/draw_list.h"
+#include "host/draw/draw_list.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

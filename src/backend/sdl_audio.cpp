@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/audio.h"
-#include "host/log.h"
+#include "host/audio/audio.h"
+#include "host/core/log.h"
 
 namespace backend {
 

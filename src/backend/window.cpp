@@ -11,13 +11,13 @@
 #include <string>
 
 #include "backend/painter.h"
-#include "host/app.h"
-#include "host/canvas.h"
-#include "host/draw_system.h"
-#include "host/error.h"
-#include "host/input.h"
-#include "host/log.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/draw/draw_system.h"
+#include "host/io/app.h"
+#include "host/systems/input.h"
+#include "host/ui/canvas.h"
 
 namespace backend {
 

@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
-#include "host/draw_list.h"
-#include "host/math.h"
+#include "host/core/math.h"
+#include "host/draw/draw_list.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

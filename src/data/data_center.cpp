@@ -13,10 +13,10 @@
 #include "data/progress_batch.h"
 #include "framework/event_center.h"
 #include "framework/value_forms.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/prefs.h"
-#include "host/storage.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/io/prefs.h"
+#include "host/io/storage.h"
 
 namespace data {
 

@@ -17,8 +17,8 @@
 
 #include "data/progress_batch.h"
 #include "data/records.h"
-#include "host/component.h"
-#include "host/handle.h"
+#include "host/core/component.h"
+#include "host/core/handle.h"
 
 namespace data {
 

@@ -17,9 +17,9 @@
 #include "data/file_operate.h"
 #include "data/text_asset.h"
 #include "data/xml_check.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/storage.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/io/storage.h"
 
 namespace data {
 

@@ -6,7 +6,7 @@
 
 #include "data/file_operate.h"
 #include "data/text_asset.h"
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace data {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "framework/value_forms.h"
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace data {
 

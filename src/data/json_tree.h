@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/value.h"
+#include "host/core/value.h"
 
 namespace data {
 

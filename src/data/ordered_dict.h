@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace data {
 

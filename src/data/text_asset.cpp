@@ -2,7 +2,7 @@
 // cache each text after its first read).
 #include "data/text_asset.h"
 
-#include "host/resources.h"
+#include "host/io/resources.h"
 
 namespace data {
 

@@ -27,8 +27,8 @@
 #include <typeinfo>
 #include <utility>
 
-#include "host/component.h"
-#include "host/handle.h"
+#include "host/core/component.h"
+#include "host/core/handle.h"
 
 namespace fw {
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "host/error.h"
-#include "host/scene.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
 
 namespace fw {
 

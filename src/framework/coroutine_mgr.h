@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "host/component.h"
-#include "host/handle.h"
-#include "host/routine.h"
+#include "host/core/component.h"
+#include "host/core/handle.h"
+#include "host/sched/routine.h"
 
 namespace fw {
 

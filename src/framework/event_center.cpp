@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "framework/type_name.h"
-#include "host/error.h"
-#include "host/frame_end.h"
-#include "host/log.h"
+#include "host/core/error.h"
+#include "host/core/frame_end.h"
+#include "host/core/log.h"
 
 namespace fw {
 

@@ -1,9 +1,9 @@
 // Timer and placement helpers.
 #include "framework/extensions.h"
 
-#include "host/error.h"
-#include "host/scene.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
 
 namespace fw {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "host/timer.h"
+#include "host/sched/timer.h"
 
 namespace host {
 class Component;

@@ -1,7 +1,7 @@
 // The state machine's checks and its fixed log messages.
 #include "framework/fsm.h"
 
-#include "host/log.h"
+#include "host/core/log.h"
 
 namespace fw {
 

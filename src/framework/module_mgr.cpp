@@ -5,7 +5,7 @@
 #include <typeinfo>
 
 #include "framework/type_name.h"
-#include "host/log.h"
+#include "host/core/log.h"
 
 namespace fw {
 

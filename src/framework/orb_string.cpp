@@ -4,7 +4,7 @@
 #include <clocale>
 #include <cstdio>
 
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace fw {
 

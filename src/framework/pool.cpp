@@ -1,11 +1,11 @@
 // Pools: the parked lists, the template cache and the load step's messages.
 #include "framework/pool.h"
 
-#include "host/error.h"
-#include "host/log.h"
-#include "host/resources.h"
-#include "host/scene.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
+#include "host/io/resources.h"
 
 namespace fw {
 

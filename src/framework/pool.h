@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/handle.h"
+#include "host/core/handle.h"
 
 namespace host {
 class SceneObject;

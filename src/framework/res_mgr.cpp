@@ -2,10 +2,10 @@
 #include "framework/res_mgr.h"
 
 #include "framework/coroutine_mgr.h"
-#include "host/error.h"
-#include "host/resources.h"
-#include "host/scene.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
+#include "host/io/resources.h"
 
 namespace fw {
 

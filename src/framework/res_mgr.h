@@ -7,8 +7,8 @@
 #include <string>
 
 #include "framework/singleton.h"
-#include "host/math.h"
-#include "host/routine.h"
+#include "host/core/math.h"
+#include "host/sched/routine.h"
 
 namespace host {
 class SceneObject;

@@ -38,7 +38,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace fw {
 

@@ -2,8 +2,8 @@
 #include "game/game_sounds.h"
 
 #include "framework/event_center.h"
-#include "host/audio.h"
-#include "host/template.h"
+#include "host/audio/audio.h"
+#include "host/io/template.h"
 
 namespace game {
 

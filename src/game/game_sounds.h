@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "host/component.h"
+#include "host/core/component.h"
 
 namespace game {
 

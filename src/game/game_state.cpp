@@ -5,7 +5,7 @@
 #include "data/records.h"
 #include "framework/testing_reset.h"
 #include "gameplay/hammer_control.h"
-#include "host/messages.h"
+#include "host/core/messages.h"
 #include "platform/game_entry.h"
 #include "ui/ui_mgr.h"
 

@@ -6,8 +6,8 @@
 #include "framework/callback.h"
 #include "framework/event_center.h"
 #include "gameplay/conveyor_states.h"
-#include "host/log.h"
-#include "host/world.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
 
 namespace gameplay {
 

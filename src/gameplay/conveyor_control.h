@@ -18,10 +18,10 @@
 #include <string>
 
 #include "framework/fsm.h"
-#include "host/animator.h"
-#include "host/component.h"
-#include "host/handle.h"
-#include "host/scene.h"
+#include "host/anim/animator.h"
+#include "host/core/component.h"
+#include "host/core/handle.h"
+#include "host/core/scene.h"
 
 namespace gameplay {
 

@@ -1,7 +1,7 @@
 // The conveyor's running and stopped states.
 #include "gameplay/conveyor_states.h"
 
-#include "host/world.h"
+#include "host/core/world.h"
 
 namespace gameplay {
 

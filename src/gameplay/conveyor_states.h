@@ -8,9 +8,9 @@
 #pragma once
 
 #include "framework/fsm.h"
-#include "host/animator.h"
-#include "host/handle.h"
-#include "host/scene.h"
+#include "host/anim/animator.h"
+#include "host/core/handle.h"
+#include "host/core/scene.h"
 
 namespace gameplay {
 

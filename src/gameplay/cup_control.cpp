@@ -6,9 +6,9 @@
 #include "data/data_center.h"
 #include "framework/event_center.h"
 #include "framework/value_forms.h"
-#include "host/log.h"
-#include "host/resources.h"
-#include "host/template.h"
+#include "host/core/log.h"
+#include "host/io/resources.h"
+#include "host/io/template.h"
 #include "ui/ui_mgr.h"
 
 namespace gameplay {

@@ -39,12 +39,12 @@
 #include <memory>
 #include <string>
 
-#include "host/animator.h"
-#include "host/component.h"
-#include "host/handle.h"
-#include "host/material.h"
-#include "host/renderer.h"
-#include "host/scene.h"
+#include "host/anim/animator.h"
+#include "host/core/component.h"
+#include "host/core/handle.h"
+#include "host/core/scene.h"
+#include "host/draw/material.h"
+#include "host/draw/renderer.h"
 
 namespace gameplay {
 

@@ -8,10 +8,10 @@
 #include "framework/event_center.h"
 #include "framework/res_mgr.h"
 #include "gameplay/cup_control.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/template.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/io/template.h"
 
 namespace gameplay {
 

@@ -29,10 +29,10 @@
 #include <cstdint>
 #include <string>
 
-#include "host/component.h"
-#include "host/handle.h"
-#include "host/math.h"
-#include "host/scene.h"
+#include "host/core/component.h"
+#include "host/core/handle.h"
+#include "host/core/math.h"
+#include "host/core/scene.h"
 
 namespace gameplay {
 

@@ -9,10 +9,10 @@
 #include "framework/event_center.h"
 #include "framework/value_forms.h"
 #include "gameplay/hammer_states.h"
-#include "host/collider.h"
-#include "host/log.h"
-#include "host/template.h"
-#include "host/world.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/io/template.h"
+#include "host/systems/collider.h"
 
 namespace gameplay {
 

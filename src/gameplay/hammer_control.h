@@ -37,11 +37,11 @@
 
 #include "framework/fsm.h"
 #include "gameplay/interactive_extension.h"
-#include "host/animator.h"
-#include "host/component.h"
-#include "host/handle.h"
-#include "host/routine.h"
-#include "host/scene.h"
+#include "host/anim/animator.h"
+#include "host/core/component.h"
+#include "host/core/handle.h"
+#include "host/core/scene.h"
+#include "host/sched/routine.h"
 
 namespace gameplay {
 

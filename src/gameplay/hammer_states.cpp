@@ -5,8 +5,8 @@
 #include "data/data_center.h"
 #include "framework/value_forms.h"
 #include "gameplay/hammer_control.h"
-#include "host/scene.h"
-#include "host/world.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
 
 namespace gameplay {
 
@@ -93,9 +93,7 @@ void HamPauseState::Reason(host::SceneObject* owner) {
     Perform(owner, GetBool("IsBottom") ? fw::Transition::HamBottom : fw::Transition::HamNoBottom);
 }
 
-void HamPauseState::Act(host::SceneObject*) {
-    WriteSpeed("PauseSpeed", PauseSpeed);
-}
+void HamPauseState::Act(host::SceneObject*) { WriteSpeed("PauseSpeed", PauseSpeed); }
 
 // --- rise ---------------------------------------------------------------------
 
@@ -107,9 +105,7 @@ void HamUpState::Reason(host::SceneObject* owner) {
     if (ClipPlayed()) Perform(owner, fw::Transition::HamTop);
 }
 
-void HamUpState::Act(host::SceneObject*) {
-    WriteSpeed("UpSpeed", UpSpeed);
-}
+void HamUpState::Act(host::SceneObject*) { WriteSpeed("UpSpeed", UpSpeed); }
 
 // --- bounce -------------------------------------------------------------------
 

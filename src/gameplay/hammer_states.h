@@ -14,8 +14,8 @@
 #pragma once
 
 #include "framework/fsm.h"
-#include "host/animator.h"
-#include "host/handle.h"
+#include "host/anim/animator.h"
+#include "host/core/handle.h"
 
 namespace gameplay {
 

@@ -1,8 +1,8 @@
 // Touch gestures: pointer handlers set the state, the tick measures it.
 #include "gameplay/interactive_extension.h"
 
-#include "host/template.h"
-#include "host/world.h"
+#include "host/core/world.h"
+#include "host/io/template.h"
 
 namespace gameplay {
 

@@ -26,7 +26,7 @@
 #include <cstdint>
 
 #include "framework/listener_list.h"
-#include "host/component.h"
+#include "host/core/component.h"
 
 namespace gameplay {
 

@@ -4,7 +4,7 @@
 #include "framework/event_center.h"
 #include "framework/pool.h"
 #include "gameplay/piece.h"
-#include "host/collider.h"
+#include "host/systems/collider.h"
 
 namespace gameplay {
 

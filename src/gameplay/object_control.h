@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/animator.h"
-#include "host/component.h"
-#include "host/handle.h"
-#include "host/scene.h"
+#include "host/anim/animator.h"
+#include "host/core/component.h"
+#include "host/core/handle.h"
+#include "host/core/scene.h"
 
 namespace gameplay {
 

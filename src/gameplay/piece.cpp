@@ -1,8 +1,8 @@
 // Piece naming and label removal.
 #include "gameplay/piece.h"
 
-#include "host/scene.h"
-#include "host/world.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
 
 namespace gameplay::piece {
 

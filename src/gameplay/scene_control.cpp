@@ -11,12 +11,12 @@
 #include "framework/value_forms.h"
 #include "gameplay/object_control.h"
 #include "gameplay/piece.h"
-#include "host/collider.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/resources.h"
-#include "host/template.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/io/resources.h"
+#include "host/io/template.h"
+#include "host/systems/collider.h"
 
 namespace gameplay {
 

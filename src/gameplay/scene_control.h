@@ -34,12 +34,12 @@
 #include <string>
 #include <vector>
 
-#include "host/component.h"
-#include "host/handle.h"
-#include "host/material.h"
-#include "host/math.h"
-#include "host/routine.h"
-#include "host/scene.h"
+#include "host/core/component.h"
+#include "host/core/handle.h"
+#include "host/core/math.h"
+#include "host/core/scene.h"
+#include "host/draw/material.h"
+#include "host/sched/routine.h"
 
 namespace gameplay {
 

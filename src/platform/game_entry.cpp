@@ -1,11 +1,11 @@
 // The entry component; see game_entry.h.
 #include "platform/game_entry.h"
 
-#include "host/app.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/scene.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
+#include "host/io/app.h"
 #include "platform/platform_component.h"
 
 namespace platform {

@@ -7,9 +7,9 @@
 // others answer null then.
 #pragma once
 
-#include "host/camera.h"
-#include "host/component.h"
-#include "host/handle.h"
+#include "host/core/component.h"
+#include "host/core/handle.h"
+#include "host/draw/camera.h"
 
 namespace platform {
 

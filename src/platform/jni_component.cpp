@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/type_name.h"
-#include "host/error.h"
-#include "host/log.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
 #include "platform/orb_debug.h"
 
 namespace platform {

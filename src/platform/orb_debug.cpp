@@ -2,8 +2,8 @@
 #include "platform/orb_debug.h"
 
 #include "framework/orb_string.h"
-#include "host/component.h"
-#include "host/scene.h"
+#include "host/core/component.h"
+#include "host/core/scene.h"
 
 namespace platform {
 

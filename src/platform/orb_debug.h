@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "framework/text_of.h"
-#include "host/log.h"
+#include "host/core/log.h"
 
 namespace host {
 class Component;

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "framework/value_forms.h"
-#include "host/app.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/template.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/io/app.h"
+#include "host/io/template.h"
 #include "platform/orb_debug.h"
 
 namespace platform {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "host/scene.h"
+#include "host/core/scene.h"
 #include "platform/platform_component_base.h"
 
 namespace platform {

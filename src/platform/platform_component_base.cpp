@@ -5,10 +5,10 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
-#include "host/app.h"
-#include "host/error.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/io/app.h"
 #include "host/jni/java_bridge.h"
-#include "host/log.h"
 #include "platform/jni_component.h"
 #include "platform/orb_debug.h"
 #include "platform/platform_config.h"

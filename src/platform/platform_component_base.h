@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "host/component.h"
+#include "host/core/component.h"
 #include "platform/platform_interface.h"
 #include "platform/platform_types.h"
 

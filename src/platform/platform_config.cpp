@@ -1,11 +1,11 @@
 // Reading the platform configuration asset; see platform_config.h.
 #include "platform/platform_config.h"
 
-#include "host/app.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/resources.h"
-#include "host/value.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/value.h"
+#include "host/io/app.h"
+#include "host/io/resources.h"
 
 namespace platform {
 

@@ -2,9 +2,9 @@
 #include "platform/platform_interface.h"
 
 #include "framework/orb_string.h"
-#include "host/log.h"
-#include "host/timer.h"
-#include "host/world.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/sched/timer.h"
 #include "platform/game_entry.h"
 #include "platform/platform_component.h"
 

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "host/handle.h"
+#include "host/core/handle.h"
 #include "platform/platform_types.h"
 
 namespace platform {

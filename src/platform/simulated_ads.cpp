@@ -1,13 +1,13 @@
 // The visible stand-ins of the simulated bridge; see simulated_ads.h.
 #include "platform/simulated_ads.h"
 
-#include "host/canvas.h"
-#include "host/rect_transform.h"
-#include "host/scene.h"
-#include "host/timer.h"
-#include "host/ui_graphic.h"
-#include "host/ui_text.h"
-#include "host/world.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
+#include "host/sched/timer.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
+#include "host/ui/ui_graphic.h"
+#include "host/ui/ui_text.h"
 #include "platform/platform_component_base.h"
 #include "platform/platform_types.h"
 

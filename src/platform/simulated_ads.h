@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "host/handle.h"
+#include "host/core/handle.h"
 #include "platform/platform_interface.h"
 
 namespace host {

@@ -1,7 +1,7 @@
 // The browser's bridge; see web_bridge.h.
 #include "platform/web_bridge.h"
 
-#include "host/log.h"
+#include "host/core/log.h"
 #include "platform/platform_types.h"
 
 namespace platform {

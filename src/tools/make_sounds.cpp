@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/audio.h"
+#include "host/audio/audio.h"
 
 #ifndef JB_DEFAULT_ASSET_ROOT
 #define JB_DEFAULT_ASSET_ROOT "assets"

@@ -1,9 +1,9 @@
 // Placing, showing and closing a panel.
 #include "ui/base_ui.h"
 
-#include "host/error.h"
-#include "host/scene.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
 
 namespace My::UI {
 

@@ -13,7 +13,7 @@
 
 #include <variant>
 
-#include "host/component.h"
+#include "host/core/component.h"
 #include "ui/ui_layer.h"
 
 namespace My::UI {

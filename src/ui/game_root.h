@@ -5,7 +5,7 @@
 // Layer2. It has no settings and no operations of its own.
 #pragma once
 
-#include "host/component.h"
+#include "host/core/component.h"
 
 namespace My::UI {
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <typeindex>
 
-#include "host/catalogue.h"
+#include "host/core/catalogue.h"
 #include "ui/base_ui.h"
 
 namespace My::UI {

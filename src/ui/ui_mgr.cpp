@@ -2,9 +2,9 @@
 #include "ui/ui_mgr.h"
 
 #include "framework/res_mgr.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
 #include "ui/panel_registry.h"
 
 namespace My::UI {

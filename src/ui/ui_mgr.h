@@ -22,8 +22,8 @@
 #include <string_view>
 
 #include "framework/singleton.h"
-#include "host/handle.h"
-#include "host/scene.h"
+#include "host/core/handle.h"
+#include "host/core/scene.h"
 #include "ui/base_ui.h"
 #include "ui/ui_layer.h"
 

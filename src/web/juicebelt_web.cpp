@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "host/log.h"
+#include "host/core/log.h"
 #include "web_front/web_front.h"
 
 namespace {

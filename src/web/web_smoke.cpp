@@ -20,12 +20,12 @@
 
 #include "app/demo_components.h"
 #include "game/component_catalogue.h"
-#include "host/app.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/resources.h"
-#include "host/storage.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/io/app.h"
+#include "host/io/resources.h"
+#include "host/io/storage.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "data/data_center.h"
 #include "gameplay/cup_control.h"
-#include "host/scene.h"
-#include "host/world.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
 
 namespace web_front {
 

@@ -12,14 +12,14 @@
 #include "autoplay/level_report.h"
 #include "data/records.h"
 #include "framework/event_center.h"
-#include "host/app.h"
-#include "host/audio.h"
-#include "host/canvas.h"
-#include "host/draw_system.h"
-#include "host/error.h"
-#include "host/input.h"
-#include "host/storage.h"
-#include "host/world.h"
+#include "host/audio/audio.h"
+#include "host/core/error.h"
+#include "host/core/world.h"
+#include "host/draw/draw_system.h"
+#include "host/io/app.h"
+#include "host/io/storage.h"
+#include "host/systems/input.h"
+#include "host/ui/canvas.h"
 
 namespace web_front {
 

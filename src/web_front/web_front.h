@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "framework/callback.h"
-#include "host/draw_list.h"
-#include "host/log.h"
+#include "host/core/log.h"
+#include "host/draw/draw_list.h"
 #include "web_front/frame_clock.h"
 #include "web_front/query.h"
 #include "web_front/status.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace web_front {
 

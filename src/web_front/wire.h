@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "host/draw_list.h"
+#include "host/draw/draw_list.h"
 
 namespace web_front {
 

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "app/session.h"
-#include "host/canvas.h"
-#include "host/input.h"
-#include "host/rect_transform.h"
-#include "host/resources.h"
-#include "host/scene.h"
-#include "host/storage.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
+#include "host/io/resources.h"
+#include "host/io/storage.h"
+#include "host/systems/input.h"
 #include "host/testing/test_world.h"
-#include "host/world.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
 
 namespace session_test {
 

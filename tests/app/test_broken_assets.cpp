@@ -8,9 +8,9 @@
 #include <string>
 
 #include "backend/offscreen.h"
-#include "host/draw_system.h"
-#include "host/log.h"
-#include "host/texture.h"
+#include "host/core/log.h"
+#include "host/draw/draw_system.h"
+#include "host/draw/texture.h"
 #include "session_fixture.h"
 
 namespace {

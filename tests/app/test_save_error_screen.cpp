@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "data/data_center.h"
-#include "host/prefs.h"
-#include "host/ui_text.h"
+#include "host/io/prefs.h"
+#include "host/ui/ui_text.h"
 #include "session_fixture.h"
 
 namespace {

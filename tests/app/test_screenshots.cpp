@@ -10,9 +10,9 @@
 
 #include "backend/offscreen.h"
 #include "gameplay/cup_control.h"
-#include "host/draw_system.h"
-#include "host/renderer.h"
-#include "host/ui_graphic.h"
+#include "host/draw/draw_system.h"
+#include "host/draw/renderer.h"
+#include "host/ui/ui_graphic.h"
 #include "session_fixture.h"
 
 namespace {

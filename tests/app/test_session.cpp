@@ -7,11 +7,11 @@
 #include <cmath>
 #include <limits>
 
-#include "host/button.h"
-#include "host/resources.h"
-#include "host/storage.h"
+#include "host/core/world.h"
+#include "host/io/resources.h"
+#include "host/io/storage.h"
 #include "host/testing/test_world.h"
-#include "host/world.h"
+#include "host/ui/button.h"
 #include "session_fixture.h"
 
 namespace {

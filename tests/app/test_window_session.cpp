@@ -9,8 +9,8 @@
 
 #include "backend/window.h"
 #include "backend/xvfb_display.h"
-#include "host/app.h"
-#include "host/ui_graphic.h"
+#include "host/io/app.h"
+#include "host/ui/ui_graphic.h"
 #include "session_fixture.h"
 
 namespace {

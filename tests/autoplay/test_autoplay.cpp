@@ -9,8 +9,8 @@
 
 #include "autoplay/replay.h"
 #include "autoplay/run.h"
+#include "host/core/world.h"
 #include "host/testing/test_world.h"
-#include "host/world.h"
 
 namespace {
 

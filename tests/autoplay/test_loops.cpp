@@ -15,8 +15,8 @@
 #include "data/data_center.h"
 #include "framework/event_center.h"
 #include "framework/event_code.h"
+#include "host/core/world.h"
 #include "host/testing/test_world.h"
-#include "host/world.h"
 
 namespace {
 

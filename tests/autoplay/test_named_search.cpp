@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/scene.h"
+#include "host/core/scene.h"
 #include "host/testing/test_world.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/error.h"
+#include "host/core/error.h"
 #include "host/testing/test_world.h"
 
 namespace {

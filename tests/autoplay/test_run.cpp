@@ -12,7 +12,7 @@
 #include "autoplay/replay.h"
 #include "autoplay/run.h"
 #include "data/records.h"
-#include "host/storage.h"
+#include "host/io/storage.h"
 #include "host/testing/test_world.h"
 
 #if defined(__SANITIZE_ADDRESS__)

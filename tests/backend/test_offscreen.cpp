@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "../host/png_fixture.h"
-#include "host/camera.h"
-#include "host/draw_system.h"
-#include "host/error.h"
-#include "host/renderer.h"
-#include "host/resources.h"
+#include "host/core/error.h"
+#include "host/draw/camera.h"
+#include "host/draw/draw_system.h"
+#include "host/draw/renderer.h"
+#include "host/io/resources.h"
 #include "host/testing/test_world.h"
 
 using backend::OffscreenRenderer;

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "backend/offscreen.h"
-#include "host/camera.h"
-#include "host/canvas.h"
-#include "host/draw_system.h"
-#include "host/rect_transform.h"
-#include "host/scroll_rect.h"
+#include "host/draw/camera.h"
+#include "host/draw/draw_system.h"
 #include "host/testing/test_world.h"
-#include "host/ui_graphic.h"
-#include "host/ui_text.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
+#include "host/ui/scroll_rect.h"
+#include "host/ui/ui_graphic.h"
+#include "host/ui/ui_text.h"
 
 using backend::OffscreenRenderer;
 using backend::Rgba;

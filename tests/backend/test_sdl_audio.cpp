@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/audio.h"
+#include "host/audio/audio.h"
 #include "host/testing/test_world.h"
 
 namespace {

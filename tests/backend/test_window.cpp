@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "backend/xvfb_display.h"
-#include "host/app.h"
-#include "host/button.h"
-#include "host/camera.h"
-#include "host/canvas.h"
-#include "host/rect_transform.h"
+#include "host/draw/camera.h"
+#include "host/io/app.h"
 #include "host/testing/test_world.h"
-#include "host/ui_graphic.h"
+#include "host/ui/button.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
+#include "host/ui/ui_graphic.h"
 
 using host::Vec2;
 using host::testing::TestWorld;

@@ -14,9 +14,9 @@
 #include "data/data_center.h"
 #include "data/records.h"
 #include "framework/event_center.h"
-#include "host/prefs.h"
-#include "host/resources.h"
-#include "host/storage.h"
+#include "host/io/prefs.h"
+#include "host/io/resources.h"
+#include "host/io/storage.h"
 #include "host/testing/test_world.h"
 
 namespace data_test {

@@ -24,7 +24,7 @@
 
 #include "framework/sys_convert.h"
 #include "framework/value_forms.h"
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace fs = std::filesystem;
 

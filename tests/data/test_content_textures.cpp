@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/resources.h"
+#include "host/io/resources.h"
 #include "host/testing/test_world.h"
 
 using host::Resources;

@@ -12,10 +12,10 @@
 #include "data_fixture.h"
 #include "framework/callback.h"
 #include "framework/event_center.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/prefs.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/io/prefs.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "data/file_operate.h"
 #include "data/progress_batch.h"
 #include "data_fixture.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/prefs.h"
-#include "host/storage.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/io/prefs.h"
+#include "host/io/storage.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "data/file_operate.h"
 #include "data_fixture.h"
-#include "host/log.h"
-#include "host/prefs.h"
+#include "host/core/log.h"
+#include "host/io/prefs.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "data/file_operate.h"
 #include "data/xml_check.h"
 #include "data_fixture.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/storage.h"
-#include "host/world.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/io/storage.h"
 
 namespace {
 

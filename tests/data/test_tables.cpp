@@ -11,7 +11,7 @@
 
 #include "data/file_operate.h"
 #include "data_fixture.h"
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace {
 

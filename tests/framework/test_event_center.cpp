@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/event_center.h"
-#include "host/error.h"
-#include "host/math.h"
+#include "host/core/error.h"
+#include "host/core/math.h"
 #include "host/testing/alloc_counter.h"
 #include "host/testing/test_world.h"
 

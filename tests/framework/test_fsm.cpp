@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/fsm.h"
-#include "host/log.h"
+#include "host/core/log.h"
 
 namespace {
 

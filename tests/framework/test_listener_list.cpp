@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/listener_list.h"
-#include "host/error.h"
-#include "host/scene.h"
+#include "host/core/error.h"
+#include "host/core/scene.h"
 #include "host/testing/alloc_counter.h"
 #include "host/testing/test_world.h"
 

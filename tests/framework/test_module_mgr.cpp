@@ -7,7 +7,7 @@
 
 #include "framework/module_mgr.h"
 #include "framework/singleton.h"
-#include "host/log.h"
+#include "host/core/log.h"
 
 namespace {
 

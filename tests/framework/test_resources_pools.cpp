@@ -11,11 +11,11 @@
 #include "framework/extensions.h"
 #include "framework/pool.h"
 #include "framework/res_mgr.h"
-#include "host/error.h"
-#include "host/resources.h"
-#include "host/scene.h"
+#include "host/core/error.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
+#include "host/io/resources.h"
 #include "host/testing/test_world.h"
-#include "host/world.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "comma_locale.h"
 #include "framework/value_forms.h"
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace {
 

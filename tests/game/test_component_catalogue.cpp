@@ -3,7 +3,7 @@
 
 #include "game/component_catalogue.h"
 #include "gameplay/interactive_extension.h"
-#include "host/catalogue.h"
+#include "host/core/catalogue.h"
 #include "ui/game_root.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "data/data_center.h"
 #include "data/records.h"
 #include "framework/value_forms.h"
-#include "host/resources.h"
+#include "host/io/resources.h"
 #include "start_scene_fixture.h"
 
 namespace {

@@ -21,10 +21,10 @@
 #include "framework/value_forms.h"
 #include "game/component_catalogue.h"
 #include "gameplay/cup_control.h"
-#include "host/animator.h"
-#include "host/renderer.h"
-#include "host/resources.h"
-#include "host/scene.h"
+#include "host/anim/animator.h"
+#include "host/core/scene.h"
+#include "host/draw/renderer.h"
+#include "host/io/resources.h"
 #include "host/testing/test_world.h"
 
 namespace {

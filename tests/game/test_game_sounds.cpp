@@ -13,8 +13,8 @@
 #include "framework/testing_reset.h"
 #include "game/component_catalogue.h"
 #include "gameplay/hammer_control.h"
-#include "host/audio.h"
-#include "host/collider.h"
+#include "host/audio/audio.h"
+#include "host/systems/collider.h"
 #include "host/testing/test_world.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "framework/event_center.h"
 #include "framework/event_code.h"
 #include "gameplay/conveyor_control.h"
-#include "host/scene.h"
+#include "host/core/scene.h"
 #include "start_scene_fixture.h"
 
 namespace {

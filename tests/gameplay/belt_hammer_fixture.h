@@ -19,10 +19,10 @@
 #include "gameplay/conveyor_control.h"
 #include "gameplay/hammer_control.h"
 #include "gameplay/interactive_extension.h"
-#include "host/animator.h"
-#include "host/catalogue.h"
-#include "host/collider.h"
-#include "host/scene.h"
+#include "host/anim/animator.h"
+#include "host/core/catalogue.h"
+#include "host/core/scene.h"
+#include "host/systems/collider.h"
 #include "host/testing/test_world.h"
 
 namespace belt_test {

@@ -22,11 +22,11 @@
 #include "framework/event_center.h"
 #include "framework/testing_reset.h"
 #include "gameplay/scene_control.h"
-#include "host/collider.h"
-#include "host/resources.h"
-#include "host/scene.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
+#include "host/io/resources.h"
+#include "host/systems/collider.h"
 #include "host/testing/test_world.h"
-#include "host/world.h"
 
 namespace spawn_test {
 

@@ -11,11 +11,11 @@
 #include "data/records.h"
 #include "framework/value_forms.h"
 #include "gameplay/piece.h"
-#include "host/animator.h"
-#include "host/collider.h"
-#include "host/renderer.h"
-#include "host/resources.h"
-#include "host/scene.h"
+#include "host/anim/animator.h"
+#include "host/core/scene.h"
+#include "host/draw/renderer.h"
+#include "host/io/resources.h"
+#include "host/systems/collider.h"
 #include "host/testing/test_world.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "cups_fixture.h"
 #include "framework/event_center.h"
-#include "host/error.h"
-#include "host/material.h"
-#include "host/template.h"
+#include "host/core/error.h"
+#include "host/draw/material.h"
+#include "host/io/template.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "belt_hammer_fixture.h"
 #include "gameplay/hammer_states.h"
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace {
 

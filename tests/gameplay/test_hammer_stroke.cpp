@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "belt_hammer_fixture.h"
-#include "host/collider.h"
-#include "host/triggers.h"
+#include "host/systems/collider.h"
+#include "host/systems/triggers.h"
 
 namespace {
 

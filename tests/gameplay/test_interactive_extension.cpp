@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "gameplay/interactive_extension.h"
-#include "host/catalogue.h"
-#include "host/error.h"
-#include "host/scene.h"
+#include "host/core/catalogue.h"
+#include "host/core/error.h"
+#include "host/core/scene.h"
 #include "host/testing/test_world.h"
 
 namespace {

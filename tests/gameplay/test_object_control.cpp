@@ -9,8 +9,8 @@
 #include "framework/pool.h"
 #include "gameplay/object_control.h"
 #include "gameplay/piece.h"
-#include "host/animator.h"
-#include "host/collider.h"
+#include "host/anim/animator.h"
+#include "host/systems/collider.h"
 #include "spawn_fixture.h"
 
 namespace {

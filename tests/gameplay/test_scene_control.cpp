@@ -13,8 +13,8 @@
 #include "gameplay/object_control.h"
 #include "gameplay/piece.h"
 #include "gameplay/scene_control.h"
-#include "host/collider.h"
-#include "host/random.h"
+#include "host/core/random.h"
+#include "host/systems/collider.h"
 #include "spawn_fixture.h"
 
 namespace {

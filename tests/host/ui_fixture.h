@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "host/canvas.h"
-#include "host/input.h"
-#include "host/rect_transform.h"
-#include "host/scene.h"
+#include "host/core/scene.h"
+#include "host/systems/input.h"
 #include "host/testing/test_world.h"
-#include "host/ui_graphic.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
+#include "host/ui/ui_graphic.h"
 
 namespace ui_fixture {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/error.h"
+#include "host/core/error.h"
 #include "host/jni/java_bridge.h"
 #include "jvm/jvm_env.h"
 

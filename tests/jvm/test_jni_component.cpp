@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/error.h"
+#include "host/core/error.h"
 #include "host/jni/java_bridge.h"
 #include "host/testing/test_world.h"
 #include "jvm/jvm_env.h"

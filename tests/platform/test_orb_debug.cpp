@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/log.h"
+#include "host/core/log.h"
 #include "host/testing/test_world.h"
 #include "platform/orb_debug.h"
 

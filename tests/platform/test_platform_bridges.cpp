@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/app.h"
-#include "host/camera.h"
-#include "host/catalogue.h"
-#include "host/error.h"
+#include "host/core/catalogue.h"
+#include "host/core/error.h"
+#include "host/draw/camera.h"
+#include "host/io/app.h"
 #include "platform/platform_fixture.h"
 #include "platform/web_bridge.h"
 

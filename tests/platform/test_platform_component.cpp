@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "host/app.h"
-#include "host/error.h"
+#include "host/core/error.h"
+#include "host/io/app.h"
 #include "platform/platform_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/canvas.h"
-#include "host/rect_transform.h"
-#include "host/ui_text.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
+#include "host/ui/ui_text.h"
 #include "platform/platform_fixture.h"
 
 namespace {

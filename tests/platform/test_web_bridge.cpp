@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/app.h"
-#include "host/ui_text.h"
+#include "host/io/app.h"
+#include "host/ui/ui_text.h"
 #include "platform/platform_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The panel base: placing under a layer node, showing, hiding, destroying.
 #include <gtest/gtest.h>
 
-#include "host/error.h"
-#include "host/scene.h"
+#include "host/core/error.h"
+#include "host/core/scene.h"
 #include "host/testing/test_world.h"
 #include "ui/base_ui.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "host/tween.h"
+#include "host/anim/tween.h"
 #include "panel_fixture.h"
 #include "ui/panel/game_panel.h"
 

@@ -1,6 +1,6 @@
 // The bootstrap component: the UI root when created, the main page on its
 // first frame.
-#include "host/catalogue.h"
+#include "host/core/catalogue.h"
 #include "ui/game_root.h"
 #include "ui_fixture.h"
 

@@ -1,8 +1,8 @@
 // Panel classes found by panel name.
 #include <gtest/gtest.h>
 
-#include "host/catalogue.h"
-#include "host/collider.h"
+#include "host/core/catalogue.h"
+#include "host/systems/collider.h"
 #include "ui/base_ui.h"
 #include "ui/panel_registry.h"
 

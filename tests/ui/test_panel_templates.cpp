@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/sys_convert.h"
-#include "host/app.h"
-#include "host/button.h"
+#include "host/io/app.h"
+#include "host/ui/button.h"
 #include "panel_fixture.h"
 #include "ui/panel/game_panel.h"
 #include "ui/panel/pop_full_panel.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "host/app.h"
+#include "host/io/app.h"
 #include "panel_fixture.h"
 #include "ui/panel/pop_un_full_panel.h"
 

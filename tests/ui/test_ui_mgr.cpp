@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "framework/event_center.h"
-#include "host/error.h"
-#include "host/template.h"
+#include "host/core/error.h"
+#include "host/io/template.h"
 #include "ui_fixture.h"
 
 namespace {

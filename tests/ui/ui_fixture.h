@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/resources.h"
-#include "host/scene.h"
+#include "host/core/scene.h"
+#include "host/io/resources.h"
 #include "host/testing/test_world.h"
 #include "ui/base_ui.h"
 #include "ui/panel_registry.h"

@@ -17,17 +17,17 @@
 
 #include "app/session.h"
 #include "game/game_state.h"
-#include "host/app.h"
-#include "host/audio.h"
-#include "host/canvas.h"
-#include "host/log.h"
-#include "host/prefs.h"
-#include "host/rect_transform.h"
-#include "host/resources.h"
-#include "host/scene.h"
-#include "host/storage.h"
+#include "host/audio/audio.h"
+#include "host/core/log.h"
+#include "host/core/scene.h"
+#include "host/core/world.h"
+#include "host/io/app.h"
+#include "host/io/prefs.h"
+#include "host/io/resources.h"
+#include "host/io/storage.h"
 #include "host/testing/test_world.h"
-#include "host/world.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "host/error.h"
-#include "host/font.h"
+#include "host/core/error.h"
+#include "host/draw/font.h"
 #include "host/testing/alloc_counter.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The recording Java bridge for tests; see fake_java_bridge.h.
 #include "host/jni/fake_java_bridge.h"
 
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace host::jni {
 

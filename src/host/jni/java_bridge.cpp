@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "host/error.h"
+#include "host/core/error.h"
 
 namespace host::jni {
 

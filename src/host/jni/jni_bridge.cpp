@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/error.h"
+#include "host/core/error.h"
+#include "host/core/world.h"
 #include "host/jni/utf16.h"
-#include "host/world.h"
 
 namespace host::jni {
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "host/app.h"
-#include "host/audio.h"
-#include "host/prefs.h"
-#include "host/resources.h"
-#include "host/storage.h"
+#include "host/audio/audio.h"
+#include "host/io/app.h"
+#include "host/io/prefs.h"
+#include "host/io/resources.h"
+#include "host/io/storage.h"
 
 namespace host::testing {
 

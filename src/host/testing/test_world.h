@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/log.h"
-#include "host/world.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
 
 namespace host::testing {
 

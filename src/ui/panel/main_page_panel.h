@@ -20,11 +20,11 @@
 #include <cstdint>
 #include <string>
 
-#include "host/audio.h"
-#include "host/button.h"
-#include "host/handle.h"
-#include "host/scene.h"
-#include "host/ui_text.h"
+#include "host/audio/audio.h"
+#include "host/core/handle.h"
+#include "host/core/scene.h"
+#include "host/ui/button.h"
+#include "host/ui/ui_text.h"
 #include "platform/platform_types.h"
 #include "ui/base_ui.h"
 

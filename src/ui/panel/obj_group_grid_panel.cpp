@@ -9,10 +9,10 @@
 #include "framework/event_center.h"
 #include "framework/sys_convert.h"
 #include "framework/value_forms.h"
-#include "host/error.h"
-#include "host/log.h"
-#include "host/scene.h"
-#include "host/template.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/core/scene.h"
+#include "host/io/template.h"
 
 namespace My::UI::Panel {
 

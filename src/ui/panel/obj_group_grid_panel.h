@@ -21,10 +21,10 @@
 #include <cstdint>
 #include <string>
 
-#include "host/button.h"
-#include "host/handle.h"
-#include "host/ui_graphic.h"
-#include "host/ui_text.h"
+#include "host/core/handle.h"
+#include "host/ui/button.h"
+#include "host/ui/ui_graphic.h"
+#include "host/ui/ui_text.h"
 #include "ui/base_ui.h"
 
 namespace My::UI::Panel {

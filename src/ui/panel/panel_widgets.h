@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/error.h"
-#include "host/handle.h"
-#include "host/scene.h"
-#include "host/template.h"
+#include "host/core/error.h"
+#include "host/core/handle.h"
+#include "host/core/scene.h"
+#include "host/io/template.h"
 
 namespace My::UI::Panel {
 

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/button.h"
-#include "host/handle.h"
-#include "host/ui_text.h"
+#include "host/core/handle.h"
+#include "host/ui/button.h"
+#include "host/ui/ui_text.h"
 #include "ui/base_ui.h"
 
 namespace My::UI::Panel {

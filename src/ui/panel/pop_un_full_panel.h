@@ -9,8 +9,8 @@
 // name): "ContinueBtn", "CloseBtn" (Button).
 #pragma once
 
-#include "host/button.h"
-#include "host/handle.h"
+#include "host/core/handle.h"
+#include "host/ui/button.h"
 #include "ui/base_ui.h"
 
 namespace My::UI::Panel {

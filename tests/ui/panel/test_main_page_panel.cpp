@@ -11,10 +11,10 @@
 
 #include "framework/callback.h"
 #include "framework/event_center.h"
-#include "host/app.h"
-#include "host/canvas.h"
-#include "host/log.h"
-#include "host/prefs.h"
+#include "host/core/log.h"
+#include "host/io/app.h"
+#include "host/io/prefs.h"
+#include "host/ui/canvas.h"
 #include "main_page_fixture.h"
 #include "platform/platform_interface.h"
 

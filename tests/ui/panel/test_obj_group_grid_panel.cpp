@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/log.h"
-#include "host/storage.h"
+#include "host/core/log.h"
+#include "host/io/storage.h"
 #include "main_page_fixture.h"
 
 namespace {

@@ -1,0 +1,393 @@
+// The world: owns the scene objects and runs the frame. One frame, in order:
+//   1. messages posted to named objects (from any thread) delivered
+//   2. pointer events: polling state updated, events routed to the hooks
+//      (the pointer system, pointer_system.h)
+//   3. first-frame hooks (OnStart)
+//   4. trigger contacts (queued and from the trigger system)
+//   5. ticks (the components on the tick list, tick_list.h)
+//   6. routines that are due (world_routines.cpp)
+//   7. animation and tween systems, then timers that are due
+//   8. end-of-frame destruction
+//   9. drawing system
+// Game time is scaled frame time counted in integer nanosecond ticks, computed
+// from the frame count within a run of equal steps, so waits never drift.
+// An error escaping a hook, routine step, timer callback or message handler is
+// logged as an error line naming the object and the hook; the frame goes on.
+// Main thread only, except PostMessage.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "host/core/component.h"
+#include "host/core/messages.h"
+#include "host/core/random.h"
+#include "host/core/scene.h"
+#include "host/core/tick_list.h"
+#include "host/io/template.h"
+#include "host/sched/due_queue.h"
+#include "host/sched/routine.h"
+#include "host/sched/timer.h"
+#include "host/systems/input.h"
+#include "host/systems/pointer_system.h"
+
+namespace host {
+
+class BoxCollider;
+class TriggerSystem;
+
+enum class FramePhase { Triggers, Animation, Tweens, Draw };
+
+// A subsystem that runs in one phase of every frame (trigger detection,
+// animators, tweens, drawing). Not owned by the world, except its own trigger
+// system (host/systems/triggers.h), which runs first in the trigger phase.
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    virtual void RunPhase(World& world) = 0;
+};
+
+// A facility of a later room that lives once per world (the tween system,
+// later canvases): made by World::Service<T>() on first use, owned by the
+// world, destroyed after the world's objects are gone.
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world code without a component reaches (the last one made, until
+    // it is destroyed or another is made current).
+    static World* Current();
+    void MakeCurrent();
+
+    // --- objects -------------------------------------------------------------
+    // A new empty object, active, under `parent` (null: a root).
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Instantiates a template: builds the whole tree, applies the settings,
+    // then runs the hooks (objects in file order; per active object each
+    // component's OnCreate then OnEnable). On a fault (unknown component
+    // type, bad setting) nothing stays in the scene and GameError is raised
+    // naming the template's path and the fault.
+    SceneObject* Instantiate(const Template& tpl, SceneObject* parent = nullptr);
+    SceneObject* Instantiate(std::string_view resourcePath, SceneObject* parent = nullptr);
+    // Destroys every root not marked keep-on-load (hooks run now), then
+    // instantiates `scene` as the new content. Call it between frames, or
+    // from any hook, routine, timer, message or pointer handler of an object
+    // kept across loads (under a keep-on-load root).
+    // Refused with GameError (so one error line naming the hook, and nothing
+    // destroyed) when any hook running at the moment belongs to an object the
+    // load would destroy, or while the world is torn down: the load would
+    // free the component whose code is running, or the objects being walked.
+    SceneObject* LoadScene(const Template& scene);
+
+    // Deferred to the end of the frame; the subtree goes too. Safe inside the
+    // object's own hooks. Destroyed objects never tick or resume again.
+    void Destroy(SceneObject* object);
+    void Destroy(Component* component);
+    // At once, hooks included (not from inside the object's own hooks).
+    void DestroyImmediate(SceneObject* object);
+
+    // First active object of that name (depth first over the roots); with a
+    // path, "Parent/Child" anywhere, or "/Root/Child" from a root; null when
+    // none is active.
+    SceneObject* Find(std::string_view nameOrPath) const;
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    const std::vector<SceneObject*>& Roots() const { return roots_; }
+    std::size_t ObjectCount() const { return owned_.size(); }
+
+    // --- frames and time --------------------------------------------------
+    void Step(double dt);  // runs one frame of dt seconds (before scaling)
+    std::uint64_t FrameCount() const { return frame_; }
+    float DeltaTime() const { return deltaTime_; }
+    // The last frame's game time in integer ticks (DeltaTime() exactly), for
+    // code that sums frame times and compares them with a duration.
+    std::int64_t DeltaTicks() const { return deltaTicks_; }
+    float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
+    double Time() const { return static_cast<double>(gameTicks_) * 1e-9; }
+    double RealTime() const { return static_cast<double>(realTicks_) * 1e-9; }
+    std::int64_t GameTicks() const { return gameTicks_; }
+    std::int64_t RealTicks() const { return realTicks_; }
+    float TimeScale() const { return timeScale_; }
+    void SetTimeScale(float scale);
+    static std::int64_t SecondsToTicks(double seconds);
+    // For waits and timer durations given as float: the decimal the float
+    // stands for (0.1f is 0.1 s), so long waits and loops do not drift.
+    static std::int64_t FloatSecondsToTicks(float seconds);
+
+    Random& Rng() { return rng_; }
+
+    // --- input (the pointer system, see pointer_system.h) ----------------------
+    void QueuePointer(const PointerEvent& e) { pointer_.Queue(e); }
+    const PointerState& Pointer() const { return pointer_.State(); }
+    // The UI's hit test; not owned (remove it before it is destroyed).
+    void SetPointerRouter(PointerRouter* router) { pointer_.SetRouter(router); }
+    // Touch screens end a press with up, click, then exit (the default).
+    void SetTouchMode(bool touch) { pointer_.SetTouchMode(touch); }
+    PointerSystem& PointerInput() { return pointer_; }
+
+    // --- trigger contacts ------------------------------------------------------
+    // Detection and delivery live in host/systems/triggers.h; these forward to it.
+    // Queued contacts (tests, front ends) are delivered in the next trigger
+    // phase when both volumes are still active.
+    void QueueContact(BoxCollider* a, BoxCollider* b);
+    void SetTriggerDetection(bool on);
+    TriggerSystem& Triggers() { return *triggers_; }
+
+    // --- app notifications ---------------------------------------------------
+    // OnAppPause(paused) on every created component of active objects, now.
+    void NotifyAppPause(bool paused);
+
+    // --- systems -------------------------------------------------------------
+    void AddSystem(FramePhase phase, FrameSystem* system);
+    void RemoveSystem(FrameSystem* system);
+    // The world's one T (a WorldService constructible from World&), made on
+    // first use. A service that runs in a phase registers itself with
+    // AddSystem in its constructor.
+    template <class T>
+    T& Service();
+    // The world's T when it has been made, else null (never makes one).
+    template <class T>
+    T* FindService() const;
+
+    // --- routines (normally through Component) ---------------------------------
+    RoutineHandle StartRoutine(Component* owner, std::string_view name, Routine routine);
+    void StopRoutine(Component* owner, std::string_view name);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines(Component* owner);
+    bool IsRoutineRunning(const Component* owner, std::string_view name) const;
+    bool IsRoutineRunning(RoutineHandle handle) const;
+    std::size_t RunningRoutineCount() const;
+
+    // --- timers -------------------------------------------------------------
+    // Bound to `owner` (null: bound to nothing, lives until done or cancelled).
+    TimerHandle StartTimer(Component* owner, TimerOptions options);
+    std::size_t ActiveTimerCount() const;
+
+    // Runs `fn` as hook `hook` of `c`, logging an escaping error. Used by the
+    // systems of later layers that call into components.
+    template <class F>
+    void Invoke(Component* c, const char* hook, F&& fn);
+
+    // --- internals the objects and handles use ---------------------------------
+    void RunCreate(Component* c);
+    void RunEnable(Component* c);
+    void RunDisable(Component* c);
+    TickList& Ticks() { return ticks_; }
+
+private:
+    friend class SceneObject;
+    friend class TimerHandle;
+    friend void detail::ArmWait(Routine::Handle, detail::WaitState::Kind, float);
+
+    // Routine and timer records live in slots (a handle's id is the slot and
+    // its generation), are linked into their owner's list (so stopping an
+    // owner's work is linear in that work) and filed by their current wait:
+    // in a due queue per clock, or on the every-frame list.
+    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+    static constexpr std::int64_t kTickTolerance = 1000;  // 1 µs: frame times summed in double and rounded
+    // A handle's id: the record's slot + 1 and the slot's generation.
+    static std::uint64_t MakeWorkId(std::uint32_t slot, std::uint32_t gen) {
+        return (static_cast<std::uint64_t>(gen) << 32) | (static_cast<std::uint64_t>(slot) + 1);
+    }
+    static bool SplitWorkId(std::uint64_t id, std::uint32_t& slot, std::uint32_t& gen) {
+        if ((id & 0xffffffffu) == 0) return false;
+        slot = static_cast<std::uint32_t>(id & 0xffffffffu) - 1;
+        gen = static_cast<std::uint32_t>(id >> 32);
+        return true;
+    }
+    static std::uint32_t NextWorkGen(std::uint32_t gen) { return gen + 1 == 0 ? 1 : gen + 1; }
+    struct RoutineRecord {
+        std::uint64_t seq = 0;     // start order; 0 while the slot is free
+        std::uint32_t gen = 1;     // bumped when the slot is freed
+        std::uint32_t serial = 0;  // of its latest filing
+        Component* owner = nullptr;
+        SlotId ownerId;
+        Routine::Handle handle;
+        enum State : std::uint8_t { Running, Stopped, Done } state = Running;
+        Filed filed = Filed::None;
+        bool stepping = false;
+        std::uint32_t prevOwned = kNoSlot, nextOwned = kNoSlot;  // the owner's running routines
+        std::string name;                                        // last: the frame's pass reads the fields above
+    };
+    struct TimerRecord {
+        std::uint64_t seq = 0;  // start order; 0 while the slot is free
+        std::uint32_t gen = 1;
+        std::uint32_t serial = 0;
+        Component* owner = nullptr;
+        SlotId ownerId;
+        bool bound = false;
+        TimerOptions options;
+        std::int64_t length = 0;  // the duration in ticks
+        std::int64_t periodStart = 0;
+        std::int64_t pausedAt = 0;
+        std::uint64_t firstFrame = 0;
+        bool paused = false;
+        bool done = false;
+        bool cancelled = false;
+        bool buried = false;  // on the list of records freed after the timer phase
+        Filed filed = Filed::None;
+        std::uint32_t prevOwned = kNoSlot, nextOwned = kNoSlot;  // the owner's live timers
+    };
+    // Heads of a component's routine and timer lists, by its slot.
+    struct OwnedWork {
+        std::uint32_t gen = 0;
+        std::uint32_t routines = kNoSlot, timers = kNoSlot;
+    };
+    struct StartEntry {
+        Component* c;
+        SlotId id;
+        std::uint64_t frame;
+    };
+
+    void AdoptRoot(SceneObject* o);
+    void AddChild(SceneObject* parent, SceneObject* o);  // as the last child, in a spare list if it has none
+    void PrepareComponentList(SceneObject* o);           // a spare list for the first component
+    void RecycleLists(SceneObject* o);                   // of an object being freed
+    void UnlinkFromParent(SceneObject* o);
+    SceneObject* BuildNode(const TemplateNode& node, SceneObject* parent, std::vector<SceneObject*>& built,
+                           std::vector<std::pair<Component*, const ComponentEntry*>>& configs);
+    void FreeTree(SceneObject* o);  // no hooks
+    void DestroyTree(SceneObject* o);
+    void DestroyComponentNow(Component* c);
+    void FinishDestroyQueue();
+    void ScheduleStart(Component* c);
+    void RunStarts();
+    void ForgetTicker(Component* c) { ticks_.Forget(c); }
+    void RunRoutines();
+    void RunTimers();
+    void DeliverMessages();
+    void ResumeRecord(std::uint32_t slot);
+    bool TestCondition(std::uint32_t slot);
+    void StopRecord(std::uint32_t slot);
+    void FileRoutine(std::uint32_t slot);
+    void UnfileRoutine(RoutineRecord& r);
+    void FreeRoutine(std::uint32_t slot);
+    bool RoutineEntryLive(const DueEntry& e) const;
+    void LinkRoutine(std::uint32_t slot);
+    void UnlinkRoutine(std::uint32_t slot);
+    OwnedWork* WorkOf(SlotId owner, bool create);
+    TimerRecord* FindTimer(std::uint64_t id);
+    const TimerRecord* FindTimer(std::uint64_t id) const;
+    std::int64_t TimerNow(const TimerRecord& t) const { return t.options.realTime ? realTicks_ : gameTicks_; }
+    void FileTimer(std::uint32_t slot);
+    void UnfileTimer(TimerRecord& t);
+    void LinkTimer(std::uint32_t slot);
+    void UnlinkTimer(std::uint32_t slot);
+    void EndTimer(std::uint32_t slot, bool cancel);  // done or cancelled: leaves its owner, freed after the phase
+    void CancelTimer(std::uint64_t id);
+    void CancelTimers(Component* owner);
+    void FreeBuriedTimers();
+    void ReserveWork();
+    bool TimerEntryLive(const DueEntry& e) const;
+    void RunSystems(FramePhase phase);
+    static void LogHookError(Component* c, const char* hook, const char* what);
+    // The hooks running now, innermost first: a frame on the stack of each
+    // Invoke and routine step (no allocation), so LoadScene can tell whether
+    // it would free running code.
+    struct HookFrame {
+        Component* c;
+        SlotId id;
+        const char* hook;
+        const HookFrame* prev;
+    };
+    const HookFrame* RunningHookOfDoomedObject() const;
+    const HookFrame* hookTop_ = nullptr;
+
+    std::vector<std::unique_ptr<SceneObject>> owned_;
+    std::vector<SceneObject*> roots_;
+    // The emptied child and component lists of freed objects, handed to an
+    // object whose list is about to grow from nothing, and the scratch lists
+    // of Instantiate by nesting depth (a hook may instantiate): making and
+    // freeing objects in a running game allocates nothing once these are warm.
+    struct BuildScratch {
+        std::vector<SceneObject*> built;
+        std::vector<std::pair<Component*, const ComponentEntry*>> configs;
+        std::vector<ObjectRef> refs;
+    };
+    static constexpr std::size_t kMaxSpareLists = 1024;
+    std::vector<std::vector<SceneObject*>> spareChildLists_;
+    std::vector<std::vector<std::unique_ptr<Component>>> spareComponentLists_;
+    std::vector<std::unique_ptr<BuildScratch>> buildScratch_;
+    std::size_t buildDepth_ = 0;
+    TickList ticks_;
+    std::vector<StartEntry> pendingStart_, startScratch_;
+    // Handles, not pointers: a queued object or component may be freed
+    // before the queue is worked (DestroyImmediate, a parent going first).
+    std::vector<ObjectRef> destroyObjects_, destroyScratch_;
+    std::vector<Ref<Component>> destroyComponents_;
+    std::vector<RoutineRecord> routines_;
+    std::vector<std::uint32_t> freeRoutines_;
+    std::vector<DueEntry> routinesEveryFrame_;
+    DueQueue routinesGame_, routinesReal_;
+    std::vector<std::unique_ptr<TimerRecord>> timers_;  // stable: a callback may add timers while it runs
+    std::vector<std::uint32_t> freeTimers_, buriedTimers_;
+    std::vector<DueEntry> timersEveryFrame_;
+    DueQueue timersGame_, timersReal_;
+    std::vector<DueEntry> dueScratch_, workScratch_;
+    std::vector<OwnedWork> ownedWork_;
+    std::unique_ptr<TriggerSystem> triggers_;  // a trigger-phase system, registered first
+    std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> services_;
+    PointerSystem pointer_;
+    Random rng_;
+
+    std::uint64_t frame_ = 0;
+    std::int64_t gameTicks_ = 0, realTicks_ = 0;
+    // Run of equal steps: ticks at its start and frames into it.
+    std::int64_t runStartGame_ = 0, runStartReal_ = 0;
+    std::uint64_t runFrames_ = 0;
+    double runDt_ = -1;
+    float runScale_ = 1;
+    float timeScale_ = 1;
+    float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+    std::uint64_t nextRoutineSeq_ = 1, nextTimerSeq_ = 1;
+    std::int64_t deltaTicks_ = 0;
+    bool tearingDown_ = false;
+};
+
+template <class T>
+T& World::Service() {
+    static_assert(std::is_base_of_v<WorldService, T>, "services derive from host::WorldService");
+    for (auto& s : services_) {
+        if (s.first == std::type_index(typeid(T))) return static_cast<T&>(*s.second);
+    }
+    auto made = std::make_unique<T>(*this);
+    T& service = *made;
+    services_.emplace_back(std::type_index(typeid(T)), std::move(made));
+    return service;
+}
+
+template <class T>
+T* World::FindService() const {
+    for (auto& s : services_) {
+        if (s.first == std::type_index(typeid(T))) return static_cast<T*>(s.second.get());
+    }
+    return nullptr;
+}
+
+template <class F>
+void World::Invoke(Component* c, const char* hook, F&& fn) {
+    const HookFrame frame{c, c != nullptr ? c->Id() : SlotId{}, hook, hookTop_};
+    hookTop_ = &frame;
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        LogHookError(c, hook, e.what());
+    } catch (...) {
+        LogHookError(c, hook, "unknown error");
+    }
+    hookTop_ = frame.prev;
+}
+
+}  // namespace host

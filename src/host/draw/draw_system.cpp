@@ -1,0 +1,271 @@
+// The drawing pass: camera lookup, the walk over the scene in hierarchy
+// order, one command per drawn renderer, culling, then the contributors.
+#include "host/draw/draw_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+#include <utility>
+
+#include "host/core/log.h"
+#include "host/core/scene.h"
+#include "host/draw/camera.h"
+#include "host/draw/renderer.h"
+#include "host/ui/canvas.h"
+
+namespace host {
+
+namespace {
+constexpr const char* kCameraName = "Main Camera";
+
+bool OnScreen(const DrawRect& b, Vec2 screen) { return b.Overlaps({0, 0, screen.x, screen.y}); }
+}  // namespace
+
+DrawSystem::DrawSystem(World& world) : world_(world) {
+    // The UI draws above the scene; made before the draw system, it is added here (else it adds itself).
+    if (UiSystem* ui = world_.FindService<UiSystem>()) AddContributor(&ui->Drawing(), UiDraw::kContributorOrder);
+}
+
+DrawSystem::~DrawSystem() {
+    if (everyFrame_) world_.RemoveSystem(this);
+}
+
+void DrawSystem::SetBuildEveryFrame(bool on) {
+    if (on == everyFrame_) return;
+    everyFrame_ = on;
+    if (on) {
+        world_.AddSystem(FramePhase::Draw, this);
+    } else {
+        world_.RemoveSystem(this);
+    }
+}
+
+void DrawSystem::RunPhase(World&) { Build(list_); }
+
+void DrawSystem::AddContributor(DrawContributor* contributor, int order) {
+    if (contributor == nullptr) return;
+    const Entry e{contributor, order, nextSeq_++};
+    auto at = std::upper_bound(contributors_.begin(), contributors_.end(), e, [](const Entry& a, const Entry& b) {
+        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+    });
+    contributors_.insert(at, e);
+}
+
+void DrawSystem::RemoveContributor(DrawContributor* contributor) {
+    for (Entry& e : contributors_) {
+        if (e.contributor == contributor) e.contributor = nullptr;
+    }
+    if (building_) {
+        contributorsRemoved_ = true;  // compacted after the pass that is walking the list
+        return;
+    }
+    std::erase_if(contributors_, [](const Entry& e) { return e.contributor == nullptr; });
+}
+
+Camera* DrawSystem::FindCamera() {
+    SceneObject* o = camera_.get();
+    if (o == nullptr || !o->ActiveInHierarchy() || o->Name() != kCameraName) {
+        o = world_.Find(kCameraName);
+        camera_ = ObjectRef(o);
+    }
+    Camera* cam = o != nullptr ? o->GetComponent<Camera>() : nullptr;
+    return cam != nullptr && cam->IsActiveAndEnabled() ? cam : nullptr;
+}
+
+void DrawSystem::Build(DrawList& list) {
+    list.Clear();
+    stats_ = {};
+    const Vec2 logical = list.LogicalSize();
+    mapping_ = {};
+    mapping_.logicalSize = logical;
+    Camera* cam = FindCamera();
+    if (cam != nullptr && cam->orthographicSize > 0 && logical.y > 0) {
+        warnedNoCamera_ = false;
+        const Vec3 at = cam->Object().Position();
+        mapping_.cameraCentre = {at.x, at.y};
+        mapping_.pixelsPerUnit = logical.y / (2 * cam->orthographicSize);
+        list.SetClearColor({cam->backgroundColor.x, cam->backgroundColor.y, cam->backgroundColor.z, 1});
+        list.SetKey(DrawList::kSceneLayer, 0);
+        for (const SceneObject* root : world_.Roots()) AddObject(*root, nullptr, list);
+    } else if (!warnedNoCamera_) {
+        warnedNoCamera_ = true;
+        log::Warning("drawing: no active orthographic camera \"Main Camera\"; the scene is not drawn");
+    }
+
+    building_ = true;
+    for (std::size_t i = 0; i < contributors_.size(); ++i) {
+        DrawContributor* c = contributors_[i].contributor;
+        if (c != nullptr) c->ContributeDraw(list);
+    }
+    building_ = false;
+    if (contributorsRemoved_) {
+        contributorsRemoved_ = false;
+        std::erase_if(contributors_, [](const Entry& e) { return e.contributor == nullptr; });
+    }
+    list.Finish();
+}
+
+DrawSystem::RendererKind DrawSystem::KindOf(const Component& c) {
+    // Component types by their type_info's address: one cast per type ever
+    // seen, not per component per frame (casts and type_info comparisons
+    // walk type names).
+    const void* type = &typeid(c);
+    for (const auto& [t, kind] : kinds_) {
+        if (t == type) return kind;
+    }
+    RendererKind kind = RendererKind::None;
+    if (dynamic_cast<const ShapeRenderer*>(&c) != nullptr) {
+        kind = RendererKind::Shape;
+    } else if (dynamic_cast<const SpriteRenderer*>(&c) != nullptr) {
+        kind = RendererKind::Sprite;
+    } else if (dynamic_cast<const TextRenderer*>(&c) != nullptr) {
+        kind = RendererKind::Text;
+    }
+    kinds_.emplace_back(type, kind);
+    return kind;
+}
+
+void DrawSystem::AddObject(const SceneObject& o, const Pose* parent, DrawList& list) {
+    if (!o.ActiveInHierarchy()) return;  // nor are its children
+    Pose pose;
+    if (parent == nullptr) {
+        pose = {o.LocalRotation(), o.LocalScale(), o.LocalPosition()};
+    } else {
+        pose.position = parent->rotation * Scale(parent->scale, o.LocalPosition()) + parent->position;
+        pose.rotation = parent->rotation * o.LocalRotation();
+        pose.scale = Scale(parent->scale, o.LocalScale());
+    }
+    for (const auto& c : o.Components()) {
+        const RendererKind kind = KindOf(*c);
+        if (kind == RendererKind::None) continue;
+        const auto& r = static_cast<const Renderer&>(*c);
+        if (!r.IsDrawn()) continue;
+        list.SetKey(DrawList::kSceneLayer, r.sortingOrder);
+        switch (kind) {
+            case RendererKind::Shape: AddShape(static_cast<const ShapeRenderer&>(r), pose, list); break;
+            case RendererKind::Sprite: AddSprite(static_cast<const SpriteRenderer&>(r), pose, list); break;
+            case RendererKind::Text: AddText(static_cast<const TextRenderer&>(r), pose, list); break;
+            case RendererKind::None: break;
+        }
+    }
+    for (const SceneObject* child : o.Children()) AddObject(*child, &pose, list);
+}
+
+bool DrawSystem::ScreenQuad(const Renderer& r, const Pose& pose, Vec2 (&quad)[4]) {
+    // As Renderer::WorldGeometry, with the world pose of the walk.
+    const Vec3 at = pose.position, scale = pose.scale;
+    const Quat rot = pose.rotation;
+    const LocalRect b = r.LocalBounds();
+    // Most of a full belt lies off the screen: a circle round the object's
+    // origin that holds every corner however it is turned (the farthest
+    // corner is no farther than the box's middle plus half its diagonal; a
+    // pixel to spare for rounding) culls those without turning a corner.
+    const float middle = Scale(scale, Vec3{(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, 0}).Magnitude();
+    const float half = Scale(scale, Vec3{(b.max.x - b.min.x) * 0.5f, (b.max.y - b.min.y) * 0.5f, 0}).Magnitude();
+    const float reach = (middle + half) * mapping_.pixelsPerUnit * 1.001f + 1;
+    const Vec2 m = mapping_.ToScreen(at);
+    const Vec2 screen = mapping_.logicalSize;
+    if (m.x + reach <= 0 || m.x - reach >= screen.x || m.y + reach <= 0 || m.y - reach >= screen.y) {
+        ++stats_.culled;
+        return false;
+    }
+    const Vec3 local[4] = {{b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0}, {b.max.x, b.max.y, 0}, {b.min.x, b.max.y, 0}};
+    for (int i = 0; i < 4; ++i) quad[i] = mapping_.ToScreen(rot * Scale(scale, local[i]) + at);
+    if (OnScreen(BoundsOfQuad(quad), mapping_.logicalSize)) return true;
+    ++stats_.culled;
+    return false;
+}
+
+void DrawSystem::AddShape(const ShapeRenderer& r, const Pose& pose, DrawList& list) {
+    if (r.size.x <= 0 || r.size.y <= 0) return;
+    Vec2 q[4];
+    if (!ScreenQuad(r, pose, q)) return;
+    ++stats_.drawn;
+    const Color tint = r.TintColor();
+    const Material* m = r.DrawnMaterial();
+    if (r.shape == ShapeKind::Rectangle && m != nullptr && m->MainTexture()) {
+        static constexpr Vec2 kWhole[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        list.AddSpriteQuad(m->MainTexture(), q, kWhole, tint);
+        return;
+    }
+    switch (r.shape) {
+        case ShapeKind::Rectangle: list.AddShapeQuad(DrawShape::Rect, q, 0, tint); break;
+        case ShapeKind::Circle: list.AddShapeQuad(DrawShape::Ellipse, q, 0, tint); break;
+        case ShapeKind::RoundedBox: {
+            // Local units to logical pixels along each side, the smaller one.
+            const float sx = std::hypot(q[1].x - q[0].x, q[1].y - q[0].y) / r.size.x;
+            const float sy = std::hypot(q[3].x - q[0].x, q[3].y - q[0].y) / r.size.y;
+            list.AddShapeQuad(DrawShape::RoundedRect, q, r.cornerRadius * std::min(sx, sy), tint);
+            break;
+        }
+    }
+}
+
+void DrawSystem::AddSprite(const SpriteRenderer& r, const Pose& pose, DrawList& list) {
+    const Sprite* sprite = r.sprite.get();
+    if (sprite == nullptr || !sprite->texture || sprite->texture->width <= 0 || sprite->texture->height <= 0) return;
+    const Vec2 size = r.LocalSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    Vec2 q[4];
+    if (!ScreenQuad(r, pose, q)) return;
+    ++stats_.drawn;
+    const float tw = static_cast<float>(sprite->texture->width), th = static_cast<float>(sprite->texture->height);
+    // Sprite rectangles count y up from the texture's bottom; texture coordinates count it down from the top.
+    float u0 = sprite->rect.x / tw, u1 = (sprite->rect.x + sprite->rect.width) / tw;
+    float vTop = 1 - (sprite->rect.y + sprite->rect.height) / th, vBottom = 1 - sprite->rect.y / th;
+    if (r.flipX) std::swap(u0, u1);
+    if (r.flipY) std::swap(vTop, vBottom);
+    const Vec2 uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    list.AddSpriteQuad(sprite->texture, q, uv, r.TintColor());
+}
+
+const std::shared_ptr<const Font>& DrawSystem::TextFont() {
+    // Looked up once: a font that does not load logs its error line once, not every frame.
+    if (!fontTried_) {
+        fontTried_ = true;
+        font_ = Font::Default();
+    }
+    return font_;
+}
+
+void DrawSystem::AddText(const TextRenderer& r, const Pose& pose, DrawList& list) {
+    if (r.text.empty() || !(r.fontSize > 0)) return;
+    const Vec3 scale = pose.scale;
+    const float ppu = mapping_.pixelsPerUnit;
+    const float xs = std::fabs(scale.x) * ppu, ys = std::fabs(scale.y) * ppu;
+    const float lineHeight = r.fontSize * ys;
+    if (!(lineHeight > 0)) return;
+    const std::shared_ptr<const Font>& font = TextFont();
+    TextLayoutOptions options;
+    options.boxWidth = r.size.x * xs;
+    options.align = r.alignment;
+    options.wrap = options.boxWidth > 0;
+    float em = lineHeight / 1.2f;
+    if (font) {
+        const float perEm = font->Metrics(1).lineHeight;
+        if (perEm > 0) em = lineHeight / perEm;
+        font->LayoutText(r.text, em, options, layout_);
+    } else {
+        LayoutBoxes(r.text, em, options, layout_);
+    }
+    // The box around the object's origin at its pivot; the lines centred in it vertically.
+    const Vec2 origin = mapping_.ToScreen(pose.position);
+    const float boxW = options.boxWidth > 0 ? options.boxWidth : layout_.width;
+    const float boxH = std::max(r.size.y, r.fontSize) * ys;
+    const float left = origin.x - r.pivot.x * boxW;
+    const float top = origin.y - (1 - r.pivot.y) * boxH;
+    const float textTop = top + (boxH - layout_.height) * 0.5f;
+    const DrawRect bounds{left, std::min(top, textTop), std::max(boxW, layout_.width), std::max(boxH, layout_.height)};
+    const Vec2 q[4] = {{bounds.x, bounds.Bottom()},
+                       {bounds.Right(), bounds.Bottom()},
+                       {bounds.Right(), bounds.y},
+                       {bounds.x, bounds.y}};
+    if (!OnScreen(BoundsOfQuad(q), mapping_.logicalSize)) {
+        ++stats_.culled;
+        return;
+    }
+    ++stats_.drawn;
+    list.AddText(font, em, r.TintColor(), {left, textTop}, layout_);
+}
+
+}  // namespace host

@@ -1,0 +1,158 @@
+// The drawing pass: turns what the world shows into a draw list (draw_list.h)
+// - the renderers of active objects seen through the orthographic camera on
+// the object "Main Camera", then every DrawContributor (the UI canvases,
+// ui_draw.h, registered by the UI system itself).
+//
+// Rule a caller must know: the pass runs only when asked. A front end either
+// calls Build(list) when it is about to paint (a screenshot, a window frame),
+// or switches SetBuildEveryFrame(true) to have List() rebuilt in the frame's
+// drawing phase. A world nobody draws (headless, no screenshots) never makes
+// a DrawSystem and pays nothing.
+//
+//   auto& draw = host::DrawSystem::Of(world);
+//   host::DrawList list;                  // keep it: a warm list allocates nothing
+//   draw.Build(list);
+//   painter.Draw(list);
+//
+// The camera: the first active object named "Main Camera" carrying a Camera.
+// Its world position is the middle of the screen; its orthographicSize is half
+// the logical screen's height in world units, and the logical screen's own
+// aspect (not Camera::aspect) gives the width. x right and y up in the world
+// become x right and y down on the screen; z, the camera's rotation and the
+// objects' depth play no part (sortingOrder and hierarchy order decide, see
+// draw_list.h). Without a camera the scene adds nothing (one warning line
+// until a camera appears again); contributors still run.
+//
+// What each renderer adds (IsDrawn() only; culled when its screen box misses
+// the logical screen):
+//   ShapeRenderer  Rectangle / RoundedBox / Circle as a Shape command in its
+//                  world rectangle, colour TintColor(); a Rectangle whose
+//                  material has a main texture draws that texture instead.
+//   SpriteRenderer its sprite's part of the texture on its world rectangle
+//                  (flipX / flipY mirror it), tint TintColor(); no sprite: nothing.
+//   TextRenderer   its text laid out with the UI font (host::Font::Default) at
+//                  fontSize x the object's world y scale as line height, in
+//                  its box (width: size.x, 0 = one unbroken line; wrapped when
+//                  the box has a width), lines centred vertically in the box,
+//                  upright. With no font (one error line from the font) the
+//                  text's glyphs are boxes (LayoutBoxes).
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "host/core/handle.h"
+#include "host/core/world.h"
+#include "host/draw/draw_list.h"
+#include "host/draw/font.h"
+
+namespace host {
+
+class Camera;
+class Renderer;
+class ShapeRenderer;
+class SpriteRenderer;
+class TextRenderer;
+
+// A later layer that adds to the frame's list after the scene (a UI canvas).
+// It sets its own key (DrawList::SetKey) before adding; contributors run in
+// ascending `order`, then in the order they were added.
+// WARNING: not owned; remove it before it is destroyed.
+class DrawContributor {
+public:
+    virtual ~DrawContributor() = default;
+    virtual void ContributeDraw(DrawList& list) = 0;
+};
+
+// World <-> logical screen for one camera and logical size.
+struct ScreenMapping {
+    Vec2 cameraCentre;        // world x, y at the screen's middle
+    float pixelsPerUnit = 0;  // logical pixels per world unit
+    Vec2 logicalSize;
+    Vec2 ToScreen(Vec3 world) const {
+        return {logicalSize.x * 0.5f + (world.x - cameraCentre.x) * pixelsPerUnit,
+                logicalSize.y * 0.5f - (world.y - cameraCentre.y) * pixelsPerUnit};
+    }
+    Vec2 ToWorld(Vec2 screen) const {
+        if (pixelsPerUnit <= 0) return cameraCentre;
+        return {cameraCentre.x + (screen.x - logicalSize.x * 0.5f) / pixelsPerUnit,
+                cameraCentre.y - (screen.y - logicalSize.y * 0.5f) / pixelsPerUnit};
+    }
+};
+
+class DrawSystem final : public FrameSystem, public WorldService {
+public:
+    explicit DrawSystem(World& world);
+    ~DrawSystem() override;
+    DrawSystem(const DrawSystem&) = delete;
+    DrawSystem& operator=(const DrawSystem&) = delete;
+
+    static DrawSystem& Of(World& world) { return world.Service<DrawSystem>(); }
+
+    // Clears `list` and fills it: the camera's background as clear colour,
+    // the scene, the contributors; then Finish(). Keeps the list's logical size.
+    void Build(DrawList& list);
+
+    // While on, List() is rebuilt in every frame's drawing phase.
+    void SetBuildEveryFrame(bool on);
+    bool BuildsEveryFrame() const { return everyFrame_; }
+    DrawList& List() { return list_; }
+    const DrawList& List() const { return list_; }
+
+    void AddContributor(DrawContributor* contributor, int order = 0);
+    void RemoveContributor(DrawContributor* contributor);
+
+    // The mapping of the last Build (zero pixelsPerUnit when it had no camera).
+    const ScreenMapping& Mapping() const { return mapping_; }
+
+    struct Stats {
+        std::size_t drawn = 0;   // renderers that added a command
+        std::size_t culled = 0;  // drawn renderers whose box missed the screen
+    };
+    const Stats& LastStats() const { return stats_; }
+
+    void RunPhase(World& world) override;
+
+private:
+    struct Entry {
+        DrawContributor* contributor;
+        int order;
+        std::uint64_t seq;
+    };
+    enum class RendererKind : std::uint8_t { None, Shape, Sprite, Text };
+    // An object's world pose, worked out from its parent's on the way down
+    // with the same float operations as SceneObject's Position, Rotation and
+    // LossyScale (which walk the parent chain again for every object).
+    struct Pose {
+        Quat rotation;
+        Vec3 scale{1, 1, 1}, position;
+    };
+    RendererKind KindOf(const Component& c);
+    Camera* FindCamera();
+    void AddObject(const SceneObject& o, const Pose* parent, DrawList& list);
+    void AddShape(const ShapeRenderer& r, const Pose& pose, DrawList& list);
+    void AddSprite(const SpriteRenderer& r, const Pose& pose, DrawList& list);
+    void AddText(const TextRenderer& r, const Pose& pose, DrawList& list);
+    bool ScreenQuad(const Renderer& r, const Pose& pose, Vec2 (&quad)[4]);  // false: culled
+    const std::shared_ptr<const Font>& TextFont();
+
+    World& world_;
+    DrawList list_;
+    bool everyFrame_ = false;
+    std::vector<Entry> contributors_;
+    std::uint64_t nextSeq_ = 0;
+    bool building_ = false, contributorsRemoved_ = false;
+    ObjectRef camera_;
+    bool warnedNoCamera_ = false;
+    ScreenMapping mapping_;
+    Stats stats_;
+    std::shared_ptr<const Font> font_;
+    bool fontTried_ = false;
+    TextLayout layout_;                                        // scratch, reused
+    std::vector<std::pair<const void*, RendererKind>> kinds_;  // by the address of the type's type_info
+};
+
+}  // namespace host

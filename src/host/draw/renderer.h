@@ -1,0 +1,130 @@
+// Renderers: what a scene object shows - a flat shape, a sprite or a line of
+// text - as plain data in the object's local frame (x right, y up, size in
+// local units around a pivot). The drawing pass reads them into a draw list:
+// WorldGeometry() gives the rectangle's corners in world space (the object's
+// world transform applied to the local rect) and TintColor() the colour after
+// the material. Nothing here draws.
+//
+// Material rule (the one a caller must know):
+// - SharedMaterial() is the material the renderer was given, typically a
+//   loaded resource shared with every other user: changing it changes them all.
+// - OwnMaterial() is this renderer's private copy, made from the shared one on
+//   the first call (an empty material when none is shared); from then on the
+//   renderer draws with its own copy and the shared one stays as it was.
+//   SetSharedMaterial drops the own copy.
+//
+// Template settings (all optional), every renderer:
+//   "material": {"$resource": "Materials/Sky"} or null, "color": [r, g, b(, a)],
+//   "sortingOrder": 0, "visible": true, "pivot": [0.5, 0.5]
+// ShapeRenderer: "shape": "rectangle" | "circle" | "roundedBox", "size": [w, h], "cornerRadius": r
+// SpriteRenderer: "sprite": {"$resource": "Textures/x"}, "size": [w, h] ([0, 0]: the sprite's own
+//   size in units), "flipX", "flipY"
+// TextRenderer: "text": "UTF-8", "fontSize": line height in units, "alignment": "left" | "center" |
+//   "right", "size": [w, h] (the layout box; see LocalSize)
+// A material or sprite path that does not load makes the setting fail.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/core/component.h"
+#include "host/core/math.h"
+#include "host/draw/font.h"  // TextAlign
+#include "host/draw/material.h"
+#include "host/draw/texture.h"
+
+namespace host {
+
+// A rectangle in the object's local frame.
+struct LocalRect {
+    Vec2 min, max;
+    Vec2 Size() const { return max - min; }
+};
+
+// World-space corners of a renderer's rectangle, counter-clockwise from the
+// local bottom-left: bottom-left, bottom-right, top-right, top-left.
+struct WorldQuad {
+    Vec3 corners[4];
+    Vec3 Center() const { return (corners[0] + corners[2]) * 0.5f; }
+};
+
+class Renderer : public Component {
+public:
+    bool visible = true;
+    int sortingOrder = 0;  // higher draws later (on top)
+    Color color = Color::White();
+    Vec2 pivot{0.5f, 0.5f};  // 0..1 of the size; the object's origin sits here
+
+    const std::shared_ptr<Material>& SharedMaterial() const { return shared_; }
+    void SetSharedMaterial(std::shared_ptr<Material> material);
+    // WARNING: the reference stays valid until SetSharedMaterial or the
+    // renderer's destruction; do not keep it across frames, call again.
+    Material& OwnMaterial();
+    bool HasOwnMaterial() const { return own_ != nullptr; }
+    // The material drawn: the own copy if made, else the shared one, else none.
+    const Material* DrawnMaterial() const { return own_ ? own_.get() : shared_.get(); }
+
+    // Size of the rectangle in local units.
+    virtual Vec2 LocalSize() const = 0;
+    LocalRect LocalBounds() const;
+    WorldQuad WorldGeometry() const;
+    // `color` times the material's "_Color" (when it has one), plus its
+    // "_EmissionColor" while the "_EMISSION" keyword is on; red, green and
+    // blue clamped to 0..1.
+    Color TintColor() const;
+    // Visible, enabled and active in hierarchy.
+    bool IsDrawn() const { return visible && IsActiveAndEnabled(); }
+
+protected:
+    // The settings every renderer shares; subclasses call it first.
+    void Configure(Settings& s) override;
+
+private:
+    std::shared_ptr<Material> shared_;
+    std::unique_ptr<Material> own_;
+};
+
+enum class ShapeKind { Rectangle, Circle, RoundedBox };
+
+class ShapeRenderer : public Renderer {
+public:
+    ShapeKind shape = ShapeKind::Rectangle;
+    Vec2 size{1, 1};            // a circle is the ellipse inside this box
+    float cornerRadius = 0.1f;  // RoundedBox only, local units
+
+    Vec2 LocalSize() const override { return size; }
+
+protected:
+    void Configure(Settings& s) override;
+};
+
+class SpriteRenderer : public Renderer {
+public:
+    std::shared_ptr<const Sprite> sprite;  // none draws nothing
+    Vec2 size{0, 0};                       // zero: the sprite's own size in units
+    bool flipX = false;
+    bool flipY = false;
+
+    Vec2 LocalSize() const override;
+
+protected:
+    void Configure(Settings& s) override;
+};
+
+// World-space text. The layout box is `size`; a zero width means one line
+// that the text pass sizes itself (the box then has no width here), a height
+// below `fontSize` is taken as one line.
+class TextRenderer : public Renderer {
+public:
+    std::string text;        // UTF-8
+    float fontSize = 0.25f;  // line height in local units
+    TextAlign alignment = TextAlign::Center;
+    Vec2 size{0, 0};
+
+    Vec2 LocalSize() const override;
+
+protected:
+    void Configure(Settings& s) override;
+};
+
+}  // namespace host

@@ -1,0 +1,322 @@
+// Resource lookup under the asset root, with caches for text and templates.
+#include "host/io/resources.h"
+
+#include <cstdlib>
+#include <map>
+#include <system_error>
+
+#include "host/anim/animation_controller.h"
+#include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/io/storage.h"
+
+#ifndef JB_DEFAULT_ASSET_ROOT
+#define JB_DEFAULT_ASSET_ROOT "assets"
+#endif
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Cache {
+    bool rootSet = false;
+    fs::path root;
+    fs::path canonicalRoot;
+    std::map<std::string, std::optional<std::string>, std::less<>> texts;
+    struct TemplateEntry {
+        std::shared_ptr<Template> tpl;
+        std::string fault;  // why a present file gave no template; empty when missing
+    };
+    std::map<std::string, TemplateEntry, std::less<>> templates;
+    // Misses and broken files are kept as empty pointers.
+    std::map<std::string, std::shared_ptr<const Texture>, std::less<>> textures;
+    std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites;
+    std::map<std::string, std::shared_ptr<Material>, std::less<>> materials;
+    struct ControllerEntry {
+        std::shared_ptr<const AnimationController> controller;
+        std::string fault;  // why a present file gave no controller; empty when missing
+    };
+    std::map<std::string, ControllerEntry, std::less<>> controllers;
+};
+Cache& State() {
+    static Cache c;
+    return c;
+}
+
+void EnsureRoot() {
+    Cache& c = State();
+    if (c.rootSet) return;
+    const char* env = std::getenv("JUICEBELT_ASSETS");
+    c.root = (env != nullptr && *env != '\0') ? fs::path(env) : fs::path(JB_DEFAULT_ASSET_ROOT);
+    std::error_code ec;
+    c.canonicalRoot = fs::weakly_canonical(c.root, ec);
+    if (ec) c.canonicalRoot = c.root;
+    c.rootSet = true;
+}
+
+bool InsideRoot(const fs::path& file) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(file, ec);
+    if (ec) return false;
+    const fs::path& root = State().canonicalRoot;
+    auto r = root.begin();
+    auto f = real.begin();
+    for (; r != root.end(); ++r, ++f) {
+        if (r->empty()) continue;  // trailing separator
+        if (f == real.end() || *f != *r) return false;
+    }
+    return true;
+}
+}  // namespace
+
+const fs::path& Resources::Root() {
+    EnsureRoot();
+    return State().root;
+}
+
+void Resources::SetRoot(fs::path root) {
+    Cache& c = State();
+    c.root = std::move(root);
+    std::error_code ec;
+    c.canonicalRoot = fs::weakly_canonical(c.root, ec);
+    if (ec) c.canonicalRoot = c.root;
+    c.rootSet = true;
+    ClearCache();
+}
+
+void Resources::ResetRoot() {
+    State().rootSet = false;
+    ClearCache();
+}
+
+void Resources::ClearCache() {
+    State().texts.clear();
+    State().templates.clear();
+    State().textures.clear();
+    State().sprites.clear();
+    State().materials.clear();
+    State().controllers.clear();
+}
+
+bool Resources::IsValidPath(std::string_view p) {
+    if (p.empty() || p.front() == '/' || p.back() == '/') return false;
+    for (char ch : p) {
+        if (ch == '\0' || ch == '\\' || ch == ':') return false;
+    }
+    std::string_view rest = p;
+    while (true) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    return true;
+}
+
+namespace {
+// The file for the path if it exists inside the root. A refused path logs an
+// error line and sets `refused` (refusals are not cached, so every request
+// with a bad path is refused aloud).
+std::optional<fs::path> ResolveFile(std::string_view resourcePath, std::string_view extension, bool& refused) {
+    EnsureRoot();
+    if (!Resources::IsValidPath(resourcePath)) {
+        log::Error("resource path refused: \"" + std::string(resourcePath) + "\"");
+        refused = true;
+        return std::nullopt;
+    }
+    fs::path file = State().root / fs::path(std::string(resourcePath) + std::string(extension));
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    if (!InsideRoot(file)) {
+        log::Error("resource path refused: \"" + std::string(resourcePath) + "\" leads outside the asset root");
+        refused = true;
+        return std::nullopt;
+    }
+    return file;
+}
+}  // namespace
+
+std::optional<fs::path> Resources::Resolve(std::string_view resourcePath, std::string_view extension) {
+    bool refused = false;
+    return ResolveFile(resourcePath, extension, refused);
+}
+
+std::optional<fs::path> Resources::Resolve(std::string_view resourcePath, std::string_view extension, bool& refused) {
+    refused = false;
+    return ResolveFile(resourcePath, extension, refused);
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view resourcePath) {
+    Cache& c = State();
+    if (auto it = c.texts.find(resourcePath); it != c.texts.end()) return it->second;
+    std::optional<std::string> text;
+    bool refused = false;
+    for (const char* ext : {".json", ".xml", ".txt"}) {
+        if (auto file = ResolveFile(resourcePath, ext, refused)) {
+            std::string why;
+            text = ReadFile(*file, read_limit::kTextAsset, &why);
+            if (!text) {
+                // Not cached, like a refusal: every request fails aloud.
+                log::Error("text asset \"" + std::string(resourcePath) + "\" (" + file->string() +
+                           ") cannot be read: " + why);
+                refused = true;
+            }
+            break;
+        }
+        if (refused) break;  // one error line per request
+    }
+    if (!refused) c.texts.emplace(std::string(resourcePath), text);
+    return text;
+}
+
+std::shared_ptr<Template> Resources::LoadTemplate(std::string_view resourcePath) {
+    std::string fault;
+    const bool fresh = State().templates.find(resourcePath) == State().templates.end();
+    auto tpl = LoadTemplate(resourcePath, &fault);
+    if (fresh && !fault.empty()) log::Error(fault);  // once per path: the result is cached
+    return tpl;
+}
+
+std::shared_ptr<Template> Resources::LoadTemplate(std::string_view resourcePath, std::string* fault) {
+    Cache& c = State();
+    if (auto it = c.templates.find(resourcePath); it != c.templates.end()) {
+        if (fault != nullptr) *fault = it->second.fault;
+        return it->second.tpl;
+    }
+    Cache::TemplateEntry entry;
+    bool refused = false;
+    if (auto file = ResolveFile(resourcePath, ".tpl.json", refused)) {
+        std::string why;
+        if (auto text = ReadFile(*file, read_limit::kTemplate, &why)) {
+            try {
+                entry.tpl = std::make_shared<Template>(ParseTemplate(*text, resourcePath));
+            } catch (const GameError& e) {
+                entry.fault = e.what();
+            }
+        } else {
+            entry.fault = "template \"" + std::string(resourcePath) + "\": cannot be read: " + why;
+        }
+    }
+    if (fault != nullptr) *fault = entry.fault;
+    auto tpl = entry.tpl;
+    if (!refused) c.templates.emplace(std::string(resourcePath), std::move(entry));
+    return tpl;
+}
+
+std::shared_ptr<const AnimationController> Resources::LoadController(std::string_view resourcePath) {
+    std::string fault;
+    const bool fresh = State().controllers.find(resourcePath) == State().controllers.end();
+    auto controller = LoadController(resourcePath, &fault);
+    if (fresh && !fault.empty()) log::Error(fault);  // once per path: the result is cached
+    return controller;
+}
+
+std::shared_ptr<const AnimationController> Resources::LoadController(std::string_view resourcePath,
+                                                                     std::string* fault) {
+    Cache& c = State();
+    if (auto it = c.controllers.find(resourcePath); it != c.controllers.end()) {
+        if (fault != nullptr) *fault = it->second.fault;
+        return it->second.controller;
+    }
+    Cache::ControllerEntry entry;
+    bool refused = false;
+    if (auto file = ResolveFile(resourcePath, ".controller.json", refused)) {
+        std::string why;
+        if (auto text = ReadFile(*file, read_limit::kTemplate, &why)) {
+            try {
+                entry.controller =
+                    std::make_shared<const AnimationController>(ParseAnimationController(*text, resourcePath));
+            } catch (const GameError& e) {
+                entry.fault = e.what();
+            }
+        } else {
+            entry.fault = "controller \"" + std::string(resourcePath) + "\": cannot be read: " + why;
+        }
+    }
+    if (fault != nullptr) *fault = entry.fault;
+    auto controller = entry.controller;
+    if (!refused) c.controllers.emplace(std::string(resourcePath), std::move(entry));
+    return controller;
+}
+
+std::optional<fs::path> Resources::TexturePath(std::string_view resourcePath) { return Resolve(resourcePath, ".png"); }
+
+std::shared_ptr<const Texture> Resources::LoadTexture(std::string_view resourcePath) {
+    Cache& c = State();
+    if (auto it = c.textures.find(resourcePath); it != c.textures.end()) return it->second;
+    std::shared_ptr<const Texture> texture;
+    bool refused = false;
+    if (auto file = ResolveFile(resourcePath, ".png", refused)) {
+        const std::string where = "texture \"" + std::string(resourcePath) + "\": ";
+        std::string why;
+        if (auto bytes = ReadFile(*file, read_limit::kTexture, &why)) {
+            int w = 0, h = 0;
+            std::string fault;
+            if (ReadPngInfo(*bytes, w, h, fault)) {
+                texture = std::make_shared<const Texture>(Texture{std::string(resourcePath), *file, w, h});
+            } else {
+                log::Error(where + fault);
+            }
+        } else {
+            log::Error(where + "cannot be read: " + why);
+        }
+    }
+    if (!refused) c.textures.emplace(std::string(resourcePath), texture);
+    return texture;
+}
+
+std::shared_ptr<const Sprite> Resources::LoadSprite(std::string_view resourcePath) {
+    Cache& c = State();
+    if (auto it = c.sprites.find(resourcePath); it != c.sprites.end()) return it->second;
+    if (!IsValidPath(resourcePath)) {
+        LoadTexture(resourcePath);  // the refusal's error line; refusals are not cached
+        return nullptr;
+    }
+    std::shared_ptr<const Sprite> sprite;
+    if (auto texture = LoadTexture(resourcePath)) sprite = std::make_shared<const Sprite>(Sprite::Whole(texture));
+    c.sprites.emplace(std::string(resourcePath), sprite);
+    return sprite;
+}
+
+std::shared_ptr<Material> Resources::LoadMaterial(std::string_view resourcePath) {
+    Cache& c = State();
+    if (auto it = c.materials.find(resourcePath); it != c.materials.end()) return it->second;
+    std::shared_ptr<Material> material;
+    bool refused = false;
+    if (auto file = ResolveFile(resourcePath, ".mat.json", refused)) {
+        std::string why;
+        if (auto text = ReadFile(*file, read_limit::kTemplate, &why)) {
+            try {
+                material = std::make_shared<Material>(ParseMaterial(*text, resourcePath));
+            } catch (const GameError& e) {
+                log::Error(e.what());
+            }
+        } else {
+            log::Error("material \"" + std::string(resourcePath) + "\": cannot be read: " + why);
+        }
+    }
+    if (!refused) c.materials.emplace(std::string(resourcePath), material);
+    return material;
+}
+
+AssetKind Resources::KindOf(std::string_view resourcePath) {
+    if (!IsValidPath(resourcePath)) return AssetKind::None;
+    if (Resolve(resourcePath, ".tpl.json")) return AssetKind::Template;
+    if (Resolve(resourcePath, ".png")) return AssetKind::Texture;
+    if (Resolve(resourcePath, ".mat.json")) return AssetKind::Material;
+    for (const char* ext : {".json", ".xml", ".txt"}) {
+        if (Resolve(resourcePath, ext)) return AssetKind::Text;
+    }
+    return AssetKind::None;
+}
+
+Resources::AsyncLoad Resources::LoadTemplateAsync(std::string_view resourcePath) {
+    AsyncLoad load;
+    load.asset_ = LoadTemplate(resourcePath);
+    load.done_ = true;
+    return load;
+}
+
+}  // namespace host

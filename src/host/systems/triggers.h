@@ -1,0 +1,138 @@
+// Trigger detection: finds box volumes (host/systems/collider.h) that began to overlap
+// since the last trigger phase and tells both sides. Rule for callers: a
+// contact starts when two volumes that take part (component enabled, object
+// active in hierarchy and not queued for destruction, non-zero world size),
+// at least one of them a trigger, on different objects, begin to overlap;
+// every created, enabled component of each side's object then gets
+// OnTriggerEnter with the other volume, once per contact. A volume that is
+// deactivated, disabled, shrunk to nothing or destroyed ends its contacts, so
+// when it takes part again (a pooled piece put back, even at the same place
+// within the same frame) or leaves and re-enters, that is a new contact.
+// There is no exit notification.
+//
+//   struct Piece : host::Component {
+//       void OnTriggerEnter(host::BoxCollider& other) override {
+//           if (other.Object().Name() == "Limit") Object().Parent()->SetActive(false);
+//       }
+//   };
+//   base->AddComponent<host::BoxCollider>()->size = {0.3f, 0.14f, 1.2f};
+//   base->AddComponent<Piece>();
+//   world.QueueContact(a, b);  // tests and front ends: delivered in the next trigger phase
+//
+// Overlap: the world volumes are oriented boxes; two boxes whose rotations
+// keep them aligned with the world axes overlap when their bounds do, others
+// are settled by a separating-axis test. Boxes that only touch do not overlap.
+//
+// Order (replays depend on it): every volume gets a sequence number when it
+// starts taking part (its enable hook), counting up per world. New contacts
+// are delivered sorted by the pair (earlier number, later number); within a
+// contact the earlier volume's object hears first, each object's components
+// in their order. Contacts queued with Queue follow, in queue order, the
+// first volume's side first. A contact whose volume an earlier delivery of
+// the same phase disabled, deactivated or destroyed is dropped.
+//
+// Costs per frame: parked (inactive) and disabled volumes cost nothing; each
+// taking part costs its world box and a place in a list kept sorted along x
+// (insertion sort from the last frame's order, so coherent motion costs
+// O(n); falls back to an O(n log n) sort when much has moved); the sweep
+// then tests only the pairs whose x ranges overlap: O(n + pairs) on a belt.
+// Volumes that all share one x range (a column along y) cost O(n^2). The
+// working lists grow when the volume list does (a volume joining), to as many
+// entries, so a frame allocates only when it finds more pairs than there are
+// volumes; once the volume list has reached its size (pieces pooled) nothing
+// allocates. World poses are computed once per object and phase (the pieces
+// on a carrier share its pose). On a belt (bench/host) a frame with 960
+// volumes takes about 30 us, a twentieth of testing every pair.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "host/core/world.h"
+#include "host/systems/collider.h"
+
+namespace host {
+
+class TriggerSystem final : public FrameSystem {
+public:
+    // Detects, then delivers the new contacts and the queued ones.
+    void RunPhase(World& world) override;
+
+    // Delivered in the next trigger phase when both volumes still take part
+    // (overlapping or not, trigger or not).
+    void Queue(BoxCollider* a, BoxCollider* b);
+    // Off: no detection; queued contacts are still delivered.
+    void SetDetection(bool on) { detect_ = on; }
+    bool Detection() const { return detect_; }
+
+    // Volumes taking part in detection (enabled and active).
+    std::size_t VolumeCount() const { return volumes_.size() - removed_; }
+    // Pairs found overlapping in the last trigger phase.
+    std::size_t OverlapCount() const { return touching_.size(); }
+
+    // From the volumes' own enable and disable hooks.
+    void Add(BoxCollider* c);
+    void Remove(BoxCollider* c);
+
+private:
+    struct Volume {
+        BoxCollider* c;  // null once removed
+        std::uint64_t seq;
+    };
+    // One volume's world placement in this phase: its bounds; the oriented
+    // box itself is made again from its object's pose for the few pairs that
+    // need the separating-axis test (a small record keeps the sweep in cache).
+    struct Placed {
+        Vec3 lo, hi;
+        const SceneObject* object;
+        bool valid;  // takes part in this phase; otherwise lo.x is +infinity
+        bool aligned;
+        bool trigger;
+    };
+    // A place in the order along x, with its volume's lo.x beside it.
+    struct SortKey {
+        float lo;
+        std::uint32_t volume;
+    };
+    struct PairKey {
+        std::uint64_t a, b;  // sequence numbers, a < b
+        friend bool operator<(const PairKey& x, const PairKey& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+        friend bool operator==(const PairKey& x, const PairKey& y) { return x.a == y.a && x.b == y.b; }
+    };
+    struct Found {
+        PairKey key;
+        std::uint32_t a, b;  // volume indices, a the earlier
+    };
+    using RefPair = std::pair<Ref<BoxCollider>, Ref<BoxCollider>>;
+
+    // Grows the working lists with the volume list's capacity.
+    void ReserveLists();
+    void Place();
+    // The object's world rotation, scale and position in this phase.
+    const SceneObject::PoseMemo& PoseOf(const SceneObject& object);
+    // A placed volume's world box, from the pose memo of this phase.
+    OrientedBox BoxOf(std::uint32_t volume) const;
+    void SortAlongX();
+    void Sweep();
+    void FindEntered();
+    void Deliver(World& world, BoxCollider* a, BoxCollider* b);
+
+    std::vector<Volume> volumes_;  // in sequence order
+    std::size_t removed_ = 0;      // removed entries still in volumes_
+    std::uint64_t nextSeq_ = 1;
+    std::vector<Placed> placed_;        // parallel to volumes_
+    std::vector<SortKey> order_;        // volumes_ by lo.x
+    std::vector<std::uint32_t> remap_;  // old index -> new index while compacting
+    std::size_t ordered_ = 0;           // volumes_[0, ordered_) are in order_
+    std::vector<Found> found_;
+    std::vector<PairKey> touching_, touchingScratch_;  // overlapping pairs, sorted
+    std::vector<RefPair> entered_, queued_, queuedScratch_;
+    std::vector<const SceneObject*> chain_;  // scratch of PoseOf
+    std::uint64_t stamp_ = 0;                // this phase's pose stamp (unique across worlds)
+    std::size_t reserved_ = 0;               // volume capacity the working lists are reserved for
+    bool detect_ = true;
+};
+
+}  // namespace host

@@ -1,0 +1,153 @@
+// UI drawing: canvases walked in stacking order into the draw list.
+#include "host/ui/ui_draw.h"
+
+#include <cmath>
+#include <typeinfo>
+
+#include "host/core/scene.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
+#include "host/ui/ui_graphic.h"
+#include "host/ui/ui_text.h"
+
+namespace host {
+
+namespace {
+
+// An element's local frame in canvas space: p = origin + x * lx + y * ly.
+struct Frame {
+    Vec2 origin, x, y;
+    Vec2 At(Vec2 local) const { return origin + x * local.x + y * local.y; }
+};
+
+Frame FrameOf(const SceneObject& o, const SceneObject& canvasObject) {
+    auto toCanvas = [&](Vec3 local) {
+        const Vec3 p = canvasObject.InverseTransformPoint(o.TransformPoint(local));
+        return Vec2{p.x, p.y};
+    };
+    const Vec2 origin = toCanvas({0, 0, 0});
+    return {origin, toCanvas({1, 0, 0}) - origin, toCanvas({0, 1, 0}) - origin};
+}
+
+float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+// Top edge of a text block of height `h` in `r`, as Text::BlockTopLeft places it.
+float BlockTop(const Rect& r, VerticalAlign valign, float h) {
+    switch (valign) {
+        case VerticalAlign::Top: return r.max.y;
+        case VerticalAlign::Middle: return r.Center().y + h * 0.5f;
+        case VerticalAlign::Bottom: return r.min.y + h;
+    }
+    return r.max.y;
+}
+
+// `from` with every length times `k`, into `out` (its buffers reused).
+void ScaleLayout(const TextLayout& from, float k, TextLayout& out) {
+    out.metrics = {from.metrics.ascent * k, from.metrics.descent * k, from.metrics.lineGap * k,
+                   from.metrics.lineHeight * k};
+    out.width = from.width * k;
+    out.height = from.height * k;
+    out.lines.clear();
+    out.glyphs.clear();
+    for (const PlacedGlyph& g : from.glyphs) {
+        PlacedGlyph s = g;
+        s.x *= k;
+        s.y *= k;
+        s.advance *= k;
+        out.glyphs.push_back(s);
+    }
+}
+
+}  // namespace
+
+void UiDraw::ContributeDraw(DrawList& list) {
+    stats_ = {};
+    ui_.Refresh();
+    for (Canvas* c : ui_.Canvases()) AddCanvas(*c, list);
+}
+
+void UiDraw::AddCanvas(Canvas& canvas, DrawList& list) {
+    const Vec2 screen = ui_.ScreenSize(), logical = list.LogicalSize();
+    const float k = canvas.ScaleFactor();
+    if (!(screen.x > 0) || !(screen.y > 0) || !(k > 0)) return;
+    map_.kx = k * logical.x / screen.x;
+    map_.ky = k * logical.y / screen.y;
+    map_.height = logical.y;
+    list.SetKey(DrawList::kOverlayLayer, canvas.SortOrder());
+    const SceneObject& root = canvas.Object();
+    if (root.ActiveInHierarchy()) AddTree(root, root, list);
+}
+
+void UiDraw::AddTree(const SceneObject& o, const SceneObject& canvasObject, DrawList& list) {
+    const RectTransform* rt = RectTransform::Of(o);
+    const Graphic* g = rt != nullptr ? rt->GetGraphic() : nullptr;
+    const bool clips = rt != nullptr && rt->ClipChildren() && !o.Children().empty();
+    if ((g != nullptr && g->Enabled()) || clips) {
+        const Frame f = FrameOf(o, canvasObject);
+        if (g != nullptr && g->Enabled() && g->DrawColor().a > 0) {
+            if (typeid(*g) == typeid(Image)) {
+                const auto& img = static_cast<const Image&>(*g);
+                const Rect r = img.DrawRect();
+                if (r.max.x > r.min.x && r.max.y > r.min.y) {
+                    const Vec2 q[4] = {map_.ToLogical(f.At(r.min)), map_.ToLogical(f.At({r.max.x, r.min.y})),
+                                       map_.ToLogical(f.At(r.max)), map_.ToLogical(f.At({r.min.x, r.max.y}))};
+                    const Sprite* s = img.sprite.get();
+                    if (s != nullptr && s->texture && s->texture->width > 0 && s->texture->height > 0) {
+                        const float tw = static_cast<float>(s->texture->width);
+                        const float th = static_cast<float>(s->texture->height);
+                        // Sprite rects count y up from the texture's bottom; texture coordinates down from its top.
+                        const float u0 = s->rect.x / tw, u1 = (s->rect.x + s->rect.width) / tw;
+                        const float vTop = 1 - (s->rect.y + s->rect.height) / th, vBottom = 1 - s->rect.y / th;
+                        const Vec2 uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+                        list.AddSpriteQuad(s->texture, q, uv, img.DrawColor());
+                    } else {
+                        list.AddShapeQuad(DrawShape::Rect, q, 0, img.DrawColor());
+                    }
+                    ++stats_.images;
+                }
+            } else if (typeid(*g) == typeid(Text)) {
+                const auto& text = static_cast<const Text&>(*g);
+                // Logical pixels per local unit, upright: the element's vertical scale on screen.
+                const float k = Length({f.y.x * map_.kx, f.y.y * map_.ky});
+                if (!text.GetText().empty() && text.FontSize() > 0 && k > 0) {
+                    const std::shared_ptr<const Font>& font = text.GetFont();
+                    const Rect r = rt->LocalRect();
+                    const TextLayout* lay = &scratch_;
+                    Vec2 top;
+                    if (font) {
+                        top = text.BlockTopLeft();
+                        if (std::fabs(k - 1) > 1e-4f) {
+                            ScaleLayout(text.Layout(), k, scratch_);
+                        } else {
+                            lay = &text.Layout();
+                        }
+                    } else {
+                        // Boxes laid out at the size on screen straight away.
+                        TextLayoutOptions options;
+                        options.boxWidth = (r.max.x - r.min.x) * k;
+                        options.align = text.Alignment();
+                        LayoutBoxes(text.GetText(), text.FontSize() * k, options, scratch_);
+                        top = {r.min.x, BlockTop(r, text.VerticalAlignment(), scratch_.height / k)};
+                    }
+                    list.AddText(font, text.FontSize() * k, text.DrawColor(), map_.ToLogical(f.At(top)), *lay);
+                    ++stats_.texts;
+                }
+            }
+        }
+        if (clips) {
+            const Rect r = rt->CanvasRect();
+            const Vec2 a = map_.ToLogical({r.min.x, r.max.y}), b = map_.ToLogical({r.max.x, r.min.y});
+            list.PushClip({a.x, a.y, b.x - a.x, b.y - a.y});
+            ++stats_.clips;
+        }
+    }
+    for (const SceneObject* child : o.Children()) {
+        if (!child->ActiveInHierarchy()) continue;
+        const Canvas* nested = child->GetComponent<Canvas>();
+        if (nested != nullptr && nested->Enabled()) continue;  // drawn as a canvas of its own
+        AddTree(*child, canvasObject, list);
+    }
+    if (clips) list.PopClip();
+}
+
+}  // namespace host

@@ -1,0 +1,72 @@
+// UI drawing: the draw-list contributor that paints the user interface - every
+// enabled canvas of a UiSystem, bottom first, each element's image or text in
+// the stacking order hit testing uses (canvas.h), above the scene.
+//
+// Rule a caller must know: nothing to install. The UI system owns one and
+// registers it with the world's draw system whichever of the two is made
+// first; a world nobody draws makes no draw system and pays nothing.
+//
+// What it adds, per canvas, with the key (DrawList::kOverlayLayer, the canvas's
+// sort order); canvases of equal order keep the UI's order (append sequence):
+//   Image  its DrawRect() as a sprite quad (the sprite's part of its texture)
+//          or, without a sprite, a filled rect; colour Graphic::DrawColor()
+//          (so a button's pressed tint shows). Fully transparent: nothing.
+//   Text   the glyphs of Text::Layout() at its BlockTopLeft(), upright, at the
+//          font size times the element's scale on screen; without a font the
+//          glyphs are boxes (DrawList::LayoutBoxes), so a missing font shows.
+//   Clip   an element whose rect clips its children (a ScrollRect's viewport,
+//          RectTransform::ClipChildren) brackets them with PushClip / PopClip.
+// Inactive objects and disabled graphics add nothing; a nested canvas is drawn
+// as its own canvas, not as part of its parent's tree.
+//
+// Coordinates: canvas units -> the UI's screen pixels (Canvas::ScaleFactor,
+// y up from the game area's bottom-left) -> the list's logical pixels (y down
+// from the top-left), scaled by LogicalSize() / UiSystem::ScreenSize(), so a
+// screen size other than the logical size still fills the logical screen.
+// Allocation: none per frame once warm (the scratch layout is reused).
+#pragma once
+
+#include "host/draw/draw_list.h"
+#include "host/draw/draw_system.h"
+#include "host/draw/font.h"
+
+namespace host {
+
+class Canvas;
+class SceneObject;
+class UiSystem;
+
+class UiDraw final : public DrawContributor {
+public:
+    // Contributor order: after the scene, before later overlays of higher order.
+    static constexpr int kContributorOrder = 0;
+
+    explicit UiDraw(UiSystem& ui) : ui_(ui) {}
+    UiDraw(const UiDraw&) = delete;
+    UiDraw& operator=(const UiDraw&) = delete;
+
+    // Lays out what changed (UiSystem::Refresh), then adds every canvas.
+    void ContributeDraw(DrawList& list) override;
+
+    struct Stats {
+        std::size_t images = 0, texts = 0, clips = 0;  // commands and clips added by the last pass
+    };
+    const Stats& LastStats() const { return stats_; }
+
+private:
+    // Canvas space -> logical pixels for the canvas being drawn.
+    struct Mapping {
+        float kx = 1, ky = 1;  // logical pixels per canvas unit
+        float height = 0;      // logical height (y flips)
+        Vec2 ToLogical(Vec2 c) const { return {c.x * kx, height - c.y * ky}; }
+    };
+    void AddCanvas(Canvas& canvas, DrawList& list);
+    void AddTree(const SceneObject& o, const SceneObject& canvasObject, DrawList& list);
+
+    UiSystem& ui_;
+    Mapping map_;
+    Stats stats_;
+    TextLayout scratch_;  // scaled or stand-in text layouts, reused
+};
+
+}  // namespace host

@@ -1,0 +1,158 @@
+// Textures and sprites: PNG checks, loading by resource path, caching,
+// sprites' native sizes, pixel decoding.
+#include "host/draw/texture.h"
+
+#include <gtest/gtest.h>
+
+#include "host/io/resources.h"
+#include "host/png_fixture.h"
+#include "host/testing/test_world.h"
+
+using host::Resources;
+using host::testing::TestWorld;
+
+namespace {
+
+TEST(Png, HeaderGivesWidthAndHeight) {
+    int w = 0, h = 0;
+    std::string fault;
+    ASSERT_TRUE(host::ReadPngInfo(png_fixture::Flat(7, 3), w, h, fault)) << fault;
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(h, 3);
+    EXPECT_TRUE(fault.empty());
+}
+
+struct BrokenCase {
+    const char* name;
+    std::string bytes;
+    const char* fault;  // part of the reason given
+};
+
+class PngBroken : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(PngBroken, IsRefusedWithAReason) {
+    int w = 1, h = 1;
+    std::string fault;
+    EXPECT_FALSE(host::ReadPngInfo(GetParam().bytes, w, h, fault));
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_NE(fault.find(GetParam().fault), std::string::npos) << fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PngBroken,
+    ::testing::Values(BrokenCase{"Empty", "", "not a PNG"}, BrokenCase{"Text", "hello, world", "not a PNG"},
+                      BrokenCase{"SignatureOnly", png_fixture::Truncated(8), "header"},
+                      BrokenCase{"HeaderWithoutPixels", png_fixture::Truncated(40), "corrupt"},
+                      BrokenCase{"TooWide", png_fixture::WithWidth(host::kMaxTextureSide + 1), "outside"},
+                      BrokenCase{"ZeroWide", png_fixture::WithWidth(0), "header"}),
+    [](const ::testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
+
+TEST(Textures, LoadByResourcePathGivesPathFileAndSize) {
+    TestWorld tw;
+    tw.UseTempAssets();
+    tw.Asset("Textures/sky.png", png_fixture::Flat(20, 10));
+    auto t = Resources::LoadTexture("Textures/sky");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->path, "Textures/sky");
+    EXPECT_EQ(t->width, 20);
+    EXPECT_EQ(t->height, 10);
+    EXPECT_EQ(t->file.filename(), "sky.png");
+    EXPECT_TRUE(tw.Errors().empty());
+}
+
+TEST(Textures, AreCachedAsOneSharedValue) {
+    TestWorld tw;
+    tw.UseTempAssets();
+    tw.Asset("Textures/sky.png", png_fixture::Flat(2, 2));
+    auto t = Resources::LoadTexture("Textures/sky");
+    EXPECT_EQ(Resources::LoadTexture("Textures/sky"), t);
+}
+
+TEST(Textures, MissingGivesNoneAndLogsNothing) {
+    TestWorld tw;
+    tw.UseTempAssets();
+    EXPECT_FALSE(Resources::LoadTexture("Textures/nothing"));
+    EXPECT_FALSE(Resources::LoadSprite("Textures/nothing"));
+    EXPECT_TRUE(tw.Errors().empty());
+}
+
+TEST(Textures, BrokenFileGivesNoneAndOneErrorLineNamingThePath) {
+    TestWorld tw;
+    tw.UseTempAssets();
+    tw.Asset("Textures/bad.png", png_fixture::Truncated(40));
+    EXPECT_FALSE(Resources::LoadTexture("Textures/bad"));
+    EXPECT_FALSE(Resources::LoadTexture("Textures/bad"));
+    EXPECT_FALSE(Resources::LoadSprite("Textures/bad"));
+    ASSERT_EQ(tw.Errors().size(), 1u) << "the fault is cached with the miss";
+    EXPECT_NE(tw.Errors()[0].find("texture \"Textures/bad\""), std::string::npos) << tw.Errors()[0];
+}
+
+TEST(Textures, RefusedPathsLogEveryTime) {
+    TestWorld tw;
+    tw.UseTempAssets();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(Resources::LoadTexture("../outside"));
+        EXPECT_FALSE(Resources::LoadSprite("/abs"));
+    }
+    EXPECT_EQ(tw.Errors().size(), 4u);
+}
+
+TEST(Textures, GenericLookupSeesATexture) {
+    TestWorld tw;
+    tw.UseTempAssets();
+    tw.Asset("Textures/sky.png", png_fixture::Flat(2, 2));
+    EXPECT_EQ(Resources::KindOf("Textures/sky"), host::AssetKind::Texture);
+}
+
+TEST(Sprites, CoverTheWholeTextureAtItsNativeSize) {
+    TestWorld tw;
+    tw.UseTempAssets();
+    tw.Asset("Textures/3.png", png_fixture::Flat(96, 48));
+    auto s = Resources::LoadSprite("Textures/3");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->texture, Resources::LoadTexture("Textures/3"));
+    EXPECT_EQ(s->rect, (host::PixelRect{0, 0, 96, 48}));
+    EXPECT_EQ(s->Size(), (host::Vec2{96, 48}));
+    EXPECT_EQ(s->UnitSize(), (host::Vec2{0.96f, 0.48f}));
+    EXPECT_EQ(Resources::LoadSprite("Textures/3"), s) << "cached";
+}
+
+TEST(Sprites, WithoutPixelsPerUnitHaveNoUnitSize) {
+    host::Sprite s = host::Sprite::Whole(nullptr);
+    EXPECT_EQ(s.Size(), (host::Vec2{0, 0}));
+    s.rect = {0, 0, 10, 10};
+    s.pixelsPerUnit = 0;
+    EXPECT_EQ(s.UnitSize(), (host::Vec2{0, 0}));
+}
+
+TEST(Textures, DecodePixelsGivesRgbaRows) {
+    TestWorld tw;
+    tw.UseTempAssets();
+    tw.Asset("Textures/green.png", png_fixture::Flat(3, 2, 0, 200, 10, 128));
+    auto t = Resources::LoadTexture("Textures/green");
+    ASSERT_TRUE(t);
+    const auto px = host::DecodePixels(*t);
+    ASSERT_EQ(px.size(), 3u * 2u * 4u);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[1], 200);
+    EXPECT_EQ(px[2], 10);
+    EXPECT_EQ(px[3], 128);
+}
+
+TEST(Textures, DecodePixelsOfAFileBrokenSinceLoadRaises) {
+    TestWorld tw;
+    tw.UseTempAssets();
+    tw.Asset("Textures/sky.png", png_fixture::Flat(2, 2));
+    auto t = Resources::LoadTexture("Textures/sky");
+    ASSERT_TRUE(t);
+    host::testing::TempDir dir;
+    dir.Write("sky.png", "not a picture");
+    host::Texture moved = *t;
+    moved.file = dir.path() / "sky.png";
+    EXPECT_THROW(host::DecodePixels(moved), host::GameError);
+    moved.file = dir.path() / "gone.png";
+    EXPECT_THROW(host::DecodePixels(moved), host::GameError);
+}
+
+}  // namespace
