@@ -170,7 +170,10 @@ int RunAutoplayHeadless(const app::RunOptions& o, int levels, const std::string&
 int RunWindow(app::GameSession& s, std::unique_ptr<backend::Window> window, bool framesGiven) {
     const app::RunOptions& o = s.Options();
     if (!o.screenshot.empty() && !MakeShotFolder(o.screenshot)) return 1;
-    window->SetEscapeHandler([&s] { s.Back(); });
+    game::GameFace& face = s.Face();
+    window->SetEscapeHandler([&face] { face.Back(); });
+    window->SetPointerHandler([&face](host::PointerPhase phase, host::Vec2 at) { face.PointerFromTop(phase, at); });
+    window->SetPauseHandler([&face](bool paused) { face.Pause(paused); });
     backend::Window* win = window.get();
     window->SetStepHandler([&, win](std::uint64_t step) {
         if (autoplayInWindow != nullptr) autoplayInWindow->BeforeStep();

@@ -15,30 +15,10 @@
 #include "host/io/prefs.h"
 #include "host/io/resources.h"
 #include "host/io/storage.h"
-#include "host/ui/button.h"
 
 namespace app {
 
 namespace {
-
-// The panels' object names as their templates give them (the panels' own
-// field names); a renamed button only makes the back key do nothing, and a
-// test on the start scene says so.
-constexpr const char* kHudPanel = "GamePanel";
-constexpr const char* kHudBack = "BackBtn";
-constexpr const char* kMainPage = "MainPagePanel";
-constexpr const char* kSettings = "SetPanel";
-constexpr const char* kSettingsClose = "SetCloseBtn";
-
-// The first active object named `name` under `o` (depth first).
-host::SceneObject* FindActiveBelow(host::SceneObject& o, std::string_view name) {
-    for (host::SceneObject* c : o.Children()) {
-        if (!c->ActiveInHierarchy()) continue;
-        if (c->Name() == name) return c;
-        if (host::SceneObject* hit = FindActiveBelow(*c, name)) return hit;
-    }
-    return nullptr;
-}
 
 data::DataCenter* FindDataCenter(const host::SceneObject& o) {
     if (auto* dc = o.GetComponent<data::DataCenter>()) return dc;
@@ -46,30 +26,6 @@ data::DataCenter* FindDataCenter(const host::SceneObject& o) {
         if (data::DataCenter* dc = FindDataCenter(*c)) return dc;
     }
     return nullptr;
-}
-
-// The save file a refresh fault is about, by the file name its message
-// names (a read fault names the path, a missing record the file name); ""
-// for faults of the tables. A file that is not there (its template failed)
-// is no save to reset.
-std::string SaveFileNamedIn(const std::string& fault) {
-    const std::filesystem::path dir = host::data_dir::Path();
-    for (const char* name : kSaveFiles) {
-        if (fault.find(name) == std::string::npos) continue;
-        std::error_code ec;
-        const std::filesystem::path file = dir / name;
-        if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) {
-            return file.string();
-        }
-    }
-    return {};
-}
-
-bool ClickButton(host::SceneObject* o) {
-    host::Button* b = o != nullptr ? o->GetComponent<host::Button>() : nullptr;
-    if (b == nullptr || !b->IsActiveAndEnabled() || !b->Interactable()) return false;
-    b->Click();
-    return true;
 }
 
 }  // namespace
@@ -111,6 +67,7 @@ std::string MoveSavesAside() {
 GameSession::GameSession(RunOptions options) : options_(std::move(options)) { host::log::AddSink(&counter_); }
 
 GameSession::~GameSession() {
+    face_.reset();
     world_.reset();  // its teardown may still log
     host::log::RemoveSink(&counter_);
 }
@@ -152,7 +109,10 @@ bool GameSession::Start() {
     scene_ = ResolveScene(options_);
     world_ = std::make_unique<host::World>();
     world_->Rng().Seed(options_.seed);
+    face_ = std::make_unique<game::GameFace>(*world_);
+    face_->SetResetHandler([this] { return ResetProgress(); });
     if (!LoadStartScene()) {
+        face_.reset();
         world_.reset();
         return false;
     }
@@ -181,25 +141,17 @@ bool GameSession::LoadStartScene() {
     return true;
 }
 
-// The data center refreshes while the scene is built. When it did not
-// publish itself, the refresh is tried once more to learn its fault (the same
-// reads, so the same fault); a fault about a save file gets the reset screen.
+// The data center refreshes while the scene is built; when that failed on a
+// save file, the data center says which and how, and the reset screen shows.
 void GameSession::CheckSaves() {
     data::DataCenter* dc = nullptr;
     for (host::SceneObject* root : world_->Roots()) {
         if ((dc = FindDataCenter(*root)) != nullptr) break;
     }
-    if (dc == nullptr || data::DataCenter::InstanceOrNull() != nullptr) return;
-    std::string fault;
-    try {
-        dc->RefreshAllData();
-        return;  // it works now; the scene's own error lines told what failed before
-    } catch (const std::exception& e) {
-        fault = e.what();
-    }
-    const std::string file = SaveFileNamedIn(fault);
-    if (file.empty()) return;
-    saveFault_ = SaveFault{file, fault};
+    if (dc == nullptr || data::DataCenter::InstanceOrNull() != nullptr || !dc->LastSaveFault()) return;
+    face_->SetSaveFault(dc->LastSaveFault());
+    const std::string& file = dc->LastSaveFault()->file;
+    const std::string& fault = dc->LastSaveFault()->message;
     host::log::Warning("the game cannot start: " + fault +
                        "; \"Reset progress\" (or --reset-save) moves the file aside and starts anew");
     host::SceneObject* screen = nullptr;
@@ -220,12 +172,17 @@ void GameSession::CheckSaves() {
 
 host::SceneObject* GameSession::ResetScreen() const { return resetScreen_.get(); }
 
+const std::optional<data::SaveFault>& GameSession::SaveProblem() const {
+    static const std::optional<data::SaveFault> kNone;
+    return face_ ? face_->SaveFault() : kNone;
+}
+
 bool GameSession::ResetProgress() {
-    if (!world_ || !saveFault_) {
+    if (!world_ || !face_->SaveFault()) {
         host::log::Error("reset progress: no save fault to reset");
         return false;
     }
-    const SaveFault fault = *saveFault_;
+    const data::SaveFault fault = *face_->SaveFault();
     try {
         const std::optional<std::filesystem::path> aside = host::MoveFileAside(fault.file);
         host::log::Warning("Save file \"" + fault.file + "\" could not be read; " +
@@ -240,7 +197,7 @@ bool GameSession::ResetProgress() {
     // it goes at the end of the frame.
     host::SceneObject* screen = resetScreen_.get();
     for (host::SceneObject* root : world_->Roots()) root->SetKeepOnLoad(root == screen);
-    saveFault_.reset();
+    face_->SetSaveFault(std::nullopt);
     resetScreen_ = {};
     const bool loaded = LoadStartScene();
     if (screen != nullptr) world_->Destroy(screen);
@@ -248,15 +205,7 @@ bool GameSession::ResetProgress() {
     return loaded;
 }
 
-bool GameSession::Back() {
-    if (!world_) return false;
-    if (host::SceneObject* hud = world_->Find(kHudPanel)) return ClickButton(FindActiveBelow(*hud, kHudBack));
-    if (host::SceneObject* main = world_->Find(kMainPage)) {
-        host::SceneObject* settings = FindActiveBelow(*main, kSettings);
-        if (settings != nullptr) return ClickButton(FindActiveBelow(*main, kSettingsClose));
-    }
-    return false;
-}
+bool GameSession::Back() { return face_ ? face_->Back() : false; }
 
 void GameSession::Step() {
     world_->Step(StepSeconds());

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "data/save_fault.h"
+#include "game/face.h"
 #include "host/core/log.h"
 #include "host/core/scene.h"
 
@@ -57,12 +59,6 @@ inline constexpr const char* kSaveFiles[] = {"PlayerInfo.xml", "GoodsInfo.xml"};
 // Call it once the data directory is taken (host::data_dir::Path()).
 std::string MoveSavesAside();
 
-// A save file the data center could not use: its path and the fault.
-struct SaveFault {
-    std::string file;
-    std::string fault;
-};
-
 // Checks what can be checked before anything starts: a finite positive step
 // and speed, a data directory that is not a file. Empty when fine, else the
 // one error line to print.
@@ -96,24 +92,25 @@ public:
     // Called after every step with the number of frames run so far (screenshots).
     void SetFrameHook(std::function<void(std::uint64_t frame)> hook) { frameHook_ = std::move(hook); }
 
-    // What the back key (Escape, a phone's back key) does: during a level
-    // run the HUD's back button; on the main page, with the settings
-    // sub-panel open, its close button; nothing else. Clicks the button as a
-    // tap would (when interactable); false when nothing took the key.
+    // The game's face (game/face.h): what the front ends read and the
+    // commands they give. Valid once Start() succeeded.
+    game::GameFace& Face() { return *face_; }
+
+    // What the back key (Escape, a phone's back key) does: the face's Back.
     bool Back();
 
     // When the scene's data center could not refresh because a save file
     // cannot be used (unreadable, not a save, a value that does not parse),
     // the session shows the reset screen (save_error_screen.h) above
-    // everything and keeps the fault here; none otherwise.
-    const std::optional<SaveFault>& SaveProblem() const { return saveFault_; }
+    // everything and the face carries the data center's fault; none otherwise.
+    const std::optional<data::SaveFault>& SaveProblem() const;
     host::SceneObject* ResetScreen() const;
-    // What the reset screen's button does: moves the bad file aside (kept
-    // beside the new one), forgets the shown level when it was the player
-    // save, and loads the scene anew in the same world (every root goes,
-    // kept ones too), so the data center makes a new save from its template.
-    // Safe inside the screen's click. False (one error line) when there is
-    // no fault or the file cannot be moved.
+    // What the reset screen's button (and the face's ResetProgress) does:
+    // moves the bad file aside (kept beside the new one), forgets the shown
+    // level when it was the player save, and loads the scene anew in the same
+    // world (every root goes, kept ones too), so the data center makes a new
+    // save from its template. Safe inside the screen's click. False (one
+    // error line) when there is no fault or the file cannot be moved.
     bool ResetProgress();
 
     // Error lines logged since the session was made (the run's verdict).
@@ -138,10 +135,10 @@ private:
     std::string scene_;
     CountingSink counter_;
     std::unique_ptr<host::World> world_;
+    std::unique_ptr<game::GameFace> face_;
     std::function<void(std::uint64_t)> frameHook_;
     std::uint64_t frames_ = 0;
     std::size_t peakObjects_ = 0;
-    std::optional<SaveFault> saveFault_;
     host::ObjectRef resetScreen_;
 };
 

@@ -31,14 +31,13 @@
 #include <string>
 #include <vector>
 
-#include "autoplay/named_search.h"
+#include "game/face.h"
 #include "host/core/math.h"
 #include "host/core/random.h"
 #include "host/systems/input.h"
 
 namespace host {
 class World;
-class SceneObject;
 }  // namespace host
 
 namespace autoplay {
@@ -65,50 +64,14 @@ public:
     std::uint64_t EventsSent() const { return sent_; }
     std::uint64_t Looks() const { return looks_; }  // snapshots taken so far
     bool Holding() const { return holding_; }
+    // Lets go of the touch area at once (through the sink) when holding:
+    // for a caller that stops calling BeforeStep.
+    void LetGo();
 
 private:
-    enum class Screen { None, MainPage, Settings, Run, Won, Lost };
-    enum class Kind { Fruit, Board, Obstacle, Used };
-    struct PieceView {
-        float minX = 0, maxX = 0;
-        Kind kind = Kind::Fruit;
-    };
-    struct Spot {
-        bool ok = false;  // on screen and the topmost element there
-        host::Vec2 at;
-    };
-    struct CardView {
-        Spot button;
-        bool below = false;  // under the list's visible part
-        std::string label;   // "Upgrade", "Max", "Unlock"
-        std::int64_t price = -1;
-        int group = 0;
-        bool current = false;
-    };
-    struct Snapshot {
-        std::uint64_t frame = 0;
-        std::int64_t ticks = 0;
-        Screen screen = Screen::None;
-        bool settling = false;  // the page or a card has not had its first frame: its texts are not yet set
-        std::int64_t gold = -1;
-        int shownLevel = 0;
-        Spot start, video, setClose, collect, cont, back, touch;
-        std::vector<CardView> cards;
-        Spot listCentre;
-        float listHeight = 0;
-        float carrierX = 0;
-        std::vector<PieceView> pieces;
-        int gear = 1;
-        float strokeSeconds = 1;
-        bool hasCup = false, cupFull = false, cupLast = false;
-    };
-
-    // The objects a snapshot starts from (screens_'s names, in this order).
-    struct Screens {
-        enum : std::size_t { kWin, kLoss, kHud, kTouch, kCarrier, kHammer, kCups, kMainPage };
-    };
-    void Look(Snapshot& s);        // fills `s` anew, keeping its buffers
-    const Snapshot* Seen() const;  // the newest snapshot old enough to act on
+    using Snapshot = game::GameView;  // what the player saw, and when
+    void Look(Snapshot& s);           // fills `s` anew, keeping its buffers
+    const Snapshot* Seen() const;     // the newest snapshot old enough to act on
     void Decide(const Snapshot& s);
     void DecideMainPage(const Snapshot& s);
     void DecideRun(const Snapshot& s);
@@ -120,15 +83,13 @@ private:
     void Drag(host::Vec2 from, host::Vec2 to);
     void Press(host::Vec2 at);
     void Release();
-    Spot SpotOf(const host::SceneObject* o) const;
 
-    host::World& world_;
+    game::GameFace face_;
     AutoplaySettings settings_;
     host::Random rng_;
     PointerSink sink_;
     std::vector<Snapshot> seen_;   // oldest first
     std::vector<Snapshot> spare_;  // dropped snapshots, their buffers kept for the next look
-    NamedSearch screens_;
     struct Planned {
         std::uint64_t frame;
         host::PointerEvent event;
@@ -144,7 +105,7 @@ private:
     bool watchVideo_ = false;
     std::int64_t goldBeforeVideo_ = -1;
     std::int64_t videoPressedTicks_ = -1;
-    Screen lastScreen_ = Screen::None;
+    game::Screen lastScreen_ = game::Screen::Other;
     std::int64_t runStartTicks_ = 0;
 };
 

@@ -3,9 +3,6 @@
 
 #include <cstdio>
 
-#include "data/data_center.h"
-#include "host/core/world.h"
-
 namespace autoplay {
 
 int LevelReport::Won() const {
@@ -66,48 +63,47 @@ std::string LevelReport::Csv() const {
     return out;
 }
 
-void LevelTracker::AfterStep(const host::World& world) {
-    const data::DataCenter* dc = data::DataCenter::InstanceOrNull();
-    if (dc == nullptr) return;
+void LevelTracker::AfterStep(game::GameFace& face) {
+    face.ReadBrief(view_);
+    const game::GameView& v = view_;
+    if (v.gold < 0) return;  // no data center published
     Phase now = Phase::Other;
-    screens_.Run(world);  // its names: the win popup, the loss popup, the HUD, the main page
-    if (screens_.Found(0) != nullptr) {
-        now = Phase::Won;
-    } else if (screens_.Found(1) != nullptr) {
-        now = Phase::Lost;
-    } else if (screens_.Found(2) != nullptr) {
-        now = Phase::Run;
-    } else if (screens_.Found(3) != nullptr) {
-        now = Phase::MainPage;
+    switch (v.screen) {
+        case game::Screen::Won: now = Phase::Won; break;
+        case game::Screen::Lost: now = Phase::Lost; break;
+        case game::Screen::Run: now = Phase::Run; break;
+        case game::Screen::MainPage:
+        case game::Screen::Settings: now = Phase::MainPage; break;
+        case game::Screen::Other: break;
     }
     // A change of group or upgrade number between two main-page frames is a
     // purchase; the one a win makes happens as the popup is left.
-    const bool changed = dc->ObjGrpID != lastGroup_ || dc->ObjGrpUpgNum != lastUpgrade_;
+    const bool changed = v.group != lastGroup_ || v.upgrade != lastUpgrade_;
     if (now == Phase::MainPage && phase_ == Phase::MainPage && changed) ++pendingUpgrades_;
     if (changed) {
-        lastGroup_ = dc->ObjGrpID;
-        lastUpgrade_ = dc->ObjGrpUpgNum;
+        lastGroup_ = v.group;
+        lastUpgrade_ = v.upgrade;
     }
 
     if (now == phase_) return;
     if (now == Phase::Run && phase_ != Phase::Run) {
         LevelRow row;
-        row.level = dc->ShowId;
+        row.level = v.shownLevel;
         row.upgradesBought = pendingUpgrades_;
         pendingUpgrades_ = 0;
         report_.rows.push_back(row);
-        startTicks_ = world.GameTicks();
+        startTicks_ = v.gameTicks;
     }
     if (!report_.rows.empty() && !report_.rows.back().finished) {
         LevelRow& row = report_.rows.back();
         if (now == Phase::Won || now == Phase::Lost || (phase_ == Phase::Run && now == Phase::MainPage)) {
             row.finished = true;
             row.won = now == Phase::Won;
-            row.gameSeconds = static_cast<double>(world.GameTicks() - startTicks_) * 1e-9;
-            goldAtWin_ = dc->Gold;
+            row.gameSeconds = static_cast<double>(v.gameTicks - startTicks_) * 1e-9;
+            goldAtWin_ = v.gold;
         }
     }
-    if (phase_ == Phase::Won && !report_.rows.empty()) report_.rows.back().goldEarned = dc->Gold - goldAtWin_;
+    if (phase_ == Phase::Won && !report_.rows.empty()) report_.rows.back().goldEarned = v.gold - goldAtWin_;
     phase_ = now;
 }
 

@@ -1,8 +1,8 @@
 // The level report of a run: one row per level run (the shown level, won or
 // lost, its game time, the gold it earned, the upgrades and unlocks bought
 // on the main page before it) and the totals, as a table for a console and
-// as CSV. LevelTracker fills it by watching the world after every frame, so
-// a played and a replayed run report alike.
+// as CSV. LevelTracker fills it by watching the game's face (game/face.h)
+// after every frame, so a played and a replayed run report alike.
 // Rule for callers: call LevelTracker::AfterStep after every World::Step.
 #pragma once
 
@@ -10,11 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "autoplay/named_search.h"
-
-namespace host {
-class World;
-}
+#include "game/face.h"
 
 namespace autoplay {
 
@@ -45,7 +41,7 @@ struct LevelReport {
 
 class LevelTracker {
 public:
-    void AfterStep(const host::World& world);
+    void AfterStep(game::GameFace& face);
     const LevelReport& Report() const { return report_; }
     // Upgrades bought since the last run began (not yet in a row).
     int PendingUpgrades() const { return pendingUpgrades_; }
@@ -57,10 +53,10 @@ private:
     Phase phase_ = Phase::Other;
     std::int64_t startTicks_ = 0;
     std::int64_t goldAtWin_ = 0;
-    std::string lastGroup_, lastUpgrade_;  // the group and its upgrade number as last seen
+    int lastGroup_ = -1, lastUpgrade_ = -1;  // the group and its upgrade number as last seen
     int pendingUpgrades_ = 0;
     LevelReport report_;
-    NamedSearch screens_{"PopFullPanel", "PopUnFullPanel", "GamePanel", "MainPagePanel"};
+    game::GameView view_;
 };
 
 }  // namespace autoplay

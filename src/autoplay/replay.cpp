@@ -6,6 +6,7 @@
 
 #include "data/data_center.h"
 #include "framework/value_forms.h"
+#include "game/face.h"
 #include "host/core/error.h"
 #include "host/core/scene.h"
 #include "host/core/world.h"
@@ -207,9 +208,9 @@ PointerLog ReadPointerLog(const std::filesystem::path& path) {
     return ParsePointerLog(*text, path.string());
 }
 
-void Replayer::BeforeStep(host::World& world) {
-    while (next_ < log_.events.size() && log_.events[next_].frame <= world.FrameCount()) {
-        world.QueuePointer(log_.events[next_].event);
+void Replayer::BeforeStep(game::GameFace& face) {
+    while (next_ < log_.events.size() && log_.events[next_].frame <= face.Frame()) {
+        face.Pointer(log_.events[next_].event);
         ++next_;
     }
 }

@@ -33,6 +33,10 @@ namespace host {
 class World;
 }
 
+namespace game {
+class GameFace;
+}
+
 namespace autoplay {
 
 struct RecordedEvent {
@@ -58,9 +62,9 @@ PointerLog ReadPointerLog(const std::filesystem::path& path);
 class Replayer {
 public:
     explicit Replayer(const PointerLog& log) : log_(log) {}
-    // Queues every event recorded for the world's current frame count; call
-    // before each World::Step.
-    void BeforeStep(host::World& world);
+    // Gives the game (through its face's pointer command) every event
+    // recorded for the current frame count; call before each World::Step.
+    void BeforeStep(game::GameFace& face);
     bool Done() const { return next_ >= log_.events.size(); }
     std::size_t Fed() const { return next_; }
 

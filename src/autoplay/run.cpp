@@ -10,6 +10,7 @@
 #include "autoplay/replay.h"
 #include "data/records.h"
 #include "game/component_catalogue.h"
+#include "game/face.h"
 #include "game/game_state.h"
 #include "host/core/error.h"
 #include "host/core/log.h"
@@ -126,9 +127,10 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     recorded.version = host::app::Version();
     recorded.fps = fps;
     host::World& w = *world;
-    player.SetSink([&w, &recorded](const host::PointerEvent& e) {
-        recorded.events.push_back({w.FrameCount(), e});
-        w.QueuePointer(e);
+    game::GameFace face(w);
+    player.SetSink([&face, &recorded](const host::PointerEvent& e) {
+        recorded.events.push_back({face.Frame(), e});
+        face.Pointer(e);
     });
     Replayer replayer(replay);
     LevelTracker tracker;
@@ -138,7 +140,7 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     while (true) {
         if (replaying) {
             if (w.FrameCount() >= replay.frames) break;
-            replayer.BeforeStep(w);
+            replayer.BeforeStep(face);
         } else {
             const LevelReport& report = tracker.Report();
             const bool settled = tracker.OnMainPage() && (report.rows.empty() || report.rows.back().finished);
@@ -150,7 +152,7 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
             player.BeforeStep();
         }
         w.Step(dt);
-        tracker.AfterStep(w);
+        tracker.AfterStep(face);
         if (options.frameHook) options.frameHook(w, w.FrameCount());
     }
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

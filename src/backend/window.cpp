@@ -28,7 +28,8 @@ bool EnvSet(const char* name) {
     return v != nullptr && *v != '\0';
 }
 
-constexpr int kDown = 0, kMove = 1, kUp = 2;
+constexpr host::PointerPhase kDown = host::PointerPhase::Down, kMove = host::PointerPhase::Move,
+                             kUp = host::PointerPhase::Up;
 
 // Starts SDL's video subsystem once and keeps it for the process: stopping
 // it unloads the display libraries SDL opened (what they still hold would
@@ -121,16 +122,16 @@ bool Window::InArea(host::Vec2 p) const {
     return p.x >= area_.x && p.x <= area_.Right() && p.y >= area_.y && p.y <= area_.Bottom();
 }
 
-void Window::Pointer(int phase, host::Vec2 out) {
+void Window::Pointer(host::PointerPhase phase, host::Vec2 out) {
     if (phase == kDown && !InArea(out)) return;
     out.x = std::clamp(out.x, area_.x, area_.Right());
     out.y = std::clamp(out.y, area_.y, area_.Bottom());
-    host::PointerEvent e;
-    e.phase = phase == kDown ? host::PointerPhase::Down
-              : phase == kUp ? host::PointerPhase::Up
-                             : host::PointerPhase::Move;
-    e.position = {out.x - area_.x, area_.Bottom() - out.y};
-    world_.QueuePointer(e);
+    const host::Vec2 fromTop{out.x - area_.x, out.y - area_.y};
+    if (onPointer_) {
+        onPointer_(phase, fromTop);
+    } else {
+        world_.QueuePointer(host::PointerFromTop(phase, fromTop, area_.height));
+    }
     ++stats_.pointerEvents;
 }
 
@@ -222,8 +223,12 @@ void Window::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     accumulator_ = 0;
-    host::app::SetAudioPaused(paused);
-    world_.NotifyAppPause(paused);
+    if (onPause_) {
+        onPause_(paused);
+    } else {
+        host::app::SetAudioPaused(paused);
+        world_.NotifyAppPause(paused);
+    }
 }
 
 void Window::RunSteps(int steps) {

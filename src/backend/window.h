@@ -37,6 +37,7 @@
 
 #include "host/core/math.h"
 #include "host/draw/draw_list.h"
+#include "host/systems/input.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -91,6 +92,15 @@ public:
 
     void SetEscapeHandler(std::function<void()> handler) { onEscape_ = std::move(handler); }
     // After every fixed step, with the number of steps run so far.
+    // Where the pointer goes, as pixels of the game area from its top-left
+    // corner (the game's face: GameFace::PointerFromTop); without one, into
+    // the world's pointer queue directly.
+    void SetPointerHandler(std::function<void(host::PointerPhase, host::Vec2 fromTop)> handler) {
+        onPointer_ = std::move(handler);
+    }
+    // What pausing and resuming tells the game (the game's face: GameFace::Pause);
+    // without one, the sound is paused and the world told directly.
+    void SetPauseHandler(std::function<void(bool paused)> handler) { onPause_ = std::move(handler); }
     void SetStepHandler(std::function<void(std::uint64_t step)> handler) { onStep_ = std::move(handler); }
     void SetSpeed(double speed) { options_.speed = speed; }
     std::uint64_t Steps() const { return steps_; }
@@ -128,7 +138,7 @@ private:
     void Draw();
     void RunSteps(int steps);
     void SetPaused(bool paused);
-    void Pointer(int phase, host::Vec2 outputPixel);
+    void Pointer(host::PointerPhase phase, host::Vec2 outputPixel);
     bool InArea(host::Vec2 outputPixel) const;
 
     host::World& world_;
@@ -147,6 +157,8 @@ private:
     double accumulator_ = 0;
     std::uint64_t steps_ = 0;
     std::function<void()> onEscape_;
+    std::function<void(host::PointerPhase, host::Vec2)> onPointer_;
+    std::function<void(bool)> onPause_;
     std::function<void(std::uint64_t)> onStep_;
     std::filesystem::path shotFile_;
     bool keepPixels_ = false;

@@ -53,6 +53,29 @@ std::string SaveField(const std::string& path, const std::string& record, const 
 
 }  // namespace
 
+const char* SaveFaultKindName(SaveFaultKind kind) {
+    switch (kind) {
+        case SaveFaultKind::Unreadable: return "unreadable";
+        case SaveFaultKind::BadValue: return "bad value";
+    }
+    return "unreadable";
+}
+
+template <class F>
+void DataCenter::SaveStep(const char* fileName, SaveFaultKind kind, F&& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        // A file that is not there (its template failed) is no save to reset.
+        const std::filesystem::path file = host::data_dir::Path() / fileName;
+        std::error_code ec;
+        if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) {
+            saveFault_ = SaveFault{file.string(), kind, e.what()};
+        }
+        throw;
+    }
+}
+
 DataCenter::DataCenter() { InstanceDic(); }
 
 DataCenter& DataCenter::Instance() {
@@ -88,10 +111,13 @@ void DataCenter::InstanceDic() {
 }
 
 void DataCenter::RefreshAllData() {
+    saveFault_.reset();
     InstanceDic();
     const std::string path = host::data_dir::Path().string();
-    FileOperate::GetPlayerInfo(path + "/PlayerInfo.xml", "PlayerInfo");
-    FileOperate::GetGoodsInfo(path + "/GoodsInfo.xml", "GoodsInfo");
+    SaveStep("PlayerInfo.xml", SaveFaultKind::Unreadable,
+             [&] { FileOperate::GetPlayerInfo(path + "/PlayerInfo.xml", "PlayerInfo"); });
+    SaveStep("GoodsInfo.xml", SaveFaultKind::Unreadable,
+             [&] { FileOperate::GetGoodsInfo(path + "/GoodsInfo.xml", "GoodsInfo"); });
     FileOperate::GetConveyorInfo();
     FileOperate::GetScenesInfo();
     FileOperate::GetObjectInfo();
@@ -101,18 +127,20 @@ void DataCenter::RefreshAllData() {
     SetPlayerData();
     SetSceneData(SceneId);
     SetConveyorData(ConId);
-    SetHammerData(HamId);
+    SaveStep("GoodsInfo.xml", SaveFaultKind::BadValue, [&] { SetHammerData(HamId); });
     SetAccountData(ObjGrpID, ObjGrpUpgNum);
     fw::EventCenter::Broadcast(fw::EventCode::RefreshAllData);
 }
 
 void DataCenter::SetPlayerData() {
-    const PlayerInfo& p = Row(plaDic, "1", "The player save (PlayerInfo.xml)");
-    Gold = fw::ParseInt(p.PlayerGold, SaveField(PlayerFile(), "1", "PlayerGold"));
-    SceneId = p.PlayerLevel;
-    HamId = p.PlayerMachineID;
-    ObjGrpID = p.PlayerObjectGroupID;
-    ObjGrpUpgNum = p.PlayerUpgradeNum;
+    SaveStep("PlayerInfo.xml", SaveFaultKind::BadValue, [&] {
+        const PlayerInfo& p = Row(plaDic, "1", "The player save (PlayerInfo.xml)");
+        Gold = fw::ParseInt(p.PlayerGold, SaveField(PlayerFile(), "1", "PlayerGold"));
+        SceneId = p.PlayerLevel;
+        HamId = p.PlayerMachineID;
+        ObjGrpID = p.PlayerObjectGroupID;
+        ObjGrpUpgNum = p.PlayerUpgradeNum;
+    });
     // A shown level whose write was interrupted is settled before it is read.
     show_id_journal::Recover();
     if (host::prefs::GetInt("ShowId", 0) == 0) host::prefs::SetInt("ShowId", 1);
@@ -150,7 +178,9 @@ void DataCenter::SetHammerData(const std::string& curHamId) {
 }
 
 void DataCenter::SetAccountData(const std::string& curObjGrpId, const std::string& objGrpUpgNum) {
-    const std::int32_t n = fw::ParseInt(objGrpUpgNum, SaveField(PlayerFile(), "1", "PlayerUpgradeNum"));
+    std::int32_t n = 0;
+    SaveStep("PlayerInfo.xml", SaveFaultKind::BadValue,
+             [&] { n = fw::ParseInt(objGrpUpgNum, SaveField(PlayerFile(), "1", "PlayerUpgradeNum")); });
     const AccountInfo& r = Row(actDic, curObjGrpId, "The object-group table (AccountInfo)");
     const auto field = [&](const char* name) { return TableField("AccountInfo", curObjGrpId, name); };
     UnClockExpend = fw::ParseInt(r.UnClockExpend, field("UnClockExpend"));

@@ -12,11 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/progress_batch.h"
 #include "data/records.h"
+#include "data/save_fault.h"
 #include "host/core/component.h"
 #include "host/core/handle.h"
 
@@ -91,8 +93,12 @@ public:
     // Reloads both saves and all tables, resolves the player, level,
     // conveyor, hammer and object-group values, then broadcasts
     // RefreshAllData. Stops at the first error (fields set so far keep their
-    // new values).
+    // new values); when the error is about a save file that is there (not
+    // a table's, not a template's), LastSaveFault says which and how.
     void RefreshAllData();
+    // The save fault that stopped the last refresh; none when it succeeded
+    // or failed on something else.
+    const std::optional<SaveFault>& LastSaveFault() const { return saveFault_; }
 
     void SetCupData(const std::string& curCupId);
     void SetObjectData(const std::string& curObjId);
@@ -134,6 +140,12 @@ private:
     void SetHammerData(const std::string& curHamId);
     void SetAccountData(const std::string& curObjGrpId, const std::string& objGrpUpgNum);
     void WritePlayerElement(const std::string& element, const std::string& value);
+    // Runs one step of the refresh that reads the save `fileName`; an error
+    // it raises is kept as the save fault (when the file is there) and goes on.
+    template <class F>
+    void SaveStep(const char* fileName, SaveFaultKind kind, F&& step);
+
+    std::optional<SaveFault> saveFault_;
 
     // Lists parsed here and swapped in, so a record selection reuses memory.
     std::vector<std::int32_t> colourScratch_;

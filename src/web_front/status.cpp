@@ -5,42 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "data/data_center.h"
-#include "gameplay/cup_control.h"
-#include "host/core/scene.h"
-#include "host/core/world.h"
+#include "game/face.h"
 
 namespace web_front {
 
 namespace {
-
-host::SceneObject* FindActiveBelow(const host::SceneObject& root, std::string_view name) {
-    for (host::SceneObject* c : root.Children()) {
-        if (!c->ActiveInHierarchy()) continue;
-        if (c->Name() == name) return c;
-        if (host::SceneObject* deeper = FindActiveBelow(*c, name)) return deeper;
-    }
-    return nullptr;
-}
-
-double CupFill(const host::World& world) {
-    const host::SceneObject* cups = world.Find("Cups");
-    if (cups == nullptr) return 0;
-    double sum = 0;
-    for (const host::SceneObject* cup : cups->Children()) {
-        const auto* c = cup->GetComponent<gameplay::CupControl>();
-        if (c == nullptr || c->pourNum <= 0) continue;
-        // As the cup shows its juice: pours over the pass capacity.
-        sum += c->CupPassCapt > 0 ? static_cast<double>(c->pourNum) / static_cast<double>(c->CupPassCapt) : 1.0;
-    }
-    return sum;
-}
-
-std::int64_t LevelNumber(const std::string& text) {
-    char* end = nullptr;
-    const long long n = std::strtoll(text.c_str(), &end, 10);
-    return end != text.c_str() && *end == '\0' ? n : 0;
-}
 
 void Append(std::string& out, const char* key, std::uint64_t n) {
     out += ",\"";
@@ -77,26 +46,15 @@ void AppendText(std::string& out, const char* key, const std::string& text) {
 
 }  // namespace
 
-std::string ScreenOf(const host::World& world) {
-    if (world.Find("PopFullPanel") != nullptr) return "won";
-    if (world.Find("PopUnFullPanel") != nullptr) return "lost";
-    if (world.Find("GamePanel") != nullptr) return "run";
-    if (const host::SceneObject* page = world.Find("MainPagePanel")) {
-        return FindActiveBelow(*page, "SetPanel") != nullptr ? "settings" : "main";
-    }
-    return "other";
-}
-
-void ReadGameState(const host::World& world, WebStatus& s) {
-    s.screen = ScreenOf(world);
-    s.cupFill = s.screen == "run" || s.screen == "won" || s.screen == "lost" ? CupFill(world) : 0;
-    if (const data::DataCenter* dc = data::DataCenter::InstanceOrNull()) {
-        s.gold = dc->Gold;
-        s.level = LevelNumber(dc->SceneId);
-        s.shownLevel = dc->ShowId;
-    } else {
-        s.gold = s.level = s.shownLevel = 0;
-    }
+void ReadGameState(game::GameFace& face, game::GameView& view, WebStatus& s) {
+    face.Read(view);
+    s.screen = game::ScreenName(view.screen);
+    const bool inRun =
+        view.screen == game::Screen::Run || view.screen == game::Screen::Won || view.screen == game::Screen::Lost;
+    s.cupFill = inRun ? view.cupsFilled : 0;
+    s.gold = view.gold >= 0 ? view.gold : 0;
+    s.level = view.level;
+    s.shownLevel = view.shownLevel;
 }
 
 std::string JsonString(const std::string& text) {

@@ -1,15 +1,16 @@
 // What the page's tests and benchmarks read about the running game: one
 // JSON object text with fixed keys (see StatusJson), and the reading of the
 // game's state that fills part of it (the saved values, the screen shown,
-// the cups' fill). Pure apart from reading the world and the data center.
+// the cups' fill) from the game's face (game/face.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace host {
-class World;
-}
+namespace game {
+class GameFace;
+struct GameView;
+}  // namespace game
 
 namespace web_front {
 
@@ -37,11 +38,9 @@ struct WebStatus {
 };
 
 // Fills gold, level, shownLevel (0 while no data center is published),
-// screen and cupFill from the world.
-void ReadGameState(const host::World& world, WebStatus& status);
-
-// The screen as the status names it, from the panels that are up.
-std::string ScreenOf(const host::World& world);
+// screen and cupFill from the face's view (read into `view`, whose buffers
+// are kept).
+void ReadGameState(game::GameFace& face, game::GameView& view, WebStatus& status);
 
 // {"frames":N,"gameTime":S,"paused":B,"gold":N,"level":N,"shownLevel":N,
 //  "screen":"...","cupFill":F,"crushes":N,"levelsWon":N,"autoplayDone":B,

@@ -128,23 +128,17 @@ int WebFront::Init(std::string_view query) {
 }
 
 void WebFront::RunStep() {
-    host::World& world = session_->World();
     const bool playing = player_ && !status_.autoplayDone;
     if (playing) player_->BeforeStep();
     session_->Step();
-    tracker_->AfterStep(world);
+    tracker_->AfterStep(session_->Face());
     if (playing) {
         const autoplay::LevelReport& report = tracker_->Report();
         const bool settled = tracker_->OnMainPage() && (report.rows.empty() || report.rows.back().finished);
         if (settled && report.Won() >= levelsGoal_) {
             status_.autoplayDone = true;
             // The player may still hold the touch area: let go, as a person would.
-            if (player_->Holding()) {
-                host::PointerEvent up;
-                up.phase = host::PointerPhase::Up;
-                up.position = world.Pointer().position;
-                world.QueuePointer(up);
-            }
+            player_->LetGo();
             host::log::Info("autoplay: " + std::to_string(report.Won()) + " levels won, done");
         }
     }
@@ -184,13 +178,10 @@ void WebFront::Pointer(int phase, float x, float y) {
     host::Vec2 at = lastPointer_;
     if (finite) at = {std::clamp(x, 0.f, size.x), std::clamp(y, 0.f, size.y)};
     lastPointer_ = at;
-    host::PointerEvent e;
-    e.phase = phase == kDown ? host::PointerPhase::Down
-              : phase == kUp ? host::PointerPhase::Up
-                             : host::PointerPhase::Move;
-    // The world's pointer: the UI screen's pixels, y up.
-    e.position = {at.x, size.y - at.y};
-    session_->World().QueuePointer(e);
+    const host::PointerPhase p = phase == kDown ? host::PointerPhase::Down
+                                 : phase == kUp ? host::PointerPhase::Up
+                                                : host::PointerPhase::Move;
+    session_->Face().PointerFromTop(p, at);
     if (phase == kUp) pointerDown_ = false;
 }
 
@@ -198,8 +189,7 @@ void WebFront::Pause(bool paused) {
     if (!session_ || paused == clock_->Paused()) return;
     clock_->SetPaused(paused);
     try {
-        host::app::SetAudioPaused(paused);
-        session_->World().NotifyAppPause(paused);
+        session_->Face().Pause(paused);
     } catch (const std::exception& e) {
         host::log::Error(std::string("pause: ") + e.what());
     }
@@ -288,7 +278,7 @@ const WebStatus& WebFront::StatusValues() {
         status_.frames = session_->Frames();
         status_.gameTime = world.Time();
         status_.levelsWon = tracker_ ? tracker_->Report().Won() : 0;
-        ReadGameState(world, status_);
+        ReadGameState(session_->Face(), view_, status_);
     }
     return status_;
 }

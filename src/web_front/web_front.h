@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "framework/callback.h"
+#include "game/face.h"
 #include "host/core/log.h"
 #include "host/draw/draw_list.h"
 #include "web_front/frame_clock.h"
@@ -134,6 +135,7 @@ private:
     std::vector<float> wire_;
     AssetIds textures_, fonts_;
     WebStatus status_;
+    game::GameView view_;  // the face's view the status is read from
     std::string statusText_;
     std::string dataDirKey_;  // the data directory as a path prefix ("/data/")
     std::uint64_t crushes_ = 0;

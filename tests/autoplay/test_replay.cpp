@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/face.h"
 #include "host/core/error.h"
 #include "host/testing/test_world.h"
 
@@ -117,9 +118,10 @@ TEST(Replayer, FeedsEachEventBeforeTheFrameItWasRecordedAt) {
     host::testing::TestWorld tw;
     const autoplay::PointerLog log = SmallLog();
     autoplay::Replayer replayer(log);
+    game::GameFace face(tw.world());
     std::uint64_t downFrame = 0, upFrame = 0;
     while (tw->FrameCount() < log.frames) {
-        replayer.BeforeStep(tw.world());
+        replayer.BeforeStep(face);
         tw.Step();
         if (tw->Pointer().wentDown) downFrame = tw->FrameCount();
         if (tw->Pointer().wentUp) upFrame = tw->FrameCount();

@@ -204,6 +204,15 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
     return cur == this ? nullptr : const_cast<SceneObject*>(cur);
 }
 
+SceneObject* SceneObject::FindActiveDescendant(std::string_view name) const {
+    for (SceneObject* c : children_) {
+        if (!c->ActiveInHierarchy()) continue;
+        if (c->name_ == name) return c;
+        if (SceneObject* deeper = c->FindActiveDescendant(name)) return deeper;
+    }
+    return nullptr;
+}
+
 void SceneObject::Attach(std::unique_ptr<Component> c, const char* catalogueName, bool runHooks) {
     Component* raw = c.get();
     raw->object_ = this;

@@ -92,6 +92,9 @@ public:
     // A descendant by name or by a "a/b/c" path of child names, inactive ones
     // included; null when none.
     SceneObject* FindChild(std::string_view nameOrPath) const;
+    // The first active descendant named `name`, depth first (an object before
+    // its children); an inactive object hides its whole subtree. Null when none.
+    SceneObject* FindActiveDescendant(std::string_view name) const;
     bool IsChildOf(const SceneObject* ancestor) const;
 
     // --- components --------------------------------------------------------

@@ -19,6 +19,16 @@ struct PointerEvent {
     int pointerId = 0;
 };
 
+// A front end's pointer (x right, y down from the top-left corner of a
+// screen `screenHeight` pixels tall, as windows and pages give it) as the
+// world's pointer event (the same pixels, y up from the bottom).
+inline PointerEvent PointerFromTop(PointerPhase phase, Vec2 fromTop, float screenHeight) {
+    PointerEvent e;
+    e.phase = phase;
+    e.position = {fromTop.x, screenHeight - fromTop.y};
+    return e;
+}
+
 // The primary pointer this frame.
 struct PointerState {
     bool held = false;

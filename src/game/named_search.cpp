@@ -1,5 +1,5 @@
 // Finding several objects by name in one walk of the scene.
-#include "autoplay/named_search.h"
+#include "game/named_search.h"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +7,7 @@
 #include "host/core/scene.h"
 #include "host/core/world.h"
 
-namespace autoplay {
+namespace game {
 
 NamedSearch::NamedSearch(std::initializer_list<std::string_view> names)
     : names_(names), found_(names_.size(), nullptr) {}
@@ -34,4 +34,4 @@ void NamedSearch::Run(const host::World& world) {
     }
 }
 
-}  // namespace autoplay
+}  // namespace game

@@ -1,5 +1,5 @@
 // Several names found in one walk give what World::Find gives for each.
-#include "autoplay/named_search.h"
+#include "game/named_search.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(NamedSearch, FindsForEveryNameWhatWorldFindFinds) {
     w.CreateObject("d", e);
     w.CreateObject("f")->SetActive(false);
 
-    autoplay::NamedSearch search({"b", "c", "d", "hidden", "f", "missing", "e"});
+    game::NamedSearch search({"b", "c", "d", "hidden", "f", "missing", "e"});
     search.Run(w);
     const char* names[] = {"b", "c", "d", "hidden", "f", "missing", "e"};
     for (std::size_t i = 0; i < std::size(names); ++i) {
@@ -37,7 +37,7 @@ TEST(NamedSearch, FindsForEveryNameWhatWorldFindFinds) {
 TEST(NamedSearch, ARunForgetsWhatThePreviousRunFound) {
     host::testing::TestWorld tw;
     host::SceneObject* popup = tw->CreateObject("popup");
-    autoplay::NamedSearch search({"popup"});
+    game::NamedSearch search({"popup"});
     search.Run(tw.world());
     EXPECT_EQ(search.Found(0), popup);
     popup->SetActive(false);

@@ -2,10 +2,9 @@
 // object World::Find(name) would return (depth first over the roots in
 // order, an object before its children, active objects only, the first
 // match wins), at the cost of one walk instead of one walk per name. The
-// autoplay's snapshots and the level tracker look up their screens with it
-// every frame.
+// game's face (face.h) looks up its screens with it on every read.
 //
-//   autoplay::NamedSearch search({"GamePanel", "Cups"});
+//   game::NamedSearch search({"GamePanel", "Cups"});
 //   search.Run(world);
 //   if (host::SceneObject* hud = search.Found(0)) ...
 //
@@ -24,7 +23,7 @@ class World;
 class SceneObject;
 }  // namespace host
 
-namespace autoplay {
+namespace game {
 
 class NamedSearch {
 public:
@@ -40,4 +39,4 @@ private:
     std::vector<host::SceneObject*> stack_;  // scratch
 };
 
-}  // namespace autoplay
+}  // namespace game
