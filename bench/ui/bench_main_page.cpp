@@ -17,6 +17,7 @@
 #include "data/data_center.h"
 #include "data/records.h"
 #include "framework/testing_reset.h"
+#include "game/game_panels.h"
 #include "host/io/resources.h"
 #include "host/io/storage.h"
 #include "host/io/template.h"
@@ -106,7 +107,7 @@ void BM_MainPageOpenClose(benchmark::State& state) {
     tw.Asset("GoodsInfo.xml",
              "<GoodsInfo><Goods ID=\"1\"><GoodsName>Mallet</GoodsName><GoodsValue>1,2,3</GoodsValue>"
              "<GoodsPrice>0</GoodsPrice><GoodsClock>False</GoodsClock></Goods></GoodsInfo>");
-    My::UI::RegisterGamePanels();
+    game::RegisterGamePanels();
     tw->CreateObject("DataCenter")->AddComponent<data::DataCenter>();
     host::SceneObject* entry = tw->CreateObject("GameEntry");
     tw->CreateObject("Platform", entry)->AddComponent<platform::PlatformComponent>();

@@ -4,6 +4,7 @@
 
 #include "data/data_center.h"
 #include "framework/coroutine_mgr.h"
+#include "game/game_panels.h"
 #include "game/game_sounds.h"
 #include "gameplay/conveyor_control.h"
 #include "gameplay/cup_control.h"
@@ -33,7 +34,7 @@ void RegisterGameComponents() {
     host::Catalogue::Register<gameplay::HammerControl>("HammerControl");
     host::Catalogue::Register<My::UI::GameRoot>("GameRoot");
     // Panel classes go in under their panel names ("MainPagePanel", ...).
-    My::UI::RegisterGamePanels();
+    game::RegisterGamePanels();
     // Settings: "SkyMater" (a material resource path).
     host::Catalogue::Register<gameplay::SceneControl>("SceneControl");
     host::Catalogue::Register<gameplay::ObjectControl>("ObjectControl");

@@ -5,12 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "ui/panel/game_panel.h"
-#include "ui/panel/main_page_panel.h"
-#include "ui/panel/obj_group_grid_panel.h"
-#include "ui/panel/pop_full_panel.h"
-#include "ui/panel/pop_un_full_panel.h"
-
 namespace My::UI {
 
 namespace {
@@ -37,16 +31,6 @@ bool PanelRegistry::Has(std::string_view panelName) {
         if (p.first == panelName) return p.second == entry->type;
     }
     return false;
-}
-
-void RegisterGamePanels() {
-    // The panels of src/ui/panel register here, one line each.
-    PanelRegistry::Register<Panel::GamePanel>("GamePanel");
-    PanelRegistry::Register<Panel::PopFullPanel>("PopFullPanel");
-    PanelRegistry::Register<Panel::PopUnFullPanel>("PopUnFullPanel");
-    PanelRegistry::Register<Panel::MainPagePanel>("MainPagePanel");
-    // Made by the main page from its template, not through UIMgr.
-    PanelRegistry::Register<Panel::ObjGroupGridPanel>("ObjGroupGridPanel");
 }
 
 }  // namespace My::UI

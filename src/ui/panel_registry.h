@@ -3,7 +3,8 @@
 // a panel class with PanelRegistry::Register<T>("MainPagePanel") before its
 // first open; the class then also is the catalogue type of that name, so a
 // panel template may carry it, and UIMgr adds it where the template does not.
-// Registering a name again replaces its class. Main thread only.
+// Registering a name again replaces its class. The game's own panels are
+// registered by the game layer (game/game_panels.h). Main thread only.
 #pragma once
 
 #include <string_view>
@@ -31,9 +32,5 @@ public:
 private:
     static void Remember(std::string_view panelName, std::type_index type);
 };
-
-// Registers the panel classes of the game (src/ui/panel); called by the
-// game's component catalogue.
-void RegisterGamePanels();
 
 }  // namespace My::UI

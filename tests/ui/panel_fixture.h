@@ -19,6 +19,7 @@
 #include "data/records.h"
 #include "framework/callback.h"
 #include "framework/event_center.h"
+#include "game/game_panels.h"
 #include "host/core/scene.h"
 #include "host/io/prefs.h"
 #include "host/io/resources.h"
@@ -97,7 +98,7 @@ protected:
         tw.UseTempAssets();
         for (std::size_t i = 0; i < shipped.size(); ++i) tw.Asset(shipped[i], texts[i]);
         tw.Asset("UI/MainPagePanel.tpl.json", R"({"name": "MainPagePanel"})");
-        My::UI::RegisterGamePanels();
+        game::RegisterGamePanels();
         My::UI::PanelRegistry::Register<uitest::MainPagePanel>("MainPagePanel");
         uitest::StandInPanel::OnCreateHook() = nullptr;
         uitest::Journal().clear();

@@ -19,6 +19,7 @@
 #include "data/records.h"
 #include "framework/event_center.h"
 #include "framework/testing_reset.h"
+#include "game/game_panels.h"
 #include "host/core/error.h"
 #include "host/core/scene.h"
 #include "host/io/prefs.h"
@@ -151,13 +152,13 @@ protected:
         tw.Asset("GoodsInfo.xml",
                  "<GoodsInfo><Goods ID=\"1\"><GoodsName>Mallet</GoodsName><GoodsValue>1,2,3</GoodsValue>"
                  "<GoodsPrice>0</GoodsPrice><GoodsClock>False</GoodsClock></Goods></GoodsInfo>");
-        My::UI::RegisterGamePanels();
+        game::RegisterGamePanels();
         My::UI::PanelRegistry::Register<StandInGamePanel>("GamePanel");
         StandInGamePanel::Journal().clear();
     }
     ~MainPageTest() override {
         // The catalogue outlives the test: the game's own classes go back in.
-        My::UI::RegisterGamePanels();
+        game::RegisterGamePanels();
         StandInGamePanel::Journal().clear();
     }
 

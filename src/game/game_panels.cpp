@@ -1,0 +1,23 @@
+// The game's panels, one line each.
+#include "game/game_panels.h"
+
+#include "ui/panel/game_panel.h"
+#include "ui/panel/main_page_panel.h"
+#include "ui/panel/obj_group_grid_panel.h"
+#include "ui/panel/pop_full_panel.h"
+#include "ui/panel/pop_un_full_panel.h"
+#include "ui/panel_registry.h"
+
+namespace game {
+
+void RegisterGamePanels() {
+    using My::UI::PanelRegistry;
+    PanelRegistry::Register<My::UI::Panel::GamePanel>("GamePanel");
+    PanelRegistry::Register<My::UI::Panel::PopFullPanel>("PopFullPanel");
+    PanelRegistry::Register<My::UI::Panel::PopUnFullPanel>("PopUnFullPanel");
+    PanelRegistry::Register<My::UI::Panel::MainPagePanel>("MainPagePanel");
+    // Made by the main page from its template, not through UIMgr.
+    PanelRegistry::Register<My::UI::Panel::ObjGroupGridPanel>("ObjGroupGridPanel");
+}
+
+}  // namespace game
