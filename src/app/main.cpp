@@ -2,7 +2,8 @@
 // headless (fixed steps as fast as the machine goes, screenshots drawn
 // offscreen). Both run one GameSession (session.h).
 // Rule: every refused option or unusable path ends the run with one error
-// line naming it and exit status 1 (2: the run itself logged errors).
+// line naming it and exit status 1 (2: the run itself logged errors; 3: the
+// autoplay won fewer levels than asked).
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
@@ -164,6 +165,10 @@ int RunAutoplayHeadless(const app::RunOptions& o, int levels, const std::string&
         }
     }
     std::printf("state hash %016llx\n", static_cast<unsigned long long>(r.hash));
+    if (!r.AllWon()) {
+        std::fprintf(stderr, "autoplay: won %d of the %d levels asked\n", r.report.Won(), r.levelsAsked);
+        return 3;
+    }
     return r.errorLines == 0 ? 0 : 2;
 }
 

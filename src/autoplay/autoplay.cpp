@@ -158,6 +158,7 @@ void Autoplay::BeforeStep() {
 
 void Autoplay::Decide(const Snapshot& s) {
     if (s.screen != lastScreen_) {
+        buying_ = {};  // its outcome is judged on the page it was tapped on
         if (s.screen == game::Screen::MainPage) {
             visitDecided_ = false;
             videoPressedTicks_ = -1;
@@ -197,22 +198,36 @@ void Autoplay::DecideMainPage(const Snapshot& s) {
         visitDecided_ = true;
         watchVideo_ = rng_.Value() < settings_.videoChance;
     }
+    // The purchase tapped last: the game took it when the gold went down.
+    if (buying_.group != 0) {
+        if (s.gold >= buying_.gold) refused_ = buying_;
+        buying_ = {};
+    }
     // A purchase: the current group's next upgrade, or (once it is maxed) the
     // unlock of the group that belongs to the shown level, which keeps it.
+    // Prices show rounded ("4.3k"), the gold is compared as it really is; a
+    // purchase the game refused is not tried again until the gold has grown.
+    const auto affordable = [&](const game::CardView& c) {
+        if (c.price < 0 || s.gold < c.price) return false;
+        return !(c.group == refused_.group && c.label == refused_.label && s.gold <= refused_.gold);
+    };
     const game::CardView* want = nullptr;
     const game::CardView* current = nullptr;
     for (const game::CardView& c : s.cards) {
         if (c.current) current = &c;
     }
-    if (current != nullptr && current->label == "Upgrade" && current->price >= 0 && s.shownGold >= current->price) {
+    if (current != nullptr && current->label == "Upgrade" && affordable(*current)) {
         want = current;
     } else if (current != nullptr && current->label == "Max") {
         for (const game::CardView& c : s.cards) {
-            if (c.label == "Unlock" && c.group - 9 == s.shownLevel && c.price >= 0 && s.shownGold >= c.price) want = &c;
+            if (c.label == "Unlock" && c.group - 9 == s.shownLevel && affordable(c)) want = &c;
         }
     }
     if (want != nullptr) {
         if (want->button.ok) {
+            buying_.group = want->group;
+            buying_.label = want->label;
+            buying_.gold = s.gold;
             Tap(want->button.at);
             return;
         }
@@ -226,11 +241,11 @@ void Autoplay::DecideMainPage(const Snapshot& s) {
     if (watchVideo_) {
         if (videoPressedTicks_ < 0 && s.video.ok) {
             videoPressedTicks_ = face_.RealTicks();
-            goldBeforeVideo_ = s.shownGold;
+            goldBeforeVideo_ = s.gold;
             Tap(s.video.at);
             return;
         }
-        if (videoPressedTicks_ >= 0 && s.shownGold == goldBeforeVideo_ &&
+        if (videoPressedTicks_ >= 0 && s.gold == goldBeforeVideo_ &&
             Seconds(face_.RealTicks() - videoPressedTicks_) < kVideoWait) {
             return;  // waits for the reward
         }

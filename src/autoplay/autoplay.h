@@ -1,7 +1,7 @@
-// The autoplay player: plays the game as a person would, only through
-// pointer events at screen positions taken from the elements' rects (the
-// touch area, the panels' buttons, the cards of the main page's list), and
-// no faster than a person reacts: every decision is made from a snapshot of
+// The autoplay player: plays the game as a person would, only through the
+// pointer command of the game's face (game/face.h) at the spots its view
+// gives (the touch area, the panels' buttons, the cards of the main page's
+// list), and no faster than a person reacts: every decision is made from a snapshot of
 // the screen at least `reactionSeconds` old (150 ms by default), extrapolated
 // where a person would anticipate (the belt moves at a steady speed). It
 // takes a snapshot every `lookSeconds` (50 ms by default), not every frame:
@@ -11,18 +11,24 @@
 //   autoplay::Autoplay player(world, {.seed = 7});
 //   while (...) { player.BeforeStep(); world.Step(1.0 / 60); }
 //
+// What it reads: what a person sees on screen (the view's screen, spots,
+// cards with their shown labels and prices, pieces, gear, cup row), with two
+// named exceptions a person would see only rounded: the real gold (the page
+// shows "4.3k") and the current cup's fill and pass capacity.
+//
 // What it does: on the main page it buys the upgrade of its group's card
 // when its gold covers the shown price (an unlock only when the current
-// card is maxed and the unlock keeps the level), now and then watches the
-// rewarded video, then presses start. During a level run it holds the touch
+// card is maxed and the unlock keeps the level); a purchase the game refused
+// (the gold did not go down) is not tapped again until the gold has grown.
+// Now and then it watches the rewarded video, then presses start. During a level run it holds the touch
 // area while no obstacle ("zhangai") will come under the hammer within a
 // stroke, lets go before one does, taps to swap a full cup while it is not
 // holding, collects the winnings on the win popup and continues on the loss
 // popup. A run that has not ended after kGiveUpSeconds is left by the HUD's
 // back button.
 // Rule for callers: call BeforeStep once before every World::Step; the
-// player queues its events for that step through the sink (default:
-// World::QueuePointer), and never touches the game any other way.
+// player queues its events for that step through the sink (default: the
+// face's Pointer), and never touches the game any other way.
 #pragma once
 
 #include <cstdint>
@@ -107,6 +113,14 @@ private:
     std::int64_t videoPressedTicks_ = -1;
     game::Screen lastScreen_ = game::Screen::Other;
     std::int64_t runStartTicks_ = 0;
+    // A purchase tapped (group 0: none) with the gold at the tap, and the
+    // last one the game refused (the gold did not go down).
+    struct Purchase {
+        int group = 0;
+        std::string label;
+        std::int64_t gold = -1;
+    };
+    Purchase buying_, refused_;
 };
 
 }  // namespace autoplay

@@ -160,6 +160,7 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     result.gameSeconds = w.Time();
     result.hash = StateHash(w);
     result.report = tracker.Report();
+    result.levelsAsked = replaying ? 0 : levels;
     result.eventsSent = replaying ? replayer.Fed() : recorded.events.size();
     recorded.frames = w.FrameCount();
     world.reset();

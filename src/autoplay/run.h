@@ -61,6 +61,9 @@ struct AutoplayResult {
     double wallSeconds = 0;
     std::size_t errorLines = 0;  // error lines the game logged during the run
     std::size_t eventsSent = 0;  // pointer events fed
+    int levelsAsked = 0;         // levels the player was to win (0 for a replay)
+    // The player won every level it was asked to (a replay: always true).
+    bool AllWon() const { return report.Won() >= levelsAsked; }
     // Simulated seconds per wall-clock second.
     double Speed() const { return wallSeconds > 0 ? gameSeconds / wallSeconds : 0; }
 };
