@@ -40,8 +40,37 @@ web_front::WebFront* Running() {
     return f != nullptr && f->Running() ? f : nullptr;
 }
 
-void Contain(const char* where, const std::exception* e) {
-    host::log::Error(std::string(where) + ": " + (e != nullptr ? e->what() : "unknown fault"));
+void Contain(const char* where, const std::exception* e) noexcept {
+    try {
+        host::log::Error(std::string(where) + ": " + (e != nullptr ? e->what() : "unknown fault"));
+    } catch (...) {
+        // Not even the error line could be made (no memory): the export still returns.
+    }
+}
+
+// The one guard of every export: runs `body`; an exception it lets out
+// becomes one error line naming the export, and the export returns `failed`.
+template <class R, class F>
+R Guarded(const char* where, R failed, F&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        Contain(where, &e);
+    } catch (...) {
+        Contain(where, nullptr);
+    }
+    return failed;
+}
+
+template <class F>
+void Guarded(const char* where, F&& body) noexcept {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        Contain(where, &e);
+    } catch (...) {
+        Contain(where, nullptr);
+    }
 }
 
 }  // namespace
@@ -49,129 +78,102 @@ void Contain(const char* where, const std::exception* e) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int jb_init(const char* query) {
-    try {
+    return Guarded("jb_init", 1, [&] {
         if (!Front()) {
             host::log::AddSink(&Console());
             Front() = std::make_unique<web_front::WebFront>();
             Front()->SetSyncRequest([] { jb_request_sync(); });
         }
         return Front()->Init(query != nullptr ? query : "");
-    } catch (const std::exception& e) {
-        Contain("jb_init", &e);
-    } catch (...) {
-        Contain("jb_init", nullptr);
-    }
-    return 1;
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE int jb_frame(double wallSeconds) {
-    try {
-        if (web_front::WebFront* f = Running()) return f->Frame(wallSeconds);
-    } catch (const std::exception& e) {
-        Contain("jb_frame", &e);
-    } catch (...) {
-        Contain("jb_frame", nullptr);
-    }
-    return 0;
+    return Guarded("jb_frame", 0, [&] {
+        web_front::WebFront* f = Running();
+        return f != nullptr ? f->Frame(wallSeconds) : 0;
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE std::uintptr_t jb_draw_data() {
-    web_front::WebFront* f = Running();
-    return f != nullptr && !f->Wire().empty() ? reinterpret_cast<std::uintptr_t>(f->Wire().data()) : 0;
+    return Guarded("jb_draw_data", std::uintptr_t{0}, [] {
+        web_front::WebFront* f = Running();
+        return f != nullptr && !f->Wire().empty() ? reinterpret_cast<std::uintptr_t>(f->Wire().data())
+                                                  : std::uintptr_t{0};
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE int jb_draw_floats() {
-    web_front::WebFront* f = Running();
-    return f != nullptr ? static_cast<int>(f->Wire().size()) : 0;
+    return Guarded("jb_draw_floats", 0, [] {
+        web_front::WebFront* f = Running();
+        return f != nullptr ? static_cast<int>(f->Wire().size()) : 0;
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE void jb_pointer(int phase, float x, float y) {
-    try {
+    Guarded("jb_pointer", [&] {
         if (web_front::WebFront* f = Running()) f->Pointer(phase, x, y);
-    } catch (const std::exception& e) {
-        Contain("jb_pointer", &e);
-    } catch (...) {
-        Contain("jb_pointer", nullptr);
-    }
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE void jb_pause(int paused) {
-    try {
+    Guarded("jb_pause", [&] {
         if (web_front::WebFront* f = Running()) f->Pause(paused != 0);
-    } catch (const std::exception& e) {
-        Contain("jb_pause", &e);
-    } catch (...) {
-        Contain("jb_pause", nullptr);
-    }
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE void jb_back() {
-    try {
+    Guarded("jb_back", [] {
         if (web_front::WebFront* f = Running()) f->Back();
-    } catch (const std::exception& e) {
-        Contain("jb_back", &e);
-    } catch (...) {
-        Contain("jb_back", nullptr);
-    }
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE int jb_audio_open(int sampleRate) {
-    try {
+    return Guarded("jb_audio_open", 1, [&] {
         if (web_front::WebFront* f = Running()) return f->AudioOpen(sampleRate);
         host::log::Error("jb_audio_open: the game is not running");
-    } catch (const std::exception& e) {
-        Contain("jb_audio_open", &e);
-    } catch (...) {
-        Contain("jb_audio_open", nullptr);
-    }
-    return 1;
+        return 1;
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE void jb_audio_mix(std::uintptr_t floats, int frames) {
     auto* out = reinterpret_cast<float*>(floats);
-    try {
-        if (web_front::WebFront* f = Running()) {
-            f->AudioMix(out, frames);
-            return;
-        }
-    } catch (const std::exception& e) {
-        Contain("jb_audio_mix", &e);
-    } catch (...) {
-        Contain("jb_audio_mix", nullptr);
-    }
-    if (out != nullptr && frames > 0 && frames <= web_front::WebFront::kMaxMixFrames) {
+    const bool mixed = Guarded("jb_audio_mix", false, [&] {
+        web_front::WebFront* f = Running();
+        if (f == nullptr) return false;
+        f->AudioMix(out, frames);
+        return true;
+    });
+    if (!mixed && out != nullptr && frames > 0 && frames <= web_front::WebFront::kMaxMixFrames) {
         for (int i = 0; i < frames * 2; ++i) out[i] = 0.f;
     }
 }
 
 EMSCRIPTEN_KEEPALIVE const char* jb_status() {
     static std::string text;
-    try {
+    return Guarded("jb_status", "{}", [] {
         if (Front()) return Front()->Status().c_str();
         text = web_front::StatusJson(web_front::WebStatus{});  // before jb_init: every key, all zero
-    } catch (const std::exception& e) {
-        Contain("jb_status", &e);
-        text = "{}";
-    }
-    return text.c_str();
+        return text.c_str();
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE void jb_storage_synced(int ok, const char* error) {
-    try {
+    Guarded("jb_storage_synced", [&] {
         if (Front()) Front()->StorageSynced(ok != 0, error);
-    } catch (const std::exception& e) {
-        Contain("jb_storage_synced", &e);
-    }
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* jb_texture_path(int id) {
     static const std::string none;
-    return Front() ? Front()->TexturePath(id).c_str() : none.c_str();
+    return Guarded("jb_texture_path", none.c_str(),
+                   [&] { return Front() ? Front()->TexturePath(id).c_str() : none.c_str(); });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* jb_font_path(int id) {
     static const std::string none;
-    return Front() ? Front()->FontPath(id).c_str() : none.c_str();
+    return Guarded("jb_font_path", none.c_str(),
+                   [&] { return Front() ? Front()->FontPath(id).c_str() : none.c_str(); });
 }
 
 }  // extern "C"
