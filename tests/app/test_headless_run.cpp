@@ -1,5 +1,6 @@
-// The headless runner's options, run as the built binary: a refused option or
-// an unusable path gives one error line naming it and a non-zero exit.
+// Headless runs of the juicebelt program (--headless, as the retired plain
+// runner ran), as the built binary: a refused option or an unusable path
+// gives one error line naming it and a non-zero exit.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,7 +17,7 @@ using app_test::Lines;
 using app_test::Quote;
 using app_test::RunResult;
 
-RunResult RunRunner(const std::string& args) { return app_test::RunBinary(JB_HEADLESS_BINARY, args); }
+RunResult RunRunner(const std::string& args) { return app_test::RunBinary(JB_JUICEBELT_BINARY, "--headless " + args); }
 
 class HeadlessMainTest : public ::testing::Test {
 protected:
