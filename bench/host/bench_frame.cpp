@@ -100,7 +100,7 @@ void BM_SteadyStateAllocations(benchmark::State& state) {
         t.loop = true;
         t.onComplete = [c] { c->acc += 1; };
         t.onUpdate = [c](float) { c->acc += 1; };
-        world.StartTimer(c, std::move(t));
+        world.Sched().StartTimer(c, std::move(t));
     }
     for (int i = 0; i < 120; ++i) world.Step(1.0 / 60);
     host::testing::AllocationCounter count;

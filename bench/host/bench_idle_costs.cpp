@@ -66,7 +66,7 @@ void BM_IdleWorkVsEmptyFrame(benchmark::State& state) {
         t.duration = 1000;
         t.realTime = i % 2 != 0;
         t.onComplete = [owner] { owner->acc += 1; };
-        timers.push_back(idle.StartTimer(owner, std::move(t)));
+        timers.push_back(idle.Sched().StartTimer(owner, std::move(t)));
     }
     for (int i = 0; i < 4; ++i) {
         idle.Step(kDt);

@@ -56,7 +56,7 @@ private:
             t.onComplete = [ref, &w] {
                 if (host::SceneObject* o = ref.get()) w.Destroy(o);
             };
-            w.StartTimer(self, std::move(t));
+            w.Sched().StartTimer(self, std::move(t));
             co_await host::WaitSeconds(self->interval);
         }
     }

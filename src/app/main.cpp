@@ -56,7 +56,7 @@ void PrintSummary(app::GameSession& s, double wall) {
     std::printf("scene %s: %llu frames, %.2f s of game time, %.3f s wall\n", s.Scene().c_str(),
                 static_cast<unsigned long long>(s.Frames()), w.Time(), wall);
     std::printf("objects: %zu now, %zu at most; routines running: %zu; timers: %zu\n", w.ObjectCount(), s.PeakObjects(),
-                w.RunningRoutineCount(), w.ActiveTimerCount());
+                w.Sched().RunningRoutineCount(), w.Sched().ActiveTimerCount());
     std::printf("log: %zu lines, %zu errors\n", s.LogLines(), s.ErrorCount());
 }
 

@@ -17,7 +17,7 @@ host::TimerHandle TimerExtensions::AttachTimer(host::Component* behaviour, float
     options.onUpdate = std::move(onUpdate);
     options.loop = isLooped;
     options.realTime = useRealTime;
-    return behaviour->GetWorld().StartTimer(behaviour, std::move(options));
+    return behaviour->GetWorld().Sched().StartTimer(behaviour, std::move(options));
 }
 
 void AddLocalPositionY(host::SceneObject* transform, float deltaValue) {

@@ -31,7 +31,7 @@ void PlatformInterface::ReportLater(float seconds, int type, int status, const s
     options.onComplete = [ref, report = std::move(report)] {
         if (PlatformComponentBase* p = ref.get()) p->OnVideoAdReward(report);
     };
-    target->GetWorld().StartTimer(target, std::move(options));
+    target->GetWorld().Sched().StartTimer(target, std::move(options));
 }
 
 void PlatformInterface::InitSdk(int) {}

@@ -95,7 +95,7 @@ void SimulatedAdBridge::ShowFullScreen(const char* label) {
         host::SceneObject* p = ref.get();
         if (p != nullptr && show == *shows) p->SetActive(false);
     };
-    ReportTarget()->GetWorld().StartTimer(ReportTarget(), std::move(options));
+    ReportTarget()->GetWorld().Sched().StartTimer(ReportTarget(), std::move(options));
 }
 
 void SimulatedAdBridge::ShowBanner(bool top) {

@@ -121,14 +121,18 @@ std::string Component::TypeName() const {
     return mangled;
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return GetWorld().StartRoutine(this, {}, std::move(routine)); }
-RoutineHandle Component::StartRoutine(std::string_view name, Routine routine) {
-    return GetWorld().StartRoutine(this, name, std::move(routine));
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return GetWorld().Sched().StartRoutine(this, {}, std::move(routine));
 }
-void Component::StopRoutine(std::string_view name) { GetWorld().StopRoutine(this, name); }
-void Component::StopRoutine(RoutineHandle handle) { GetWorld().StopRoutine(handle); }
-void Component::StopAllRoutines() { GetWorld().StopAllRoutines(this); }
-bool Component::IsRoutineRunning(std::string_view name) const { return GetWorld().IsRoutineRunning(this, name); }
-bool Component::IsRoutineRunning(RoutineHandle handle) const { return GetWorld().IsRoutineRunning(handle); }
+RoutineHandle Component::StartRoutine(std::string_view name, Routine routine) {
+    return GetWorld().Sched().StartRoutine(this, name, std::move(routine));
+}
+void Component::StopRoutine(std::string_view name) { GetWorld().Sched().StopRoutine(this, name); }
+void Component::StopRoutine(RoutineHandle handle) { GetWorld().Sched().StopRoutine(handle); }
+void Component::StopAllRoutines() { GetWorld().Sched().StopAllRoutines(this); }
+bool Component::IsRoutineRunning(std::string_view name) const {
+    return GetWorld().Sched().IsRoutineRunning(this, name);
+}
+bool Component::IsRoutineRunning(RoutineHandle handle) const { return GetWorld().Sched().IsRoutineRunning(handle); }
 
 }  // namespace host

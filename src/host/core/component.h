@@ -121,6 +121,7 @@ protected:
 
 private:
     friend class World;
+    friend class Scheduler;
     friend class SceneObject;
     friend class TriggerSystem;
     friend class PointerSystem;

@@ -89,7 +89,7 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
             }
         } else {
             if (c->created_ && c->enabled_) world_->RunDisable(c);
-            world_->StopAllRoutines(c);
+            world_->Sched().StopAllRoutines(c);
         }
     }
     for (std::size_t i = 0; i < children_.size(); ++i) {

@@ -159,6 +159,7 @@ public:
 
 private:
     friend class World;
+    friend class Scheduler;
     friend class Component;
     friend class TriggerSystem;
     SceneObject(World* world, std::string name);

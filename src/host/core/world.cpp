@@ -1,6 +1,6 @@
 // The frame loop, object ownership and destruction, hook dispatch with error
-// containment and time keeping (routines: world_routines.cpp, timers:
-// world_timers.cpp, messages: world_messages.cpp).
+// containment and time keeping (routines and timers: the scheduler,
+// host/sched/scheduler.h; messages: world_messages.cpp).
 #include "host/core/world.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ World*& CurrentWorld() {
 // ---------------------------------------------------------------------------
 // construction
 
-World::World() : triggers_(std::make_unique<TriggerSystem>()) {
+World::World() : triggers_(std::make_unique<TriggerSystem>()), scheduler_(std::make_unique<Scheduler>(*this)) {
     AddSystem(FramePhase::Triggers, triggers_.get());
     RegisterHostComponents();
     CurrentWorld() = this;
@@ -42,12 +42,7 @@ World::~World() {
         for (SceneObject* r : roots) Destroy(r);
         FinishDestroyQueue();
     }
-    for (auto& r : routines_) {
-        if (r.handle) r.handle.destroy();
-    }
-    routines_.clear();
-    timers_.clear();
-    ownedWork_.clear();  // what is left is freed without its (gone) routines and timers
+    scheduler_->Clear();  // what is left is freed without its (gone) routines and timers
     while (!roots_.empty()) FreeTree(roots_.back());
     // Last: the hooks above may still have reached a service. Newest first,
     // each taken off the list before it goes, so a service's destructor may
@@ -124,8 +119,8 @@ void World::FreeTree(SceneObject* o) {
     UnlinkFromParent(o);
     for (auto& c : o->components_) {
         ForgetTicker(c.get());
-        StopAllRoutines(c.get());
-        CancelTimers(c.get());
+        scheduler_->StopAllRoutines(c.get());
+        scheduler_->CancelTimers(c.get());
     }
     o->components_.clear();
     RecycleLists(o);
@@ -367,8 +362,8 @@ void World::DestroyComponentNow(Component* c) {
     if (c->created_) Invoke(c, "OnDestroy", [c] { c->OnDestroy(); });
     if (!SlotTable::Alive(id)) return;
     ForgetTicker(c);
-    StopAllRoutines(c);
-    CancelTimers(c);
+    scheduler_->StopAllRoutines(c);
+    scheduler_->CancelTimers(c);
     auto& list = o->components_;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == c) {
@@ -502,10 +497,10 @@ void World::Step(double dt) {
     RunStarts();
     RunSystems(FramePhase::Triggers);
     ticks_.Run(*this);
-    RunRoutines();
+    scheduler_->RunRoutines();
     RunSystems(FramePhase::Animation);
     RunSystems(FramePhase::Tweens);
-    RunTimers();
+    scheduler_->RunTimers();
     FinishDestroyQueue();
     RunSystems(FramePhase::Draw);
     frame_end::RunAll();

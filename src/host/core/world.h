@@ -5,8 +5,8 @@
 //   3. first-frame hooks (OnStart)
 //   4. trigger contacts (queued and from the trigger system)
 //   5. ticks (the components on the tick list, tick_list.h)
-//   6. routines that are due (world_routines.cpp)
-//   7. animation and tween systems, then timers that are due
+//   6. routines that are due (the scheduler, host/sched/scheduler.h)
+//   7. animation and tween systems, then timers that are due (the scheduler)
 //   8. end-of-frame destruction
 //   9. drawing system
 // Game time is scaled frame time counted in integer nanosecond ticks, computed
@@ -29,9 +29,7 @@
 #include "host/core/scene.h"
 #include "host/core/tick_list.h"
 #include "host/io/template.h"
-#include "host/sched/due_queue.h"
-#include "host/sched/routine.h"
-#include "host/sched/timer.h"
+#include "host/sched/scheduler.h"
 #include "host/systems/input.h"
 #include "host/systems/pointer_system.h"
 
@@ -160,19 +158,9 @@ public:
     template <class T>
     T* FindService() const;
 
-    // --- routines (normally through Component) ---------------------------------
-    RoutineHandle StartRoutine(Component* owner, std::string_view name, Routine routine);
-    void StopRoutine(Component* owner, std::string_view name);
-    void StopRoutine(RoutineHandle handle);
-    void StopAllRoutines(Component* owner);
-    bool IsRoutineRunning(const Component* owner, std::string_view name) const;
-    bool IsRoutineRunning(RoutineHandle handle) const;
-    std::size_t RunningRoutineCount() const;
-
-    // --- timers -------------------------------------------------------------
-    // Bound to `owner` (null: bound to nothing, lives until done or cancelled).
-    TimerHandle StartTimer(Component* owner, TimerOptions options);
-    std::size_t ActiveTimerCount() const;
+    // --- routines and timers (the scheduler, host/sched/scheduler.h) -----------
+    Scheduler& Sched() { return *scheduler_; }
+    const Scheduler& Sched() const { return *scheduler_; }
 
     // Runs `fn` as hook `hook` of `c`, logging an escaping error. Used by the
     // systems of later layers that call into components.
@@ -187,63 +175,9 @@ public:
 
 private:
     friend class SceneObject;
-    friend class TimerHandle;
+    friend class Scheduler;
     friend void detail::ArmWait(Routine::Handle, detail::WaitState::Kind, float);
 
-    // Routine and timer records live in slots (a handle's id is the slot and
-    // its generation), are linked into their owner's list (so stopping an
-    // owner's work is linear in that work) and filed by their current wait:
-    // in a due queue per clock, or on the every-frame list.
-    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
-    static constexpr std::int64_t kTickTolerance = 1000;  // 1 µs: frame times summed in double and rounded
-    // A handle's id: the record's slot + 1 and the slot's generation.
-    static std::uint64_t MakeWorkId(std::uint32_t slot, std::uint32_t gen) {
-        return (static_cast<std::uint64_t>(gen) << 32) | (static_cast<std::uint64_t>(slot) + 1);
-    }
-    static bool SplitWorkId(std::uint64_t id, std::uint32_t& slot, std::uint32_t& gen) {
-        if ((id & 0xffffffffu) == 0) return false;
-        slot = static_cast<std::uint32_t>(id & 0xffffffffu) - 1;
-        gen = static_cast<std::uint32_t>(id >> 32);
-        return true;
-    }
-    static std::uint32_t NextWorkGen(std::uint32_t gen) { return gen + 1 == 0 ? 1 : gen + 1; }
-    struct RoutineRecord {
-        std::uint64_t seq = 0;     // start order; 0 while the slot is free
-        std::uint32_t gen = 1;     // bumped when the slot is freed
-        std::uint32_t serial = 0;  // of its latest filing
-        Component* owner = nullptr;
-        SlotId ownerId;
-        Routine::Handle handle;
-        enum State : std::uint8_t { Running, Stopped, Done } state = Running;
-        Filed filed = Filed::None;
-        bool stepping = false;
-        std::uint32_t prevOwned = kNoSlot, nextOwned = kNoSlot;  // the owner's running routines
-        std::string name;                                        // last: the frame's pass reads the fields above
-    };
-    struct TimerRecord {
-        std::uint64_t seq = 0;  // start order; 0 while the slot is free
-        std::uint32_t gen = 1;
-        std::uint32_t serial = 0;
-        Component* owner = nullptr;
-        SlotId ownerId;
-        bool bound = false;
-        TimerOptions options;
-        std::int64_t length = 0;  // the duration in ticks
-        std::int64_t periodStart = 0;
-        std::int64_t pausedAt = 0;
-        std::uint64_t firstFrame = 0;
-        bool paused = false;
-        bool done = false;
-        bool cancelled = false;
-        bool buried = false;  // on the list of records freed after the timer phase
-        Filed filed = Filed::None;
-        std::uint32_t prevOwned = kNoSlot, nextOwned = kNoSlot;  // the owner's live timers
-    };
-    // Heads of a component's routine and timer lists, by its slot.
-    struct OwnedWork {
-        std::uint32_t gen = 0;
-        std::uint32_t routines = kNoSlot, timers = kNoSlot;
-    };
     struct StartEntry {
         Component* c;
         SlotId id;
@@ -264,32 +198,7 @@ private:
     void ScheduleStart(Component* c);
     void RunStarts();
     void ForgetTicker(Component* c) { ticks_.Forget(c); }
-    void RunRoutines();
-    void RunTimers();
     void DeliverMessages();
-    void ResumeRecord(std::uint32_t slot);
-    bool TestCondition(std::uint32_t slot);
-    void StopRecord(std::uint32_t slot);
-    void FileRoutine(std::uint32_t slot);
-    void UnfileRoutine(RoutineRecord& r);
-    void FreeRoutine(std::uint32_t slot);
-    bool RoutineEntryLive(const DueEntry& e) const;
-    void LinkRoutine(std::uint32_t slot);
-    void UnlinkRoutine(std::uint32_t slot);
-    OwnedWork* WorkOf(SlotId owner, bool create);
-    TimerRecord* FindTimer(std::uint64_t id);
-    const TimerRecord* FindTimer(std::uint64_t id) const;
-    std::int64_t TimerNow(const TimerRecord& t) const { return t.options.realTime ? realTicks_ : gameTicks_; }
-    void FileTimer(std::uint32_t slot);
-    void UnfileTimer(TimerRecord& t);
-    void LinkTimer(std::uint32_t slot);
-    void UnlinkTimer(std::uint32_t slot);
-    void EndTimer(std::uint32_t slot, bool cancel);  // done or cancelled: leaves its owner, freed after the phase
-    void CancelTimer(std::uint64_t id);
-    void CancelTimers(Component* owner);
-    void FreeBuriedTimers();
-    void ReserveWork();
-    bool TimerEntryLive(const DueEntry& e) const;
     void RunSystems(FramePhase phase);
     static void LogHookError(Component* c, const char* hook, const char* what);
     // The hooks running now, innermost first: a frame on the stack of each
@@ -326,17 +235,8 @@ private:
     // before the queue is worked (DestroyImmediate, a parent going first).
     std::vector<ObjectRef> destroyObjects_, destroyScratch_;
     std::vector<Ref<Component>> destroyComponents_;
-    std::vector<RoutineRecord> routines_;
-    std::vector<std::uint32_t> freeRoutines_;
-    std::vector<DueEntry> routinesEveryFrame_;
-    DueQueue routinesGame_, routinesReal_;
-    std::vector<std::unique_ptr<TimerRecord>> timers_;  // stable: a callback may add timers while it runs
-    std::vector<std::uint32_t> freeTimers_, buriedTimers_;
-    std::vector<DueEntry> timersEveryFrame_;
-    DueQueue timersGame_, timersReal_;
-    std::vector<DueEntry> dueScratch_, workScratch_;
-    std::vector<OwnedWork> ownedWork_;
     std::unique_ptr<TriggerSystem> triggers_;  // a trigger-phase system, registered first
+    std::unique_ptr<Scheduler> scheduler_;     // routines and timers, run in their phases
     std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> services_;
     PointerSystem pointer_;
@@ -351,7 +251,6 @@ private:
     float runScale_ = 1;
     float timeScale_ = 1;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;
-    std::uint64_t nextRoutineSeq_ = 1, nextTimerSeq_ = 1;
     std::int64_t deltaTicks_ = 0;
     bool tearingDown_ = false;
 };

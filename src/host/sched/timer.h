@@ -10,12 +10,12 @@
 
 namespace host {
 
-class World;
+class Scheduler;
 
 class TimerHandle {
 public:
     TimerHandle() = default;
-    TimerHandle(World* world, std::uint64_t id) : world_(world), id_(id) {}
+    TimerHandle(Scheduler* scheduler, std::uint64_t id) : sched_(scheduler), id_(id) {}
     explicit operator bool() const { return id_ != 0; }
 
     void Cancel() const;
@@ -29,7 +29,7 @@ public:
     std::uint64_t id() const { return id_; }
 
 private:
-    World* world_ = nullptr;
+    Scheduler* sched_ = nullptr;
     std::uint64_t id_ = 0;
 };
 

@@ -387,7 +387,7 @@ TEST_F(Lifecycle, OneFrameRunsItsPhasesInOrder) {
     p->StartRoutine(NoteNextFrame());
     host::TimerOptions t;
     t.onComplete = [] { Journal().push_back("timer"); };
-    tw->StartTimer(p, std::move(t));
+    tw->Sched().StartTimer(p, std::move(t));
     tw.Post("GameEntry", "OnReport", "x");
     tw.PointerDown();
     tw->QueueContact(box, otherBox);

@@ -253,7 +253,7 @@ TEST(Routines, ComponentQueuedForDestructionGetsNoMoreWork) {
     host::TimerOptions t;
     t.onUpdate = [&](float) { out.push_back("timer"); };
     t.loop = true;
-    tw->StartTimer(d, std::move(t));
+    tw->Sched().StartTimer(d, std::move(t));
     tw.Step();
     EXPECT_EQ(out, (std::vector<std::string>{"routine", "timer"}));
     out.clear();
@@ -302,7 +302,7 @@ TEST(Timers, LoopingTimerDoesNotDrift) {
     t.duration = 0.1f;
     t.loop = true;
     t.onComplete = [&] { ++fired; };
-    tw->StartTimer(o, std::move(t));
+    tw->Sched().StartTimer(o, std::move(t));
     for (int frame = 1; frame <= 1500; ++frame) {
         tw.Step();
         late += fired != frame ? 1 : 0;
@@ -351,12 +351,12 @@ TEST(Timers, CompletionUpdateLoopAndOwnerLifetime) {
         ++updates;
         lastElapsed = e;
     };
-    auto h = tw->StartTimer(o, std::move(once));
+    auto h = tw->Sched().StartTimer(o, std::move(once));
     host::TimerOptions loop;
     loop.duration = 0.2f;
     loop.loop = true;
     loop.onComplete = [&] { ++looped; };
-    tw->StartTimer(o, std::move(loop));
+    tw->Sched().StartTimer(o, std::move(loop));
     tw.Step(4);
     EXPECT_EQ(completed, 0);
     EXPECT_FALSE(h.IsDone());
@@ -371,11 +371,11 @@ TEST(Timers, CompletionUpdateLoopAndOwnerLifetime) {
     host::TimerOptions gone;
     gone.duration = 0.1f;
     gone.onComplete = [&] { ++orphan; };
-    tw->StartTimer(o, std::move(gone));
+    tw->Sched().StartTimer(o, std::move(gone));
     tw->Destroy(obj);
     tw.Step(5);
     EXPECT_EQ(orphan, 0) << "never called after its component is gone";
-    EXPECT_EQ(tw->ActiveTimerCount(), 0u);
+    EXPECT_EQ(tw->Sched().ActiveTimerCount(), 0u);
 }
 
 TEST(Timers, PauseCancelAndRealTime) {
@@ -385,7 +385,7 @@ TEST(Timers, PauseCancelAndRealTime) {
     host::TimerOptions a;
     a.duration = 0.3f;
     a.onComplete = [&] { ++fired; };
-    auto h = tw->StartTimer(o, std::move(a));
+    auto h = tw->Sched().StartTimer(o, std::move(a));
     tw.Step();
     h.Pause();
     tw.Step(10);
@@ -399,11 +399,11 @@ TEST(Timers, PauseCancelAndRealTime) {
     r.duration = 0.2f;
     r.realTime = true;
     r.onComplete = [&] { ++real; };
-    tw->StartTimer(o, std::move(r));
+    tw->Sched().StartTimer(o, std::move(r));
     host::TimerOptions c;
     c.duration = 0.1f;
     c.onComplete = [&] { ++cancelled; };
-    auto hc = tw->StartTimer(nullptr, std::move(c));
+    auto hc = tw->Sched().StartTimer(nullptr, std::move(c));
     hc.Cancel();
     tw.Step(2);
     EXPECT_EQ(real, 1) << "real time runs while game time is frozen";
@@ -452,7 +452,7 @@ TEST(Routines, SteadyStateFrameDoesNotAllocate) {
         t.loop = true;
         t.onComplete = [o] { ++o->n; };
         t.onUpdate = [o](float) { ++o->n; };
-        tw->StartTimer(o, std::move(t));
+        tw->Sched().StartTimer(o, std::move(t));
     }
     tw.Step(120);  // warm up: first frames, compaction, vectors at full size
     host::testing::AllocationCounter count;
@@ -539,7 +539,7 @@ TEST(Routines, HandleOfAnEndedRoutineNeverReachesALaterOne) {
     EXPECT_FALSE(o->IsRoutineRunning(first));
     o->StopRoutine(first);
     EXPECT_TRUE(o->IsRoutineRunning(second));
-    EXPECT_EQ(tw->RunningRoutineCount(), 1u);
+    EXPECT_EQ(tw->Sched().RunningRoutineCount(), 1u);
 }
 
 TEST(Routines, RoutinesStoppedWhileWaitingNeverResume) {
@@ -555,7 +555,7 @@ TEST(Routines, RoutinesStoppedWhileWaitingNeverResume) {
     o->StartRoutine(MarkAfterGame(0.1f, "kept"));
     tw.Step(3);
     EXPECT_EQ(Order(), std::vector<std::string>{"kept"});
-    EXPECT_EQ(tw->RunningRoutineCount(), 0u);
+    EXPECT_EQ(tw->Sched().RunningRoutineCount(), 0u);
 }
 
 TEST(Timers, TimersDueInOneFrameRunInStartOrder) {
@@ -567,7 +567,7 @@ TEST(Timers, TimersDueInOneFrameRunInStartOrder) {
         t.duration = duration;
         t.onComplete = [&got, label] { got.push_back(label); };
         if (update) t.onUpdate = [](float) {};
-        tw->StartTimer(o, std::move(t));
+        tw->Sched().StartTimer(o, std::move(t));
     };
     add(0.3f, "a", false);
     add(0.3f, "b with update", true);
@@ -584,12 +584,12 @@ TEST(Timers, HandleOfAnEndedTimerNeverReachesALaterOne) {
     int later = 0;
     host::TimerOptions a;
     a.duration = 0.1f;
-    auto first = tw->StartTimer(o, std::move(a));
+    auto first = tw->Sched().StartTimer(o, std::move(a));
     tw.Step(2);  // completes, then is dropped
     host::TimerOptions b;
     b.duration = 0.1f;
     b.onComplete = [&] { ++later; };
-    auto second = tw->StartTimer(o, std::move(b));  // may take the freed record
+    auto second = tw->Sched().StartTimer(o, std::move(b));  // may take the freed record
     EXPECT_TRUE(first.IsDone());
     first.Cancel();
     first.Pause();
@@ -605,7 +605,7 @@ TEST(Timers, PausedTimerWithUpdateIsNotCalledUntilResumed) {
     host::TimerOptions t;
     t.duration = 1.0f;
     t.onUpdate = [&](float) { ++updates; };
-    auto h = tw->StartTimer(o, std::move(t));
+    auto h = tw->Sched().StartTimer(o, std::move(t));
     tw.Step(2);
     h.Pause();
     tw.Step(5);
@@ -647,10 +647,10 @@ TEST(Timers, CallbackStartingManyTimersLetsTheRestOfThePhaseRun) {
             for (int i = 0; i < 2000; ++i) {
                 host::TimerOptions s;
                 s.onComplete = [&] { ++spawnedFired; };
-                tw->StartTimer(o, std::move(s));
+                tw->Sched().StartTimer(o, std::move(s));
             }
         };
-        tw->StartTimer(o, std::move(t));
+        tw->Sched().StartTimer(o, std::move(t));
     }
     tw.Step();
     EXPECT_EQ(fired, 2);

@@ -1,4 +1,4 @@
-// Routines of the world. A routine's record names its owner; its coroutine
+// Routines of the scheduler (and its teardown). A routine's record names its owner; its coroutine
 // frame is destroyed when it finishes or is stopped, but never while its own
 // step is running (then right after the step returns). A routine waiting for
 // a time sits in the due queue of its clock and costs nothing until it is
@@ -9,6 +9,7 @@
 
 #include "host/core/log.h"
 #include "host/core/world.h"
+#include "host/sched/scheduler.h"
 
 namespace host {
 
@@ -49,7 +50,27 @@ double ShortestDecimal(float f) {
 
 std::int64_t World::FloatSecondsToTicks(float seconds) { return SecondsToTicks(ShortestDecimal(seconds)); }
 
-World::OwnedWork* World::WorkOf(SlotId owner, bool create) {
+Scheduler::~Scheduler() { Clear(); }
+
+void Scheduler::Clear() {
+    for (auto& r : routines_) {
+        if (r.handle) r.handle.destroy();
+    }
+    routines_.clear();
+    timers_.clear();
+    ownedWork_.clear();  // what is left is freed without its (gone) routines and timers
+    freeRoutines_.clear();
+    freeTimers_.clear();
+    buriedTimers_.clear();
+    routinesEveryFrame_.clear();
+    timersEveryFrame_.clear();
+    routinesGame_ = {};
+    routinesReal_ = {};
+    timersGame_ = {};
+    timersReal_ = {};
+}
+
+Scheduler::OwnedWork* Scheduler::WorkOf(SlotId owner, bool create) {
     if (owner.slot >= ownedWork_.size()) {
         if (!create) return nullptr;
         ownedWork_.resize(owner.slot + 1);
@@ -62,7 +83,7 @@ World::OwnedWork* World::WorkOf(SlotId owner, bool create) {
     return &w;
 }
 
-void World::LinkRoutine(std::uint32_t slot) {
+void Scheduler::LinkRoutine(std::uint32_t slot) {
     OwnedWork* w = WorkOf(routines_[slot].ownerId, true);
     RoutineRecord& r = routines_[slot];
     r.prevOwned = kNoSlot;
@@ -71,7 +92,7 @@ void World::LinkRoutine(std::uint32_t slot) {
     w->routines = slot;
 }
 
-void World::UnlinkRoutine(std::uint32_t slot) {
+void Scheduler::UnlinkRoutine(std::uint32_t slot) {
     RoutineRecord& r = routines_[slot];
     if (r.prevOwned != kNoSlot) {
         routines_[r.prevOwned].nextOwned = r.nextOwned;
@@ -85,7 +106,7 @@ void World::UnlinkRoutine(std::uint32_t slot) {
 // The lists a frame's work passes through hold about one entry per record:
 // sized with the records, so that a steady frame does not allocate when many
 // waits come due at once.
-void World::ReserveWork() {
+void Scheduler::ReserveWork() {
     const auto grow = [](auto& v, std::size_t n) {
         if (v.capacity() < n) v.reserve(n + n / 2);
     };
@@ -104,7 +125,7 @@ void World::ReserveWork() {
     timersReal_.Reserve(t);
 }
 
-RoutineHandle World::StartRoutine(Component* owner, std::string_view name, Routine routine) {
+RoutineHandle Scheduler::StartRoutine(Component* owner, std::string_view name, Routine routine) {
     if (!routine) return {};
     if (owner == nullptr || owner->object_ == nullptr) return {};
     SceneObject* o = owner->object_;
@@ -114,7 +135,7 @@ RoutineHandle World::StartRoutine(Component* owner, std::string_view name, Routi
     }
     if (!name.empty()) StopRoutine(owner, name);
     Routine::Handle h = routine.Release();
-    h.promise().world = this;
+    h.promise().world = &world_;
     std::uint32_t slot;
     if (!freeRoutines_.empty()) {
         slot = freeRoutines_.back();
@@ -139,7 +160,7 @@ RoutineHandle World::StartRoutine(Component* owner, std::string_view name, Routi
     return out;
 }
 
-void World::FreeRoutine(std::uint32_t slot) {
+void Scheduler::FreeRoutine(std::uint32_t slot) {
     RoutineRecord& r = routines_[slot];
     UnfileRoutine(r);
     r.seq = 0;
@@ -149,13 +170,13 @@ void World::FreeRoutine(std::uint32_t slot) {
     freeRoutines_.push_back(slot);
 }
 
-void World::UnfileRoutine(RoutineRecord& r) {
+void Scheduler::UnfileRoutine(RoutineRecord& r) {
     if (r.filed == Filed::GameClock) routinesGame_.MarkStale();
     if (r.filed == Filed::RealClock) routinesReal_.MarkStale();
     r.filed = Filed::None;  // an every-frame entry is dropped when next visited
 }
 
-void World::FileRoutine(std::uint32_t slot) {
+void Scheduler::FileRoutine(std::uint32_t slot) {
     RoutineRecord& r = routines_[slot];
     UnfileRoutine(r);
     const detail::WaitState& w = r.handle.promise().wait;
@@ -172,19 +193,19 @@ void World::FileRoutine(std::uint32_t slot) {
     }
 }
 
-bool World::RoutineEntryLive(const DueEntry& e) const {
+bool Scheduler::RoutineEntryLive(const DueEntry& e) const {
     const RoutineRecord& r = routines_[e.slot];
     return r.seq == e.seq && r.serial == e.serial && r.filed != Filed::None && r.state == RoutineRecord::Running &&
            r.handle;
 }
 
-void World::ResumeRecord(std::uint32_t slot) {
+void Scheduler::ResumeRecord(std::uint32_t slot) {
     Routine::Handle h = routines_[slot].handle;
     routines_[slot].stepping = true;
-    const HookFrame frame{routines_[slot].owner, routines_[slot].ownerId, "routine", hookTop_};
-    hookTop_ = &frame;
+    const World::HookFrame frame{routines_[slot].owner, routines_[slot].ownerId, "routine", world_.hookTop_};
+    world_.hookTop_ = &frame;
     h.resume();  // may start routines: routines_ may reallocate
-    hookTop_ = frame.prev;
+    world_.hookTop_ = frame.prev;
     RoutineRecord& r = routines_[slot];
     r.stepping = false;
     if (h.done()) {
@@ -193,7 +214,7 @@ void World::ResumeRecord(std::uint32_t slot) {
                 std::rethrow_exception(h.promise().error);
             } catch (const std::exception& e) {
                 const std::string hook = "routine \"" + r.name + "\"";
-                LogHookError(SlotTable::Alive(r.ownerId) ? r.owner : nullptr, hook.c_str(), e.what());
+                World::LogHookError(SlotTable::Alive(r.ownerId) ? r.owner : nullptr, hook.c_str(), e.what());
             } catch (...) {
                 log::Error("routine \"" + r.name + "\" failed: unknown error");
             }
@@ -215,7 +236,7 @@ void World::ResumeRecord(std::uint32_t slot) {
     }
 }
 
-void World::StopRecord(std::uint32_t slot) {
+void Scheduler::StopRecord(std::uint32_t slot) {
     RoutineRecord& r = routines_[slot];
     if (r.seq == 0 || r.state != RoutineRecord::Running) return;
     r.state = RoutineRecord::Stopped;
@@ -229,7 +250,7 @@ void World::StopRecord(std::uint32_t slot) {
     }
 }
 
-void World::StopRoutine(Component* owner, std::string_view name) {
+void Scheduler::StopRoutine(Component* owner, std::string_view name) {
     if (owner == nullptr) return;
     // From the head again after every stop: a stopped frame's destructors
     // may stop or start more of the owner's routines.
@@ -246,13 +267,13 @@ void World::StopRoutine(Component* owner, std::string_view name) {
     }
 }
 
-void World::StopRoutine(RoutineHandle handle) {
+void Scheduler::StopRoutine(RoutineHandle handle) {
     std::uint32_t slot = 0, gen = 0;
     if (!SplitWorkId(handle.id, slot, gen) || slot >= routines_.size() || routines_[slot].gen != gen) return;
     StopRecord(slot);
 }
 
-void World::StopAllRoutines(Component* owner) {
+void Scheduler::StopAllRoutines(Component* owner) {
     if (owner == nullptr) return;
     while (const OwnedWork* w = WorkOf(owner->id_, false)) {
         const std::uint32_t s = w->routines;
@@ -264,7 +285,7 @@ void World::StopAllRoutines(Component* owner) {
     }
 }
 
-bool World::IsRoutineRunning(const Component* owner, std::string_view name) const {
+bool Scheduler::IsRoutineRunning(const Component* owner, std::string_view name) const {
     if (owner == nullptr || owner->id_.slot >= ownedWork_.size()) return false;
     const OwnedWork& w = ownedWork_[owner->id_.slot];
     if (w.gen != owner->id_.gen) return false;
@@ -275,24 +296,25 @@ bool World::IsRoutineRunning(const Component* owner, std::string_view name) cons
     return false;
 }
 
-bool World::IsRoutineRunning(RoutineHandle handle) const {
+bool Scheduler::IsRoutineRunning(RoutineHandle handle) const {
     std::uint32_t slot = 0, gen = 0;
     if (!SplitWorkId(handle.id, slot, gen) || slot >= routines_.size()) return false;
     const RoutineRecord& r = routines_[slot];
     return r.gen == gen && r.seq != 0 && r.state == RoutineRecord::Running;
 }
 
-std::size_t World::RunningRoutineCount() const {
+std::size_t Scheduler::RunningRoutineCount() const {
     std::size_t n = 0;
     for (const auto& r : routines_) n += r.seq != 0 && r.state == RoutineRecord::Running ? 1 : 0;
     return n;
 }
 
-void World::RunRoutines() {
+void Scheduler::RunRoutines() {
     // This frame's work: the every-frame waits and the timed waits now due,
     // in start order. A step or a condition may start routines (filed for a
     // later frame: they never run twice) or stop others (skipped).
-    TakeFrameWork(routinesEveryFrame_, routinesGame_, gameTicks_, routinesReal_, realTicks_, dueScratch_, workScratch_);
+    TakeFrameWork(routinesEveryFrame_, routinesGame_, world_.GameTicks(), routinesReal_, world_.RealTicks(),
+                  dueScratch_, workScratch_);
     for (std::size_t i = 0; i < workScratch_.size(); ++i) {
         const DueEntry e = WorkEntry(workScratch_, i);
         if (!RoutineEntryLive(e)) continue;
@@ -312,7 +334,7 @@ void World::RunRoutines() {
             }
         }
         const detail::WaitState& w = routines_[e.slot].handle.promise().wait;  // lives in the coroutine frame
-        if (frame_ < w.minFrame) {
+        if (world_.FrameCount() < w.minFrame) {
             FileRoutine(e.slot);
             continue;
         }
@@ -330,7 +352,7 @@ void World::RunRoutines() {
     routinesReal_.Prune(live);
 }
 
-bool World::TestCondition(std::uint32_t slot) {
+bool Scheduler::TestCondition(std::uint32_t slot) {
     // The condition lives in the coroutine frame and may stop its own routine
     // (deactivating the object, say): it counts as the routine's step, so the
     // frame is destroyed only after the condition has returned.
@@ -350,7 +372,7 @@ bool World::TestCondition(std::uint32_t slot) {
     r.stepping = false;
     if (!failure.empty() && r.state == RoutineRecord::Running) {
         const std::string hook = "routine \"" + r.name + "\" condition";
-        LogHookError(SlotTable::Alive(r.ownerId) ? r.owner : nullptr, hook.c_str(), failure.c_str());
+        World::LogHookError(SlotTable::Alive(r.ownerId) ? r.owner : nullptr, hook.c_str(), failure.c_str());
         StopRecord(slot);
         return false;
     }

@@ -1,4 +1,4 @@
-// Timers of the world. A timer without an update callback waits in the due
+// Timers of the scheduler. A timer without an update callback waits in the due
 // queue of its clock and costs nothing until its period ends; one with an
 // update callback is visited every frame. A paused timer is filed nowhere.
 // Ended timers (done, cancelled, owner gone) are freed after the timer phase,
@@ -6,10 +6,11 @@
 #include <algorithm>
 
 #include "host/core/world.h"
+#include "host/sched/scheduler.h"
 
 namespace host {
 
-void World::LinkTimer(std::uint32_t slot) {
+void Scheduler::LinkTimer(std::uint32_t slot) {
     OwnedWork* w = WorkOf(timers_[slot]->ownerId, true);
     TimerRecord& t = *timers_[slot];
     t.prevOwned = kNoSlot;
@@ -18,7 +19,7 @@ void World::LinkTimer(std::uint32_t slot) {
     w->timers = slot;
 }
 
-void World::UnlinkTimer(std::uint32_t slot) {
+void Scheduler::UnlinkTimer(std::uint32_t slot) {
     TimerRecord& t = *timers_[slot];
     if (!t.bound) return;
     if (t.prevOwned != kNoSlot) {
@@ -30,7 +31,7 @@ void World::UnlinkTimer(std::uint32_t slot) {
     t.prevOwned = t.nextOwned = kNoSlot;
 }
 
-TimerHandle World::StartTimer(Component* owner, TimerOptions options) {
+TimerHandle Scheduler::StartTimer(Component* owner, TimerOptions options) {
     std::uint32_t slot;
     if (!freeTimers_.empty()) {
         slot = freeTimers_.back();
@@ -46,10 +47,10 @@ TimerHandle World::StartTimer(Component* owner, TimerOptions options) {
     t.bound = owner != nullptr;
     t.ownerId = owner != nullptr ? owner->id_ : SlotId{};
     t.options = std::move(options);
-    t.length = FloatSecondsToTicks(t.options.duration);
-    t.periodStart = t.options.realTime ? realTicks_ : gameTicks_;
+    t.length = World::FloatSecondsToTicks(t.options.duration);
+    t.periodStart = t.options.realTime ? world_.RealTicks() : world_.GameTicks();
     t.pausedAt = 0;
-    t.firstFrame = frame_ + 1;
+    t.firstFrame = world_.FrameCount() + 1;
     t.paused = t.done = t.cancelled = t.buried = false;
     t.filed = Filed::None;
     if (t.bound) LinkTimer(slot);
@@ -57,28 +58,34 @@ TimerHandle World::StartTimer(Component* owner, TimerOptions options) {
     return TimerHandle(this, MakeWorkId(slot, t.gen));
 }
 
-std::size_t World::ActiveTimerCount() const {
+std::int64_t Scheduler::TimerNow(const TimerRecord& t) const {
+    return t.options.realTime ? world_.RealTicks() : world_.GameTicks();
+}
+
+std::size_t Scheduler::ActiveTimerCount() const {
     std::size_t n = 0;
     for (const auto& t : timers_) n += (t->seq != 0 && !t->done && !t->cancelled) ? 1 : 0;
     return n;
 }
 
-World::TimerRecord* World::FindTimer(std::uint64_t id) {
+Scheduler::TimerRecord* Scheduler::FindTimer(std::uint64_t id) {
     std::uint32_t slot = 0, gen = 0;
     if (!SplitWorkId(id, slot, gen) || slot >= timers_.size()) return nullptr;
     TimerRecord* t = timers_[slot].get();
     return t->gen == gen && t->seq != 0 ? t : nullptr;
 }
 
-const World::TimerRecord* World::FindTimer(std::uint64_t id) const { return const_cast<World*>(this)->FindTimer(id); }
+const Scheduler::TimerRecord* Scheduler::FindTimer(std::uint64_t id) const {
+    return const_cast<Scheduler*>(this)->FindTimer(id);
+}
 
-void World::UnfileTimer(TimerRecord& t) {
+void Scheduler::UnfileTimer(TimerRecord& t) {
     if (t.filed == Filed::GameClock) timersGame_.MarkStale();
     if (t.filed == Filed::RealClock) timersReal_.MarkStale();
     t.filed = Filed::None;  // an every-frame entry is dropped when next visited
 }
 
-void World::FileTimer(std::uint32_t slot) {
+void Scheduler::FileTimer(std::uint32_t slot) {
     TimerRecord& t = *timers_[slot];
     UnfileTimer(t);
     if (t.paused || t.done || t.cancelled) return;
@@ -95,12 +102,12 @@ void World::FileTimer(std::uint32_t slot) {
     }
 }
 
-bool World::TimerEntryLive(const DueEntry& e) const {
+bool Scheduler::TimerEntryLive(const DueEntry& e) const {
     const TimerRecord& t = *timers_[e.slot];
     return t.seq == e.seq && t.serial == e.serial && t.filed != Filed::None;
 }
 
-void World::EndTimer(std::uint32_t slot, bool cancel) {
+void Scheduler::EndTimer(std::uint32_t slot, bool cancel) {
     TimerRecord& t = *timers_[slot];
     if (cancel) {
         t.cancelled = true;
@@ -114,12 +121,12 @@ void World::EndTimer(std::uint32_t slot, bool cancel) {
     buriedTimers_.push_back(slot);
 }
 
-void World::CancelTimer(std::uint64_t id) {
+void Scheduler::CancelTimer(std::uint64_t id) {
     std::uint32_t slot = 0, gen = 0;
     if (FindTimer(id) != nullptr && SplitWorkId(id, slot, gen)) EndTimer(slot, true);
 }
 
-void World::CancelTimers(Component* owner) {
+void Scheduler::CancelTimers(Component* owner) {
     while (const OwnedWork* w = WorkOf(owner->id_, false)) {
         const std::uint32_t s = w->timers;
         if (s == kNoSlot) break;
@@ -128,7 +135,7 @@ void World::CancelTimers(Component* owner) {
     }
 }
 
-void World::FreeBuriedTimers() {
+void Scheduler::FreeBuriedTimers() {
     for (const std::uint32_t slot : buriedTimers_) {
         TimerRecord& t = *timers_[slot];
         t.options = TimerOptions{};  // the callbacks' captures go now
@@ -141,18 +148,19 @@ void World::FreeBuriedTimers() {
     buriedTimers_.clear();
 }
 
-void World::RunTimers() {
+void Scheduler::RunTimers() {
     // This frame's work: the every-frame timers and the timers now due, in
     // start order. Records have stable addresses; timers started by a
     // callback are filed for the next frame.
-    TakeFrameWork(timersEveryFrame_, timersGame_, gameTicks_, timersReal_, realTicks_, dueScratch_, workScratch_);
+    TakeFrameWork(timersEveryFrame_, timersGame_, world_.GameTicks(), timersReal_, world_.RealTicks(), dueScratch_,
+                  workScratch_);
     for (std::size_t i = 0; i < workScratch_.size(); ++i) {
         const DueEntry e = WorkEntry(workScratch_, i);
         if (!TimerEntryLive(e)) continue;
         const std::uint32_t slot = e.slot;
         TimerRecord* t = timers_[slot].get();
         t->filed = Filed::None;  // taken out: filed again below unless it ends
-        if (frame_ < t->firstFrame) {
+        if (world_.FrameCount() < t->firstFrame) {
             FileTimer(slot);
             continue;
         }
@@ -175,7 +183,7 @@ void World::RunTimers() {
         if (t->options.onUpdate) {
             const float secs = static_cast<float>(static_cast<double>(std::min(elapsed, length)) * 1e-9);
             auto& cb = t->options.onUpdate;
-            Invoke(owner, "timer update", [&] { cb(secs); });
+            world_.Invoke(owner, "timer update", [&] { cb(secs); });
             if (t->done || t->cancelled) continue;
             if (bound && !SlotTable::Alive(ownerId)) {
                 EndTimer(slot, true);
@@ -193,7 +201,7 @@ void World::RunTimers() {
         }
         if (t->options.onComplete) {
             auto& cb = t->options.onComplete;
-            Invoke(owner, "timer completion", [&] { cb(); });
+            world_.Invoke(owner, "timer completion", [&] { cb(); });
         }
         if (!t->done && !t->cancelled && t->filed == Filed::None) FileTimer(slot);
     }
@@ -205,59 +213,59 @@ void World::RunTimers() {
 }
 
 void TimerHandle::Cancel() const {
-    if (world_ != nullptr) world_->CancelTimer(id_);
+    if (sched_ != nullptr) sched_->CancelTimer(id_);
 }
 
 void TimerHandle::Pause() const {
-    if (world_ == nullptr) return;
-    auto* t = world_->FindTimer(id_);
+    if (sched_ == nullptr) return;
+    auto* t = sched_->FindTimer(id_);
     if (t == nullptr || t->paused || t->done || t->cancelled) return;
     t->paused = true;
-    t->pausedAt = world_->TimerNow(*t);
-    world_->UnfileTimer(*t);
+    t->pausedAt = sched_->TimerNow(*t);
+    sched_->UnfileTimer(*t);
 }
 
 void TimerHandle::Resume() const {
-    if (world_ == nullptr) return;
-    auto* t = world_->FindTimer(id_);
+    if (sched_ == nullptr) return;
+    auto* t = sched_->FindTimer(id_);
     if (t == nullptr || !t->paused) return;
     t->paused = false;
-    t->periodStart += world_->TimerNow(*t) - t->pausedAt;
+    t->periodStart += sched_->TimerNow(*t) - t->pausedAt;
     std::uint32_t slot = 0, gen = 0;
-    World::SplitWorkId(id_, slot, gen);
-    world_->FileTimer(slot);
+    Scheduler::SplitWorkId(id_, slot, gen);
+    sched_->FileTimer(slot);
 }
 
 bool TimerHandle::IsDone() const {
-    if (world_ == nullptr) return true;
-    const auto* t = world_->FindTimer(id_);
+    if (sched_ == nullptr) return true;
+    const auto* t = sched_->FindTimer(id_);
     return t == nullptr || t->done || t->cancelled || (t->bound && !SlotTable::Alive(t->ownerId));
 }
 
 bool TimerHandle::IsCancelled() const {
-    if (world_ == nullptr) return false;
-    const auto* t = world_->FindTimer(id_);
+    if (sched_ == nullptr) return false;
+    const auto* t = sched_->FindTimer(id_);
     if (t == nullptr) return false;  // finished and dropped, or never existed
     return t->cancelled || (t->bound && !SlotTable::Alive(t->ownerId));
 }
 
 bool TimerHandle::IsPaused() const {
-    if (world_ == nullptr) return false;
-    const auto* t = world_->FindTimer(id_);
+    if (sched_ == nullptr) return false;
+    const auto* t = sched_->FindTimer(id_);
     return t != nullptr && t->paused;
 }
 
 float TimerHandle::Elapsed() const {
-    if (world_ == nullptr) return 0;
-    const auto* t = world_->FindTimer(id_);
+    if (sched_ == nullptr) return 0;
+    const auto* t = sched_->FindTimer(id_);
     if (t == nullptr) return 0;
-    const std::int64_t now = t->paused ? t->pausedAt : world_->TimerNow(*t);
+    const std::int64_t now = t->paused ? t->pausedAt : sched_->TimerNow(*t);
     return static_cast<float>(static_cast<double>(now - t->periodStart) * 1e-9);
 }
 
 float TimerHandle::Remaining() const {
-    if (world_ == nullptr) return 0;
-    const auto* t = world_->FindTimer(id_);
+    if (sched_ == nullptr) return 0;
+    const auto* t = sched_->FindTimer(id_);
     if (t == nullptr) return 0;
     const float r = t->options.duration - Elapsed();
     return r > 0 ? r : 0;
