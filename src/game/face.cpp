@@ -140,7 +140,7 @@ void GameFace::ReadScreen(GameView& v, bool detailed) {
     }
     NamedSearch& search = detailed ? search_ : screens_;
     search.Run(world_);
-    const std::size_t mainPage = detailed ? std::size_t{kMainPage} : 3;
+    const std::size_t mainPage = detailed ? std::size_t{kMainPage} : kScreensMainPage;
     v.screen = Screen::Other;
     if (host::SceneObject* win = search.Found(kWin)) {
         v.screen = Screen::Won;
@@ -291,8 +291,10 @@ void GameFace::PointerFromTop(host::PointerPhase phase, host::Vec2 fromTop) {
 }
 
 bool GameFace::Back() {
-    if (host::SceneObject* hud = world_.Find("GamePanel")) return ClickButton(Below(hud, "BackBtn"));
-    if (host::SceneObject* main = world_.Find("MainPagePanel")) {
+    // The HUD first, even under a result popup: its back button is what the key means there.
+    screens_.Run(world_);
+    if (host::SceneObject* hud = screens_.Found(kHud)) return ClickButton(Below(hud, "BackBtn"));
+    if (host::SceneObject* main = screens_.Found(kScreensMainPage)) {
         if (Below(main, "SetPanel") != nullptr) return ClickButton(Below(main, "SetCloseBtn"));
     }
     return false;

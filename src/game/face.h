@@ -164,6 +164,7 @@ public:
 private:
     // The objects a view starts from (search_'s names, in this order).
     enum : std::size_t { kWin, kLoss, kHud, kTouch, kCarrier, kHammer, kCups, kMainPage };
+    static constexpr std::size_t kScreensMainPage = 3;  // the main page's place in screens_
     Spot SpotOf(const host::SceneObject* o) const;
     void ReadScreen(GameView& v, bool detailed);
     void ReadRun(GameView& v);

@@ -39,6 +39,7 @@ struct BadSave {
     const char* file;
     const char* content;
     const char* fault;  // part of the fault the screen shows
+    data::SaveFaultKind kind;
 };
 
 class SaveErrorCases : public SaveErrorTest, public ::testing::WithParamInterface<BadSave> {};
@@ -50,6 +51,12 @@ TEST_P(SaveErrorCases, AnUnusableSaveShowsTheResetScreenNamingTheFileAndTheFault
     Steps(3);
     ASSERT_TRUE(session->SaveProblem().has_value());
     EXPECT_EQ(session->SaveProblem()->file, (DataDir() / c.file).string());
+    EXPECT_EQ(session->SaveProblem()->kind, c.kind);
+    // The game's face carries the same value.
+    game::GameView view;
+    session->Face().Read(view);
+    ASSERT_NE(view.saveFault, nullptr);
+    EXPECT_EQ(view.saveFault->file, (DataDir() / c.file).string());
     ASSERT_NE(session->ResetScreen(), nullptr);
     EXPECT_EQ(TextOf(app::SaveErrorScreen::kFileText), (DataDir() / c.file).string());
     EXPECT_NE(TextOf(app::SaveErrorScreen::kFaultText).find(c.fault), std::string::npos)
@@ -59,15 +66,18 @@ TEST_P(SaveErrorCases, AnUnusableSaveShowsTheResetScreenNamingTheFileAndTheFault
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, SaveErrorCases,
-    ::testing::Values(BadSave{"NotXml", "PlayerInfo.xml", "garbage", "not well-formed XML"},
-                      BadSave{"WrongRoot", "PlayerInfo.xml", "<Other></Other>", "the document element"},
-                      BadSave{"NoRecord", "PlayerInfo.xml", "<PlayerInfo></PlayerInfo>", "no row with key"},
-                      BadSave{"GoldNotANumber", "PlayerInfo.xml",
-                              "<PlayerInfo><Player ID=\"1\"><PlayerLevel>1</PlayerLevel><PlayerGold>lots</PlayerGold>"
-                              "<PlayerMachineID>1</PlayerMachineID><PlayerObjectGroupID>10</PlayerObjectGroupID>"
-                              "<PlayerUpgradeNum>1</PlayerUpgradeNum></Player></PlayerInfo>",
-                              "PlayerGold"},
-                      BadSave{"GoodsNotXml", "GoodsInfo.xml", "<GoodsInfo>", "not well-formed XML"}),
+    ::testing::Values(
+        BadSave{"NotXml", "PlayerInfo.xml", "garbage", "not well-formed XML", data::SaveFaultKind::Unreadable},
+        BadSave{"WrongRoot", "PlayerInfo.xml", "<Other></Other>", "the document element",
+                data::SaveFaultKind::Unreadable},
+        BadSave{"NoRecord", "PlayerInfo.xml", "<PlayerInfo></PlayerInfo>", "no row with key",
+                data::SaveFaultKind::BadValue},
+        BadSave{"GoldNotANumber", "PlayerInfo.xml",
+                "<PlayerInfo><Player ID=\"1\"><PlayerLevel>1</PlayerLevel><PlayerGold>lots</PlayerGold>"
+                "<PlayerMachineID>1</PlayerMachineID><PlayerObjectGroupID>10</PlayerObjectGroupID>"
+                "<PlayerUpgradeNum>1</PlayerUpgradeNum></Player></PlayerInfo>",
+                "PlayerGold", data::SaveFaultKind::BadValue},
+        BadSave{"GoodsNotXml", "GoodsInfo.xml", "<GoodsInfo>", "not well-formed XML", data::SaveFaultKind::Unreadable}),
     [](const ::testing::TestParamInfo<BadSave>& i) { return std::string(i.param.name); });
 
 TEST_F(SaveErrorTest, TheResetScreenIsAboveEverythingAndTakesEveryTouch) {

@@ -1,0 +1,115 @@
+// The game's face (game/face.h) on the real start scene in a game session:
+// what its view shows through a level run and back, its commands acting as
+// the player's input, and a warm read that allocates nothing.
+#include "game/face.h"
+
+#include <gtest/gtest.h>
+
+#include "data/data_center.h"
+#include "host/core/world.h"
+#include "host/testing/alloc_counter.h"
+#include "host/ui/canvas.h"
+#include "session_fixture.h"
+
+namespace {
+
+using session_test::StartSceneSession;
+
+class GameFaceTest : public StartSceneSession {
+protected:
+    // Steps until the view shows `screen` with its texts set; false after `frames`.
+    bool StepUntil(game::Screen screen, int frames = 120) {
+        for (int i = 0; i < frames; ++i) {
+            session->Face().Read(view);
+            if (view.screen == screen && !view.settling) return true;
+            session->Step();
+        }
+        return false;
+    }
+    void TapAt(host::Vec2 at) {
+        session->Face().Pointer({host::PointerPhase::Down, at, 0});
+        session->Step();
+        session->Face().Pointer({host::PointerPhase::Up, at, 0});
+        session->Step();
+    }
+    game::GameView view;
+};
+
+TEST_F(GameFaceTest, TheViewFollowsARunFromTheMainPageAndBack) {
+    Start();
+    ASSERT_TRUE(StepUntil(game::Screen::MainPage));
+    const data::DataCenter& dc = data::DataCenter::Instance();
+    EXPECT_EQ(view.gold, dc.Gold);
+    EXPECT_EQ(view.shownLevel, dc.ShowId);
+    EXPECT_GE(view.shownGold, 0);
+    EXPECT_TRUE(view.start.ok);
+    ASSERT_FALSE(view.cards.empty());
+    int current = 0;
+    for (const game::CardView& c : view.cards) current += c.current ? 1 : 0;
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(view.lastResult, game::RunResult::None);
+
+    TapAt(view.start.at);
+    ASSERT_TRUE(StepUntil(game::Screen::Run));
+    for (int i = 0; i < 5; ++i) session->Step();  // the cups have had their first frame
+    session->Face().Read(view);
+    EXPECT_EQ(view.gear, 1);
+    EXPECT_TRUE(view.touch.ok);
+    EXPECT_TRUE(view.back.ok);
+    ASSERT_TRUE(view.hasCup);
+    EXPECT_EQ(view.cupIndex, 0);
+    EXPECT_GT(view.cupCount, 0);
+    EXPECT_EQ(view.cupFill, 0);
+    EXPECT_GT(view.cupCapacity, 0);
+    EXPECT_FALSE(view.CupFull());
+
+    EXPECT_TRUE(session->Face().Back());
+    ASSERT_TRUE(StepUntil(game::Screen::MainPage));
+    EXPECT_EQ(view.lastResult, game::RunResult::Left);
+    EXPECT_FALSE(session->Face().Back()) << "the main page without its settings takes no back key";
+}
+
+TEST_F(GameFaceTest, APointerFromTheTopLeftIsTheWorldsPointerWithYUp) {
+    Start();
+    const float height = host::UiSystem::Of(session->World()).ScreenSize().y;
+    session->Face().PointerFromTop(host::PointerPhase::Down, {10, 20});
+    session->Step();
+    EXPECT_TRUE(session->World().Pointer().held);
+    EXPECT_FLOAT_EQ(session->World().Pointer().position.x, 10);
+    EXPECT_FLOAT_EQ(session->World().Pointer().position.y, height - 20);
+}
+
+TEST_F(GameFaceTest, PauseTellsTheGameOnceAndTheViewSaysSo) {
+    Start();
+    session->Face().Pause(true);
+    session->Face().Pause(true);  // a repeat changes nothing
+    session->Face().Read(view);
+    EXPECT_TRUE(view.paused);
+    session->Face().Pause(false);
+    session->Face().Read(view);
+    EXPECT_FALSE(view.paused);
+}
+
+TEST_F(GameFaceTest, AWarmReadAllocatesNothingOnTheMainPageNorInARun) {
+    Start();
+    ASSERT_TRUE(StepUntil(game::Screen::MainPage));
+    session->Face().Read(view);
+    {
+        host::testing::AllocationCounter count;
+        session->Face().Read(view);
+        EXPECT_EQ(count.Allocations(), 0u) << "main page";
+    }
+    TapAt(view.start.at);
+    ASSERT_TRUE(StepUntil(game::Screen::Run));
+    for (int i = 0; i < 300; ++i) session->Step();  // pieces on the belt
+    session->Face().Read(view);
+    session->Face().ReadBrief(view);
+    session->Face().Read(view);
+    ASSERT_FALSE(view.pieces.empty());
+    host::testing::AllocationCounter count;
+    session->Face().Read(view);
+    session->Face().ReadBrief(view);
+    EXPECT_EQ(count.Allocations(), 0u) << "level run";
+}
+
+}  // namespace
