@@ -167,6 +167,25 @@ TEST_F(WinTest, WithNoPieceLeftTheWinningsAreTheFixedBonusAlone) {
     EXPECT_EQ(dc().Gold, 200);
 }
 
+// Boards are never crushed, so they stay on the belt to the end: the shipped
+// board template's own tag keeps them out of the count; the fruit beside
+// them pays.
+TEST_F(WinTest, BoardsOfTheShippedTemplateLeftOnTheBeltPayNothing) {
+    for (const char* path :
+         {"Prefabs/Objects/muban.tpl.json", "Prefabs/Objects/apple.tpl.json", "Animations/Piece.controller.json"}) {
+        tw.Asset(path, uitest::ShippedText(path));
+    }
+    Build();
+    for (int i = 0; i < 3; ++i) tw->Instantiate("Prefabs/Objects/muban")->SetParent(carrier, true);
+    for (int i = 0; i < 2; ++i) tw->Instantiate("Prefabs/Objects/apple")->SetParent(carrier, true);
+    ASSERT_EQ(carrier->ChildCount(), 5u);
+    WinAndShow();
+    EXPECT_EQ(TextOf("FruitRow/BonEarTex"), "2 X 20");
+    Press(kCollect);
+    EXPECT_EQ(dc().Gold, 100 + 100 + 2 * 20);
+    EXPECT_TRUE(tw.Errors().empty()) << tw.Errors().front();
+}
+
 TEST_F(WinTest, WithoutACarrierTheWinningsAreTheFixedBonusAndAWarningSaysSo) {
     Build();
     tw->Destroy(carrier);
