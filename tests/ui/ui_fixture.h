@@ -75,12 +75,8 @@ UITEST_STAND_IN(PopFullPanel);
 UITEST_STAND_IN(PopUnFullPanel);
 #undef UITEST_STAND_IN
 
-// A file of the shipped asset root: the root as the build set it, taken on
-// the first call (each fixture's first call comes before it moves the root
-// to a temporary folder), so a test may also read one after that.
 inline std::string ShippedText(const std::string& relative) {
-    static const std::filesystem::path shipped = host::Resources::Root();
-    std::ifstream in(shipped / relative, std::ios::binary);
+    std::ifstream in(host::Resources::Root() / relative, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
