@@ -6,9 +6,10 @@
 // be won any more (the game layer calls ShowRunCannotBeWon), a banner saying
 // so with one button that leaves as the back button does.
 // Rule for callers: open it through UIMgr as "GamePanel" before GameEnter is
-// broadcast, so it hears the hammer's first ShowGear. Its root and texts do
-// not receive the pointer, only the back button does: a touch anywhere else
-// reaches the hammer's touch area on the canvas below.
+// broadcast, so it hears the hammer's first ShowGear. Its root, texts and
+// notice do not receive the pointer, only its buttons do (back, and the
+// notice's once shown): a touch anywhere else reaches the hammer's touch area
+// on the canvas below.
 //
 // Template settings (all optional; a missing one is the descendant of that
 // name): "BackBtn" (Button), "GoldTex", "LevelTex" (Text), "GearImg" (Image),
