@@ -254,9 +254,20 @@ void Autoplay::DecideMainPage(const Snapshot& s) {
 }
 
 void Autoplay::DecideRun(const Snapshot& s) {
+    if (s.leave.ok) {
+        // The HUD says the run cannot be won any more: leave by its button.
+        if (s.frame > lastActionFrame_) {
+            Tap(s.leave.at);
+            ++deadEndsLeft_;
+        }
+        return;
+    }
     if (!s.touch.ok) return;
     if (Seconds(s.ticks - runStartTicks_) > kGiveUpSeconds) {
-        if (s.back.ok && s.frame > lastActionFrame_) Tap(s.back.at);
+        if (s.back.ok && s.frame > lastActionFrame_) {
+            Tap(s.back.at);
+            ++giveUps_;
+        }
         return;
     }
     const double stroke = s.strokeSeconds;

@@ -24,8 +24,10 @@
 // area while no obstacle ("zhangai") will come under the hammer within a
 // stroke, lets go before one does, taps to swap a full cup while it is not
 // holding, collects the winnings on the win popup and continues on the loss
-// popup. A run that has not ended after kGiveUpSeconds is left by the HUD's
-// back button.
+// popup, and leaves a run that cannot be won any more by the HUD's notice
+// button as soon as the notice shows. A run that has not ended after
+// kGiveUpSeconds is left by the HUD's back button: a guard only, counted
+// (GiveUps), which no shipped level should ever reach.
 // Rule for callers: call BeforeStep once before every World::Step; the
 // player queues its events for that step through the sink (default: the
 // face's Pointer), and never touches the game any other way.
@@ -73,6 +75,9 @@ public:
     // Lets go of the touch area at once (through the sink) when holding:
     // for a caller that stops calling BeforeStep.
     void LetGo();
+    // Runs left by the dead-end notice's button, and by the give-up guard.
+    int DeadEndsLeft() const { return deadEndsLeft_; }
+    int GiveUps() const { return giveUps_; }
 
 private:
     using Snapshot = game::GameView;  // what the player saw, and when
@@ -121,6 +126,8 @@ private:
         std::int64_t gold = -1;
     };
     Purchase buying_, refused_;
+    int deadEndsLeft_ = 0;
+    int giveUps_ = 0;
 };
 
 }  // namespace autoplay

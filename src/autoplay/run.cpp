@@ -162,6 +162,8 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     result.report = tracker.Report();
     result.levelsAsked = replaying ? 0 : levels;
     result.eventsSent = replaying ? replayer.Fed() : recorded.events.size();
+    result.deadEndsLeft = player.DeadEndsLeft();
+    result.giveUps = player.GiveUps();
     recorded.frames = w.FrameCount();
     world.reset();
     result.errorLines = counter.errors;

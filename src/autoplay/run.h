@@ -64,6 +64,10 @@ struct AutoplayResult {
     int levelsAsked = 0;         // levels the player was to win (0 for a replay)
     // The player won every level it was asked to (a replay: always true).
     bool AllWon() const { return report.Won() >= levelsAsked; }
+    // Runs the player left by the HUD's dead-end notice, and by its give-up
+    // guard (a run still on after Autoplay::kGiveUpSeconds: a fault).
+    int deadEndsLeft = 0;
+    int giveUps = 0;
     // Simulated seconds per wall-clock second.
     double Speed() const { return wallSeconds > 0 ? gameSeconds / wallSeconds : 0; }
 };

@@ -18,6 +18,7 @@
 #include "host/ui/canvas.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/ui_text.h"
+#include "ui/panel/game_panel.h"
 #include "ui/panel/main_page_panel.h"
 #include "ui/panel/obj_group_grid_panel.h"
 
@@ -150,7 +151,13 @@ void GameFace::ReadScreen(GameView& v, bool detailed) {
         if (detailed) v.cont = SpotOf(Below(loss, "ContinueBtn"));
     } else if (host::SceneObject* hud = search.Found(kHud)) {
         v.screen = Screen::Run;
-        if (detailed) v.back = SpotOf(Below(hud, "BackBtn"));
+        if (const auto* panel = hud->GetComponent<My::UI::Panel::GamePanel>()) {
+            v.cannotBeWon = panel->ShowsRunCannotBeWon();
+        }
+        if (detailed) {
+            v.back = SpotOf(Below(hud, "BackBtn"));
+            v.leave = SpotOf(Below(hud, "DeadEndBtn"));  // found only while the notice shows
+        }
     } else if (host::SceneObject* page = search.Found(mainPage)) {
         v.screen = Below(page, "SetPanel") != nullptr ? Screen::Settings : Screen::MainPage;
         if (detailed) ReadMainPage(v, *page);

@@ -106,6 +106,10 @@ struct GameView {
 
     // The result popups and the HUD.
     Spot collect, cont, back;
+    // The run cannot be won any more: the HUD's notice shows, with its one
+    // button (leave) that leaves exactly as back does.
+    bool cannotBeWon = false;
+    Spot leave;
     Spot touch;  // a point in the lower part of the touch area, below the belt and the cups
 
     // The level run: the belt, the hammer and the cups.
