@@ -25,6 +25,8 @@
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
 #include "host/io/app.h"
+#include "host/io/log_file.h"
+#include "host/io/storage.h"
 
 namespace {
 
@@ -201,6 +203,9 @@ int RunWindow(app::GameSession& s, std::unique_ptr<backend::Window> window, bool
 int main(int argc, char** argv) {
     CLI::App cli{"Juicebelt: hold the screen to drive the hammer, fill the cups, win the level"};
     cli.set_version_flag("--version", "juicebelt " + host::app::Version());
+    bool verbose = false;
+    cli.add_flag("--verbose", verbose,
+                 "show info lines on the console too (the log file in the data directory has them all)");
     app::RunOptions o;
     bool headless = false;
     cli.add_flag("--headless", headless, "no window: run fixed steps as fast as possible");
@@ -263,8 +268,17 @@ int main(int argc, char** argv) {
     }
     const bool framesGiven = framesOpt->count() > 0;
 
-    host::ConsoleSink console;
+    // The console shows warnings and errors (info too with --verbose); the
+    // log file in the data directory keeps every line, from when the run
+    // takes its data directory.
+    host::ConsoleSink console(host::ConsoleSink::ForPlayer(verbose));
     host::log::AddSink(&console);
+    host::FileLogSink logFile;
+    host::log::AddSink(&logFile);
+    host::data_dir::SetTakenObserver([&logFile](const std::filesystem::path& dir) { logFile.Open(dir); });
+    struct ObserverOff {
+        ~ObserverOff() { host::data_dir::SetTakenObserver(nullptr); }
+    } observerOff;
     const bool windowWanted = !headless && replay.empty() && backend::DisplayAvailable();
     if ((autoplay || !replay.empty()) && !windowWanted) {
         if (o.resetSave) {

@@ -96,6 +96,33 @@ TEST_F(MainTest, TheAutoplayWinsTheLevelsAskedForAndWritesTheReport) {
     EXPECT_EQ(header, "level,result,game_seconds,gold_earned,upgrades_bought");
 }
 
+// A player's console gets warnings, errors and the summaries; every line
+// (the hammer's press line of each held frame, markup as written) goes to
+// juicebelt.log in the data directory; --verbose shows info lines too, and a
+// pipe never gets colour markup.
+TEST_F(MainTest, TheConsoleShowsWarningsAndSummariesAndTheLogFileKeepsEveryLine) {
+    const RunResult quiet = RunGame("--headless --autoplay --levels 1" + Data());
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("[info]"), std::string::npos) << quiet.output;
+    EXPECT_LT(Lines(quiet.output), 30u) << quiet.output;
+    EXPECT_NE(quiet.output.find("total    1/1"), std::string::npos) << quiet.output;
+    std::ifstream in(tmp.path() / "data" / "juicebelt.log");
+    std::size_t lines = 0, markup = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lines;
+        markup += line.find("<color=") != std::string::npos;
+    }
+    EXPECT_GT(lines, 100u);
+    EXPECT_GT(markup, 0u) << "the file keeps lines as written";
+
+    const RunResult verbose =
+        RunGame("--headless --autoplay --levels 1 --verbose --data-dir " + Quote(tmp.path() / "v"));
+    EXPECT_EQ(verbose.status, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find("[info]"), std::string::npos);
+    EXPECT_EQ(verbose.output.find("<color="), std::string::npos) << "stripped in a pipe";
+    EXPECT_EQ(verbose.output.find("\x1b["), std::string::npos) << "no terminal codes in a pipe";
+}
+
 TEST_F(MainTest, AutoplayOptionsAreRefusedWithOneLineWhenTheyMakeNoSense) {
     for (const char* args : {"--levels 0 --autoplay", "--levels many --autoplay", "--record r.txt", "--report r.csv",
                              "--levels 2", "--autoplay --record a.txt --replay b.txt", "--autoplay --reset-save"}) {
