@@ -95,6 +95,17 @@ EMSCRIPTEN_KEEPALIVE void jb_pointer(int phase, float x, float y) {
     }
 }
 
+// The canvas's size in CSS pixels: the logical screen takes its shape.
+EMSCRIPTEN_KEEPALIVE void jb_screen(float width, float height) {
+    try {
+        if (web_front::WebFront* f = Running()) f->Screen(width, height);
+    } catch (const std::exception& e) {
+        Contain("jb_screen", &e);
+    } catch (...) {
+        Contain("jb_screen", nullptr);
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE void jb_pause(int paused) {
     try {
         if (web_front::WebFront* f = Running()) f->Pause(paused != 0);

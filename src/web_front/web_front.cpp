@@ -16,6 +16,7 @@
 #include "host/core/error.h"
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
+#include "host/draw/screen_fit.h"
 #include "host/io/app.h"
 #include "host/io/storage.h"
 #include "host/systems/input.h"
@@ -192,6 +193,17 @@ void WebFront::Pointer(int phase, float x, float y) {
     e.position = {at.x, size.y - at.y};
     session_->World().QueuePointer(e);
     if (phase == kUp) pointerDown_ = false;
+}
+
+void WebFront::Screen(float width, float height) {
+    if (!std::isfinite(width) || !std::isfinite(height) || !(width > 0) || !(height > 0)) return;
+    const host::Vec2 logical = host::FitLogicalScreen({width, height});
+    if (logical == list_.LogicalSize()) return;
+    list_.SetLogicalSize(logical);
+    if (session_) {
+        host::UiSystem::Of(session_->World()).SetScreenSize(logical);
+        BuildPicture();
+    }
 }
 
 void WebFront::Pause(bool paused) {

@@ -86,6 +86,12 @@ public:
     const std::vector<float>& Wire() const { return wire_; }
     const host::DrawList& List() const { return list_; }
 
+    // The page's canvas size (CSS pixels; only the shape counts): the logical
+    // screen becomes host::FitLogicalScreen of it, so a phone from 9:16 to 9:21
+    // is filled; the UI's screen follows. Sizes that are not positive and
+    // finite are ignored. Before Init it sets the screen Init starts with.
+    void Screen(float width, float height);
+
     // The page's primary pointer in logical coordinates (x right, y down).
     void Pointer(int phase, float x, float y);
     void Pause(bool paused);

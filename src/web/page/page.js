@@ -114,11 +114,23 @@
         return Module.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n);
     }
 
+    // The logical screen follows the canvas's shape (a tall phone is filled);
+    // sent when the shape changes, before the frame that draws it.
+    let screenW = 0, screenH = 0;
+    function fitScreen() {
+        const w = canvas.clientWidth, h = canvas.clientHeight;
+        if (w === screenW && h === screenH) return;
+        screenW = w;
+        screenH = h;
+        if (w > 0 && h > 0) Module._jb_screen(w, h);
+    }
+
     function frame(now) {
         if (failure !== null) return;
         const dt = lastTime === null ? 0 : Math.max(0, (now - lastTime) / 1000);
         lastTime = now;
         try {
+            fitScreen();
             const t0 = performance.now();
             Module._jb_frame(dt);
             frameTimes.push(performance.now() - t0);
