@@ -5,7 +5,8 @@
 // names: a crate of the group's fruit), the piece pictures
 // "Textures/Pieces/<ObjectName>" (ObjectInfo's names), the mallet
 // "Textures/Mallet" and "Textures/MalletHandle", the coin "Textures/Coin",
-// the title "Textures/Logo", the gear badges "Textures/1" to "Textures/5" and
+// the title "Textures/Logo" and the main page's top bar with it
+// "Textures/TitleBar", the gear badges "Textures/1" to "Textures/5" and
 // the digit pictures "Textures/Digits/0" to "Textures/Digits/9". The names
 // come from the tables, so a new level or group gets its picture by running
 // the tool again.
@@ -874,13 +875,28 @@ Canvas LogoPicture() {
                     if (r[col] != '#') continue;
                     const float cx = ox + (static_cast<float>(col) + 0.5f) * cell,
                                 cy = oy + (static_cast<float>(row) + 0.5f) * cell;
-                    best = std::min(best, BoxDist(px, py, cx, cy, cell * 0.62f, cell * 0.62f, cell * 0.3f));
+                    best = std::min(best, BoxDist(px, py, cx, cy, cell * 0.56f, cell * 0.56f, cell * 0.12f));
                 }
             }
             return best;
         });
         x += letterW + gap;
     }
+    return cv;
+}
+
+// The main page's top bar, 1080 x 280 canvas units: its orange with a
+// lighter top edge and a shadow line, and the title in the lower middle,
+// between the gold (left) and the settings button (right).
+Canvas TitleBar(const Canvas& logo) {
+    Canvas cv(1080, 280);
+    const Rgba orange{0.95f, 0.52f, 0.16f, 1};
+    for (int y = 0; y < 280; ++y) {
+        const Rgba c = y < 8 ? Mix(orange, {1, 1, 1, 1}, 0.25f) : y > 270 ? Mix(orange, {0, 0, 0, 1}, 0.25f) : orange;
+        for (int x = 0; x < 1080; ++x) cv.Blend(x, y, c, 1);
+    }
+    const float w = 400, h = w * static_cast<float>(logo.H()) / static_cast<float>(logo.W());
+    Stamp(cv, logo, 580 - w / 2, 262 - h, w, h);
     return cv;
 }
 
@@ -1005,7 +1021,9 @@ int main(int argc, char** argv) {
     save(MalletHead(), "Textures/Mallet");
     save(MalletHandle(), "Textures/MalletHandle");
     save(CoinPicture(), "Textures/Coin");
-    save(LogoPicture(), "Textures/Logo");
+    const Canvas logo = LogoPicture();
+    save(logo, "Textures/Logo");
+    save(TitleBar(logo), "Textures/TitleBar");
     for (int gear = 1; gear <= 5; ++gear) save(GearBadge(gear), "Textures/" + std::to_string(gear));
     for (int d = 0; d <= 9; ++d) save(DigitPicture(d), "Textures/Digits/" + std::to_string(d));
 
