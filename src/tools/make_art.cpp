@@ -691,8 +691,8 @@ Canvas PiecePicture(const std::string& name, float wu, float hu, Rgba flow) {
         cv.Shaded(yellow, 0, 0, w, h, o, [=](float x, float y) {
             // An ellipse with a nub at each end.
             const float body = EllipseDist(x, y, w / 2, h / 2, w * 0.42f, h * 0.47f);
-            const float l = EllipseDist(x, y, w * 0.07f, h / 2, w * 0.07f, h * 0.12f);
-            const float r = EllipseDist(x, y, w * 0.93f, h / 2, w * 0.07f, h * 0.12f);
+            const float l = EllipseDist(x, y, w * 0.1f, h / 2, w * 0.09f, h * 0.16f);
+            const float r = EllipseDist(x, y, w * 0.9f, h / 2, w * 0.09f, h * 0.16f);
             return std::min({body, l, r});
         });
         Highlight(cv, w * 0.36f, h * 0.3f, w * 0.14f, h * 0.09f, 0.5f);
@@ -771,7 +771,10 @@ Canvas PiecePicture(const std::string& name, float wu, float hu, Rgba flow) {
             const float c = EllipseDist(x, y, w * 0.5f, h * 0.72f, w * 0.48f, h * 0.28f);
             return std::max(std::min({a, b, c}), y - (h - 1));
         });
-        cv.RoundedRect(w * 0.45f, h * 0.35f, w * 0.5f, h * 0.6f, 1, {0.25f, 0.25f, 0.28f, 0.6f});
+        // A few darker flecks in the stone.
+        for (const auto& f : {std::pair<float, float>{0.3f, 0.62f}, {0.58f, 0.72f}, {0.7f, 0.45f}, {0.45f, 0.5f}}) {
+            cv.Circle(w * f.first, h * f.second, w * 0.025f, {0.35f, 0.35f, 0.38f, 0.6f});
+        }
         Highlight(cv, w * 0.42f, h * 0.3f, w * 0.12f, h * 0.08f, 0.35f);
     } else if (name == "bomb") {
         ShadedEllipse(cv, w / 2, h * 0.58f, w * 0.42f, h * 0.4f, Hex(0x34343e), o);
@@ -816,11 +819,12 @@ Canvas CoinPicture() {
     ShadedEllipse(cv, 48, 48, 44, 44, Hex(0xf2b61f), 3);
     cv.Ring(48, 48, 34, 3, {0.7f, 0.45f, 0.05f, 0.6f});
     cv.Shaded(Hex(0xffd54a), 22, 22, 74, 74, 2, [](float x, float y) {
-        // A five-pointed star by its polar outline.
-        const float dx = x - 48, dy = y - 49, a = std::atan2(dy, dx) + 1.5708f;
-        const float k = std::fmod(std::fabs(a) * 5.f / 6.2832f + 0.5f, 1.f) - 0.5f;
-        const float r = 24.f * (0.5f + 0.5f * std::fabs(k) * 2.f);
-        return std::hypot(dx, dy) - (24.f - r + 10.f) * 1.1f;
+        // A five-pointed star by its polar outline: the radius runs from the
+        // inner to the outer one and back between neighbouring points.
+        const float dx = x - 48, dy = y - 49, a = std::atan2(dx, -dy) + 6.2832f;
+        const float k = std::fmod(a * 5.f / 6.2832f, 1.f);
+        const float tri = std::fabs(k - 0.5f) * 2.f;  // 1 at a point, 0 between two
+        return (std::hypot(dx, dy) - (12.f + 14.f * tri * tri)) * 0.7f;
     });
     Highlight(cv, 32, 26, 12, 7, 0.5f);
     return cv;
