@@ -114,15 +114,20 @@
         return Module.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n);
     }
 
-    // The logical screen follows the canvas's shape (a tall phone is filled);
-    // sent when the shape changes, before the frame that draws it.
-    let screenW = 0, screenH = 0;
+    // The logical screen follows the canvas's shape (a tall phone is filled)
+    // and the UI keeps clear of the safe-area insets (page.css puts
+    // env(safe-area-inset-*) in custom properties); sent when either
+    // changes, before the frame that draws it.
+    let screenKey = '';
     function fitScreen() {
         const w = canvas.clientWidth, h = canvas.clientHeight;
-        if (w === screenW && h === screenH) return;
-        screenW = w;
-        screenH = h;
-        if (w > 0 && h > 0) Module._jb_screen(w, h);
+        const css = getComputedStyle(document.documentElement);
+        const inset = (side) => parseFloat(css.getPropertyValue('--jb-safe-' + side)) || 0;
+        const t = inset('top'), r = inset('right'), b = inset('bottom'), l = inset('left');
+        const key = [w, h, t, r, b, l].join(',');
+        if (key === screenKey) return;
+        screenKey = key;
+        if (w > 0 && h > 0) Module._jb_screen(w, h, t, r, b, l);
     }
 
     function frame(now) {
