@@ -335,6 +335,8 @@
         timings: timings,
         // null before the first touch; then the AudioContext's state, or 'off' when there is no sound.
         get audio() { return audio === null ? null : audio.context === null ? 'off' : audio.context.state; },
+        // The last drawn frame's logical screen (1080 wide, as tall as the canvas's shape).
+        get logical() { return painter === null ? null : { width: painter.logicalWidth, height: painter.logicalHeight }; },
         // Logical draw-list point -> CSS pixel of the page (for tests that touch or read objects).
         logicalToCss: (x, y) => painter.logicalToCss(x, y),
     });
