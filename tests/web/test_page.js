@@ -29,11 +29,13 @@ const MAIN_BACKGROUND = [0.99, 0.94, 0.82];
 const BACK = { x: 136, y: 125, left: 36, top: 50, right: 236, bottom: 200, colour: [0.91, 0.33, 0.27] };
 const BELT = { y: MID + 0.98 * 192, colour: [0.25, 0.25, 0.3] };
 // The level's first cup on the cups' first slot, (0.09, -2.03): near its top,
-// above the juice, the sky shows through its pale inner wall (white at 55 %)
-// and the glass (the Glass material's colour at 35 %); sampled beside it at
-// the same height too (the sky behind it).
+// above the juice, the scene shows through its outline's fill (dark blue at
+// 85 %), its pale inner wall (white at 55 %) and the glass (the Glass
+// material's colour at 35 %); sampled beside it at the same height too (the
+// scene behind it).
 const CUP = { x: 540 + 0.09 * 192, y: MID + 2.03 * 192 - 40, besideX: 540 + 0.09 * 192 - 120,
-              layers: [{ colour: [0.93, 0.97, 1], alpha: 0.55 }, { colour: [0.85, 0.93, 1], alpha: 0.35 }] };
+              layers: [{ colour: [0.22, 0.36, 0.5], alpha: 0.85 }, { colour: [0.93, 0.97, 1], alpha: 0.55 },
+                       { colour: [0.85, 0.93, 1], alpha: 0.35 }] };
 const TOUCH_AREA = { x: 540, y: 800 };
 // The upgrade button of the main page's first fruit group row (the list
 // hangs from the top), where the native main page's picture shows it.
@@ -276,7 +278,7 @@ test('the canvas shows the main page and the HUD objects at their pixels', TIMEO
     const [cup, sky] = await logicalPixels(page, [[CUP.x, CUP.y], [CUP.besideX, CUP.y]]);
     let blended = sky.map((v) => v / 255);
     for (const layer of CUP.layers) blended = blended.map((v, i) => v * (1 - layer.alpha) + layer.colour[i] * layer.alpha);
-    assert.ok(near(cup, blended), 'the cup\'s glass ' + cup + ' over the sky ' + sky);
+    assert.ok(near(cup, blended), 'the cup\'s glass ' + cup + ' over the scene ' + sky);
     assert.ok(!near(cup, sky.map((v) => v / 255), 3), 'the glass shows');
     await context.close();
 });
