@@ -38,10 +38,14 @@ fs::path Inputs(const fs::path& root) {
     return root;
 }
 
-std::vector<fs::path> Pictures(const fs::path& textures) {
+// The pictures the tool writes under `root`: Textures/ and Icons/.
+std::vector<fs::path> Pictures(const fs::path& root) {
     std::vector<fs::path> out;
-    for (const auto& e : fs::recursive_directory_iterator(textures)) {
-        if (e.path().extension() == ".png") out.push_back(fs::relative(e.path(), textures));
+    for (const char* folder : {"Textures", "Icons"}) {
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(root / folder, ec)) {
+            if (e.path().extension() == ".png") out.push_back(fs::relative(e.path(), root));
+        }
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -54,18 +58,19 @@ TEST(MakeArt, WritesTheSameFilesEveryRunAndTheShippedPictures) {
         const app_test::RunResult run = RunBinary(JB_MAKE_ART_BINARY, Quote(root));
         ASSERT_EQ(run.status, 0) << run.output;
     }
-    const std::vector<fs::path> made = Pictures(a / "Textures");
-    ASSERT_EQ(made, Pictures(b / "Textures"));
+    const std::vector<fs::path> made = Pictures(a);
+    ASSERT_EQ(made, Pictures(b));
     // Every texture the tables and templates name, and the fixed ones.
-    for (const char* p : {"Pieces/apple.png", "Pieces/bomb.png", "Mallet.png", "Coin.png", "TitleBar.png",
-                          "group_10.png", "sky_morning.png", "1.png", "Digits/0.png"}) {
+    for (const char* p : {"Textures/Pieces/apple.png", "Textures/Pieces/bomb.png", "Textures/Mallet.png",
+                          "Textures/Coin.png", "Textures/TitleBar.png", "Textures/group_10.png",
+                          "Textures/sky_morning.png", "Textures/1.png", "Textures/Digits/0.png", "Icons/App-64.png"}) {
         EXPECT_NE(std::find(made.begin(), made.end(), fs::path(p)), made.end()) << p;
     }
-    const fs::path shipped = fs::path(JB_SOURCE_ASSETS) / "Textures";
+    const fs::path shipped = JB_SOURCE_ASSETS;
     for (const fs::path& p : made) {
-        EXPECT_EQ(Bytes(a / "Textures" / p), Bytes(b / "Textures" / p)) << p << " differs between two runs";
+        EXPECT_EQ(Bytes(a / p), Bytes(b / p)) << p << " differs between two runs";
         int w1 = 0, h1 = 0, w2 = 0, h2 = 0, n = 0;
-        unsigned char* got = stbi_load((a / "Textures" / p).string().c_str(), &w1, &h1, &n, 4);
+        unsigned char* got = stbi_load((a / p).string().c_str(), &w1, &h1, &n, 4);
         unsigned char* want = stbi_load((shipped / p).string().c_str(), &w2, &h2, &n, 4);
         ASSERT_NE(got, nullptr) << p;
         ASSERT_NE(want, nullptr) << p << " is not shipped: run jb_make_art on the assets";
