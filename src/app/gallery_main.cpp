@@ -134,7 +134,7 @@ private:
                         if (Taken("3-crush")) Take(w, tall_, "9-tall-phone");
                     }
                     When(w, "4-full-cup", Active(w, "FullAniObj"), 5);
-                    When(w, "5-win", Active(w, "PopFullPanel"), 40);
+                    When(w, "5-win", Active(w, "PopFullPanel"), 6);  // before the player collects (its reaction is 9 frames)
                     // The player spends its winnings on the main page.
                     When(w, "6-upgrade-bought", main && lastGold_ >= 0 && gold < lastGold_, 12);
                     lastGold_ = main ? gold : -1;

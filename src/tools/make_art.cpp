@@ -462,9 +462,10 @@ Canvas Sky(const std::string& name) {
             known = true;
         }
     }
-    const int W = 180, H = 416;
+    const int W = 270, H = 624;  // 46.5 pixels a unit: the hills keep smooth edges on a 3x phone
     Canvas cv(W, H);
     const float ppu = static_cast<float>(W) / kSkyWidth;
+    const float d = static_cast<float>(W) / 180.f;  // pixel sizes below are for a 180 wide picture
     auto X = [&](float wx) { return (wx + kSkyWidth / 2) * ppu; };
     auto Y = [&](float wy) { return (kSkyHeight / 2 - wy) * ppu; };
     Rgba top = Hex(look.top), bottom = Hex(look.bottom);
@@ -486,21 +487,21 @@ Canvas Sky(const std::string& name) {
             const float x = static_cast<float>(st % static_cast<unsigned>(W));
             st = st * 1664525u + 1013904223u;
             const float y = static_cast<float>(st % static_cast<unsigned>(horizon * 0.8f));
-            cv.Circle(x, y, 0.8f, {1, 1, 1, 0.8f});
+            cv.Circle(x, y, 0.8f * d, {1, 1, 1, 0.8f});
         }
     }
     // The sun (or moon), up and to the left: clear of the belt and the gear badge.
     const Rgba disc = Hex(look.disc);
     const float sx = X(-1.6f), sy = Y(2.5f);
-    cv.Circle(sx, sy, 26, {disc.r, disc.g, disc.b, 0.18f});
-    cv.Circle(sx, sy, 19, {disc.r, disc.g, disc.b, 0.3f});
-    cv.Circle(sx, sy, 14, disc);
+    cv.Circle(sx, sy, 26 * d, {disc.r, disc.g, disc.b, 0.18f});
+    cv.Circle(sx, sy, 19 * d, {disc.r, disc.g, disc.b, 0.3f});
+    cv.Circle(sx, sy, 14 * d, disc);
     // A few soft clouds (none at night).
     if (!look.stars) {
         for (const auto& c : {std::pair<float, float>{0.9f, 3.6f}, {-0.6f, 1.4f}, {1.9f, 0.8f}}) {
             const float cx = X(c.first), cy = Y(c.second);
             for (int k = -1; k <= 1; ++k)
-                cv.Circle(cx + static_cast<float>(k) * 9, cy - (k == 0 ? 4.f : 0.f), 8, {1, 1, 1, 0.7f});
+                cv.Circle(cx + static_cast<float>(k) * 9 * d, cy - (k == 0 ? 4.f * d : 0.f), 8 * d, {1, 1, 1, 0.7f});
         }
     }
     const Rgba night = Hex(0x0a1224);
@@ -516,9 +517,10 @@ Canvas Sky(const std::string& name) {
         const Rgba c = Mix(ground(0x5e9e4e), ground(0x3f7a3a), t);
         for (int x = 0; x < W; ++x) cv.Blend(x, y, c, 1);
     }
-    cv.FillShape(ground(0x74b05e), 0, meadowTop - 6, static_cast<float>(W), meadowTop + 8, [&](float x, float y) {
-        return y - (meadowTop + 2 * std::sin(x * 0.09f));  // a soft grass edge
-    });
+    cv.FillShape(ground(0x74b05e), 0, meadowTop - 6 * d, static_cast<float>(W), meadowTop + 8 * d,
+                 [&](float x, float y) {
+                     return y - (meadowTop + 2 * d * std::sin(x / d * 0.09f));  // a soft grass edge
+                 });
     // A sandy path winding down between the cup row and the left edge.
     cv.FillShape(ground(0xd8c08a), 0, meadowTop, static_cast<float>(W), static_cast<float>(H), [&](float x, float y) {
         const float t = (y - meadowTop) / (static_cast<float>(H) - meadowTop);
@@ -535,13 +537,13 @@ Canvas Sky(const std::string& name) {
     for (int i = 0; i < 7; ++i) {
         const float wx = -2.8f + next() * 5.6f, wy = -4.2f - next() * 2.4f;
         const float rad = (0.16f + next() * 0.14f) * ppu;
-        ShadedEllipse(cv, X(wx), Y(wy), rad * 1.3f, rad, ground(0x2f6a30), 1.2f);
+        ShadedEllipse(cv, X(wx), Y(wy), rad * 1.3f, rad, ground(0x3f8a3c), 1.2f * d);
     }
     static const unsigned petals[] = {0xffffff, 0xffd23a, 0xff7aa0, 0xb48cff};
     for (int i = 0; i < 40; ++i) {
         const float wx = -2.85f + next() * 5.7f, wy = -1.6f - next() * 5.0f;
         const Rgba c = Mix(Hex(petals[i % 4]), night, look.dusk * 0.6f);
-        cv.Circle(X(wx), Y(wy), 1.1f + next() * 0.6f, c);
+        cv.Circle(X(wx), Y(wy), (1.1f + next() * 0.6f) * d, c);
     }
     return cv;
 }
