@@ -134,9 +134,11 @@ private:
                         if (Taken("3-crush")) Take(w, tall_, "9-tall-phone");
                     }
                     When(w, "4-full-cup", Active(w, "FullAniObj"), 5);
-                    When(w, "5-win", Active(w, "PopFullPanel"), 6);  // before the player collects (its reaction is 9 frames)
+                    // Before the player collects (its reaction is 9 frames).
+                    When(w, "5-win", Active(w, "PopFullPanel"), 6);
                     // The player spends its winnings on the main page.
-                    When(w, "6-upgrade-bought", main && lastGold_ >= 0 && gold < lastGold_, 2);  // before the next start
+                    // Two frames on, before the player starts the next level.
+                    When(w, "6-upgrade-bought", main && lastGold_ >= 0 && gold < lastGold_, 2);
                     lastGold_ = main ? gold : -1;
                     if (Taken("5-win") && Taken("6-upgrade-bought") && main &&
                         w.FrameCount() > due_["6-upgrade-bought"]) {
