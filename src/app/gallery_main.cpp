@@ -142,7 +142,7 @@ private:
                     lastGold_ = main ? gold : -1;
                     if (Taken("5-win") && Taken("6-upgrade-bought") && main &&
                         w.FrameCount() > due_["6-upgrade-bought"]) {
-                        // Back on the main page: the player lets go and the gallery buys.
+                        // Won and bought: the player lets go, the gallery plays the next level itself.
                         if (player.Holding()) Pointer(w, host::PointerPhase::Up, w.Pointer().position);
                         phase = Phase::StartRun;
                         phaseFrame = w.FrameCount();
