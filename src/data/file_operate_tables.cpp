@@ -88,10 +88,13 @@ constexpr Limit kLimits[] = {
     {"ObjectInfo", "ObjectInterval", Kind::Float, 0, 60},
     {"CupInfo", "CupMaxCapacity", Kind::Int, 1, 1000000},
     {"CupInfo", "CupPassCapacity", Kind::Int, 1, 1000000},
-    {"GearInfo", "GearValue", Kind::Float, 0, 100},
-    {"GearInfo", "GearChangeTime", Kind::Float, 0, 3600},
-    {"AccountInfo", "UnClockExpend", Kind::Int, 0, 1000000000},
-    {"AccountInfo", "UpgradeExpend", Kind::Int, 0, 1000000000},
+    // The hammer takes a factor or a time of 0 or below as "none".
+    {"GearInfo", "GearValue", Kind::Float, -100, 100},
+    {"GearInfo", "GearChangeTime", Kind::Float, -3600, 3600},
+    // Prices are compared with the gold and taken only when affordable, so
+    // any 32-bit price is safe.
+    {"AccountInfo", "UnClockExpend", Kind::Int, 0, 2147483647},
+    {"AccountInfo", "UpgradeExpend", Kind::Int, 0, 2147483647},
     {"AccountInfo", "UnClockEarning", Kind::Int, 0, 1000000},
     {"AccountInfo", "UpgradeEarning", Kind::Int, 0, 1000000},
     {"AccountInfo", "MaxUpgrade", Kind::Int, 1, 1000},
@@ -107,7 +110,7 @@ struct ProductLimit {
     double max;
 };
 constexpr ProductLimit kProductLimits[] = {
-    {"AccountInfo", "UpgradeExpend", "MaxUpgrade", 1000000000},
+    {"AccountInfo", "UpgradeExpend", "MaxUpgrade", 2147483647},
     {"AccountInfo", "UpgradeEarning", "MaxUpgrade", 1000000},
 };
 

@@ -32,9 +32,9 @@ TEST_F(TablesTest, RowsKeepFileOrderStringsAsWrittenAndNumbersAsDecimalText) {
       {"ObjectGroupID": 12, "ObjectGroupTexture": "t", "UnClockExpend": 5, "UpgradeExpend": 1.50,
        "UnClockEarning": -0.0, "UpgradeEarning": 1e3, "MaxUpgrade": "  7 ", "Extra": [1, {"x": null}]},
       {"ObjectGroupID": "3", "ObjectGroupTexture": "\u00e4\"q", "UnClockExpend": 18446744073709551615,
-       "UpgradeExpend": -2147483648, "UnClockEarning": 0, "UpgradeEarning": 2.0, "MaxUpgrade": 99999999999999999999},
-      {"ObjectGroupID": 7, "ObjectGroupTexture": "", "UnClockExpend": 0, "UpgradeExpend": 0,
-       "UnClockEarning": 0, "UpgradeEarning": 0, "MaxUpgrade": 0}
+       "UpgradeExpend": 1e2, "UnClockEarning": 0, "UpgradeEarning": 2.0, "MaxUpgrade": 99999999999999999999},
+      {"ObjectGroupID": 7, "ObjectGroupTexture": -2147483648, "UnClockExpend": 0, "UpgradeExpend": 0,
+       "UnClockEarning": 0, "UpgradeEarning": 0, "MaxUpgrade": 1}
     ])");
     FileOperate::GetAccountsInfo();
     const auto& d = data::AccountInfoDic::accountInfoDic;
@@ -48,7 +48,8 @@ TEST_F(TablesTest, RowsKeepFileOrderStringsAsWrittenAndNumbersAsDecimalText) {
     const data::AccountInfo& b = d.At("3");
     EXPECT_EQ(b.ObjectGroupTexture, "\xC3\xA4\"q");
     EXPECT_EQ(b.UnClockExpend, "18446744073709551615");
-    EXPECT_EQ(b.UpgradeExpend, "-2147483648");
+    EXPECT_EQ(b.UpgradeExpend, "100");
+    EXPECT_EQ(d.At("7").ObjectGroupTexture, "-2147483648");
     EXPECT_EQ(b.UpgradeEarning, "2");
     EXPECT_EQ(b.MaxUpgrade, "99999999999999999999");
 
@@ -335,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"UpgradePriceTimesMaxUpgrade", data::Table::Account, "AccountInfo",
                   R"({"ObjectGroupID":7,"ObjectGroupTexture":"t","UnClockExpend":0,"UpgradeExpend":@,)"
                   R"("UnClockEarning":5,"UpgradeEarning":5,"MaxUpgrade":15})",
-                  "UpgradeExpend", "100000000", "66666666"},
+                  "UpgradeExpend", "143165577", "143165576"},
         RangeCase{"NoUpgrades", data::Table::Account, "AccountInfo",
                   R"({"ObjectGroupID":7,"ObjectGroupTexture":"t","UnClockExpend":0,"UpgradeExpend":170,)"
                   R"("UnClockEarning":5,"UpgradeEarning":5,"MaxUpgrade":@})",
