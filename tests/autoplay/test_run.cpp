@@ -160,6 +160,24 @@ TEST(AutoplayRun, TheFrameHookSeesEveryFrame) {
     EXPECT_EQ(last, r.frames);
 }
 
+// A broken picture the level's templates name does not stop START: the
+// level plays and is won, with one error line naming the file.
+TEST(AutoplayRun, ALevelWithABrokenPictureStartsAndIsWon) {
+    host::testing::TempDir dir;
+    const std::filesystem::path assets = dir.path() / "assets";
+    std::filesystem::copy(JB_AUTOPLAY_ASSETS, assets, std::filesystem::copy_options::recursive);
+    for (const char* bytes : {"garbage, not a PNG", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"}) {
+        dir.Write("assets/Textures/1.png", bytes);
+        autoplay::AutoplayOptions o = Options(4, 1);
+        o.assets = assets;
+        const autoplay::AutoplayResult r = autoplay::RunAutoplay(o);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.report.rows.size(), 1u) << r.report.Table();
+        EXPECT_TRUE(r.report.rows[0].won) << r.report.Table();
+        EXPECT_EQ(r.errorLines, 1u);
+    }
+}
+
 TEST(AutoplayRun, AReplayIntoADataDirectoryWithProgressIsRefused) {
     host::testing::TempDir dir;
     autoplay::AutoplayOptions rec = Options(11, 1);
