@@ -450,8 +450,36 @@ bool Font::RasterizeGlyph(std::uint32_t glyph, float size, GlyphBitmap& out) con
     out.height = y1 - y0;
     out.left = x0;
     out.top = y0;
+    // The outline must lie within the box the glyph declares (real fonts
+    // compute the box from the outline): stb_truetype sizes the image from
+    // the box, and its rasterizer stops on an assertion for edges far
+    // outside it.
+    int bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+    stbtt_GetGlyphBox(&f.info, g, &bx0, &by0, &bx1, &by1);
+    stbtt_vertex* vertices = nullptr;
+    const int count = stbtt_GetGlyphShape(&f.info, g, &vertices);
+    constexpr int slack = 2;  // rounding in scaled composite parts
+    const auto inside = [&](int x, int y) {
+        return x >= bx0 - slack && x <= bx1 + slack && y >= by0 - slack && y <= by1 + slack;
+    };
+    bool fits = count > 0;
+    for (int i = 0; i < count && fits; ++i) {
+        const stbtt_vertex& v = vertices[i];
+        fits = inside(v.x, v.y) && (v.type != STBTT_vcurve || inside(v.cx, v.cy));
+    }
+    if (!fits) {
+        stbtt_FreeShape(&f.info, vertices);
+        out.width = out.height = out.left = out.top = 0;
+        return false;
+    }
     out.coverage.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
-    stbtt_MakeGlyphBitmap(&f.info, out.coverage.data(), out.width, out.height, out.width, s, s, g);
+    stbtt__bitmap image;
+    image.w = out.width;
+    image.h = out.height;
+    image.stride = out.width;
+    image.pixels = out.coverage.data();
+    stbtt_Rasterize(&image, 0.35f, vertices, count, s, s, 0, 0, x0, y0, 1, f.info.userdata);
+    stbtt_FreeShape(&f.info, vertices);
     return true;
 }
 

@@ -168,6 +168,28 @@ TEST(CraftedFontLookups, ABrokenCharacterMapOrPairTableGivesMissingGlyphsAndNoKe
     EXPECT_TRUE(f->RasterizeGlyph(f->GlyphIndex('A'), 32, bitmap) || f->GlyphIndex('A') == 0);
 }
 
+// An outline far outside the box its glyph declares is not drawn: the
+// rasterizer sizes its image from the box and stops on an assertion for
+// edges outside it (found by the font fuzz target).
+TEST(CraftedFontLookups, AGlyphWhoseOutlineLeavesItsBoxIsNotDrawn) {
+    Bytes font = ShippedFont();
+    const std::size_t loca = Table(font, "loca");
+    std::string fault;
+    const auto shipped = host::Font::FromBytes("shipped.ttf", font, fault);
+    ASSERT_NE(shipped, nullptr) << fault;
+    const std::uint32_t a = shipped->GlyphIndex('A');
+    ASSERT_NE(U32(font, loca + 4 * a), U32(font, loca + 4 * a + 4));
+    const std::size_t g = GlyphAt(font, a);
+    Put16(font, g + 4, 0x8200);  // yMin -32256
+    Put16(font, g + 8, 0);       // yMax 0, below the letter's top
+    const auto f = host::Font::FromBytes("box.ttf", font, fault);
+    ASSERT_NE(f, nullptr) << fault;
+    host::GlyphBitmap bitmap;
+    EXPECT_FALSE(f->RasterizeGlyph(a, 24, bitmap));
+    EXPECT_EQ(bitmap.width, 0);
+    EXPECT_TRUE(f->RasterizeGlyph(f->GlyphIndex('V'), 24, bitmap));
+}
+
 TEST(CraftedFontLookups, TheShippedFontPassesTheCheckAndDrawsEveryGlyph) {
     std::string fault;
     const auto f = host::Font::FromBytes("DejaVuSans.ttf", ShippedFont(), fault);
@@ -175,7 +197,7 @@ TEST(CraftedFontLookups, TheShippedFontPassesTheCheckAndDrawsEveryGlyph) {
     host::GlyphBitmap bitmap;
     int drawn = 0;
     for (std::uint32_t g = 0; g < 6000; ++g) drawn += f->RasterizeGlyph(g, 12, bitmap) ? 1 : 0;
-    EXPECT_GT(drawn, 5000);
+    EXPECT_EQ(drawn, 5937);  // every glyph with an outline: none is refused by the outline check
     EXPECT_FALSE(f->RasterizeGlyph(1u << 20, 12, bitmap));
 }
 
