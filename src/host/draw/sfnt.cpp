@@ -3,6 +3,7 @@
 #include "host/draw/sfnt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace host::sfnt {
@@ -66,12 +67,25 @@ Table Find(Reader& r, std::size_t fontStart, const char* tag) {
 constexpr int kMaxNesting = 16;
 constexpr std::uint64_t kMaxGlyphVertices = 1u << 20;
 
+// The extent of a glyph's outline points as stb_truetype builds them (16-bit
+// values; the origin counts, as line records carry a zero control point).
+struct Extent {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    void Add(double x, double y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+};
+
 struct GlyphWalk {
     Reader& r;
     const FontTables& t;
     std::uint32_t glyfEnd;
     std::vector<std::uint8_t> state;      // 0 unseen, 1 on the path, 2 checked
     std::vector<std::uint64_t> vertices;  // for checked glyphs
+    std::vector<Extent> extents;          // for checked glyphs
     std::string& fault;
 
     bool Range(std::uint32_t glyph, std::uint64_t& begin, std::uint64_t& end) {
@@ -102,21 +116,24 @@ struct GlyphWalk {
         if (!Range(glyph, g, end)) return Fail(glyph, "its location lies outside the glyph table");
         state[glyph] = 1;
         std::uint64_t count = 0;
+        Extent extent;
         if (end > g) {
             if (end - g < 10) return Fail(glyph, "shorter than its header");
             const int contours = r.S16(g);
             if (contours > 0) {
-                if (!Simple(glyph, g, end, static_cast<std::uint32_t>(contours), count)) return false;
+                if (!Simple(glyph, g, end, static_cast<std::uint32_t>(contours), count, extent)) return false;
             } else if (contours < 0) {
-                if (!Composite(glyph, g, end, depth, count)) return false;
+                if (!Composite(glyph, g, end, depth, count, extent)) return false;
             }
         }
         state[glyph] = 2;
         vertices[glyph] = count;
+        extents[glyph] = extent;
         return true;
     }
 
-    bool Simple(std::uint32_t glyph, std::uint64_t g, std::uint64_t end, std::uint32_t contours, std::uint64_t& count) {
+    bool Simple(std::uint32_t glyph, std::uint64_t g, std::uint64_t end, std::uint32_t contours, std::uint64_t& count,
+                Extent& extent) {
         const std::uint64_t ends = g + 10;
         if (ends + 2ull * contours + 2 > end) return Fail(glyph, "its contour list runs past its end");
         std::uint32_t prev = 0;
@@ -144,9 +161,28 @@ struct GlyphWalk {
             }
             flags[i] = flag;
         }
-        for (std::uint8_t f : flags) p += (f & 2) != 0 ? 1 : (f & 16) != 0 ? 0 : 2;
-        for (std::uint8_t f : flags) p += (f & 4) != 0 ? 1 : (f & 32) != 0 ? 0 : 2;
-        if (p > end) return Fail(glyph, "its coordinates run past its end");
+        // The coordinates, accumulated and kept as 16-bit values as the
+        // outline builder does.
+        std::vector<std::int16_t> xs(points), ys(points);
+        for (int axis = 0; axis < 2; ++axis) {
+            const std::uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
+            std::int32_t v = 0;
+            for (std::uint32_t i = 0; i < points; ++i) {
+                const std::uint8_t f = flags[i];
+                if ((f & shortBit) != 0) {
+                    if (p + 1 > end) return Fail(glyph, "its coordinates run past its end");
+                    const auto d = static_cast<std::int32_t>(r.U8(p++));
+                    v += (f & sameBit) != 0 ? d : -d;
+                } else if ((f & sameBit) == 0) {
+                    if (p + 2 > end) return Fail(glyph, "its coordinates run past its end");
+                    v += r.S16(p);
+                    p += 2;
+                }
+                v = static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xFFFF));
+                (axis == 0 ? xs : ys)[i] = static_cast<std::int16_t>(v);
+            }
+        }
+        for (std::uint32_t i = 0; i < points; ++i) extent.Add(xs[i], ys[i]);
         // A contour of one point off the curve at the very end makes the
         // outline builder look one point past the glyph's points.
         const std::uint32_t lastStart = contours > 1 ? r.U16(ends + 2ull * (contours - 2)) + 1 : 0;
@@ -157,7 +193,8 @@ struct GlyphWalk {
         return true;
     }
 
-    bool Composite(std::uint32_t glyph, std::uint64_t g, std::uint64_t end, int depth, std::uint64_t& count) {
+    bool Composite(std::uint32_t glyph, std::uint64_t g, std::uint64_t end, int depth, std::uint64_t& count,
+                   Extent& extent) {
         std::uint64_t p = g + 10;
         bool more = true;
         while (more) {
@@ -166,19 +203,52 @@ struct GlyphWalk {
             const std::uint32_t part = r.U16(p + 2);
             p += 4;
             if ((flags & 2) == 0) return Fail(glyph, "a component placed by matching points (not supported)");
-            p += (flags & 1) != 0 ? 4 : 2;
-            if ((flags & 8) != 0) {
-                p += 2;
-            } else if ((flags & 64) != 0) {
-                p += 4;
-            } else if ((flags & 128) != 0) {
-                p += 8;
+            // The part's placement: offset (e, f) and matrix (a b / c d).
+            const std::uint64_t scaleBytes = (flags & 8) != 0 ? 2 : (flags & 64) != 0 ? 4 : (flags & 128) != 0 ? 8 : 0;
+            if (p + ((flags & 1) != 0 ? 4 : 2) + scaleBytes > end) {
+                return Fail(glyph, "its components run past its end");
             }
-            if (p > end) return Fail(glyph, "its components run past its end");
+            double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+            if ((flags & 1) != 0) {
+                e = r.S16(p);
+                f = r.S16(p + 2);
+                p += 4;
+            } else {
+                e = static_cast<std::int8_t>(r.U8(p));
+                f = static_cast<std::int8_t>(r.U8(p + 1));
+                p += 2;
+            }
+            const auto f2dot14 = [&](std::uint64_t at) { return r.S16(at) / 16384.0; };
+            if ((flags & 8) != 0) {
+                a = d = f2dot14(p);
+            } else if ((flags & 64) != 0) {
+                a = f2dot14(p);
+                d = f2dot14(p + 2);
+            } else if ((flags & 128) != 0) {
+                a = f2dot14(p);
+                b = f2dot14(p + 2);
+                c = f2dot14(p + 4);
+                d = f2dot14(p + 6);
+            }
+            p += scaleBytes;
             if (part < t.glyphCount) {  // stb_truetype draws nothing for a glyph past the count
                 if (!Check(part, depth + 1)) return false;
                 count += vertices[part];
                 if (count > kMaxGlyphVertices) return Fail(glyph, "too many outline points");
+                // The outline builder scales the placed points by the
+                // matrix's column lengths and stores them as 16-bit values:
+                // every corner of the part's extent must still fit.
+                const double m = std::sqrt(a * a + b * b), n = std::sqrt(c * c + d * d);
+                const Extent in = extents[part];
+                for (const double x : {in.x0, in.x1}) {
+                    for (const double y : {in.y0, in.y1}) {
+                        const double px = m * (a * x + c * y + e), py = n * (b * x + d * y + f);
+                        if (!(px > -32768.5 && px < 32767.5 && py > -32768.5 && py < 32767.5)) {
+                            return Fail(glyph, "a component placed outside 16-bit coordinates");
+                        }
+                        extent.Add(px, py);
+                    }
+                }
             }
             more = (flags & 32) != 0;
         }
@@ -266,6 +336,7 @@ bool CheckFont(const unsigned char* data, std::size_t size, std::size_t fontStar
                    glyf.at + glyf.length,
                    std::vector<std::uint8_t>(out.glyphCount),
                    std::vector<std::uint64_t>(out.glyphCount),
+                   std::vector<Extent>(out.glyphCount),
                    fault};
     for (std::uint32_t g = 0; g < out.glyphCount; ++g) {
         if (!walk.Check(g, 0)) return false;
