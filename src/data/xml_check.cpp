@@ -95,6 +95,46 @@ private:
         return n;
     }
 
+    // The character at `at` (UTF-8, or a byte where the text is Latin-1) and
+    // its length; the text's characters were checked already.
+    char32_t CharAt(std::size_t at, std::size_t& length) const {
+        const auto b = [&](std::size_t k) { return static_cast<unsigned char>(t_[at + k]); };
+        const unsigned lead = b(0);
+        if (lead < 0x80 || latin1_) {
+            length = 1;
+            return lead;
+        }
+        length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t cp = lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (b(k) & 0x3F);
+        return cp;
+    }
+    // XML 1.0's name characters (fifth edition).
+    static bool NameStart(char32_t c) {
+        return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
+               (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+               (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+               (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+               (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+    }
+    static bool NameRest(char32_t c) {
+        return NameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+               (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+    }
+    // The name in [from, to) is an XML name; else a fault at its first byte.
+    bool NameOrFail(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to;) {
+            std::size_t n = 1;
+            const char32_t c = CharAt(i, n);
+            if (!(i == from ? NameStart(c) : NameRest(c))) {
+                Fail("a malformed name", from);
+                return false;
+            }
+            i += n;
+        }
+        return true;
+    }
+
     // After the XML declaration at `at`: version 1.0, an encoding (if any)
     // the reader decodes - UTF-8, or ISO-8859-1 (also named latin1), which
     // older saves may name and which is read as such - spelt right in any
@@ -176,6 +216,7 @@ private:
                 (t_[at + 4] | 0x20) == 'l') {
                 return Fail("an XML declaration not at the start", at);
             }
+            if (!NameOrFail(at + 2, name)) return t_.size();
             const std::size_t end = t_.find("?>", at + 2);
             if (end == std::string_view::npos) return Fail("an unterminated processing instruction", at);
             return end + 2;
@@ -186,6 +227,7 @@ private:
             std::size_t i = at + 2;
             while (i < t_.size() && IsNameChar(t_[i])) ++i;
             if (i == at + 2) return Fail("an end tag without a name", at);
+            if (!NameOrFail(at + 2, i)) return t_.size();
             while (i < t_.size() && IsBlank(t_[i])) ++i;
             if (i >= t_.size() || t_[i] != '>') return Fail("an unterminated end tag", at);
             return i + 1;
@@ -197,6 +239,7 @@ private:
         std::size_t i = at + 1;
         while (i < t_.size() && IsNameChar(t_[i])) ++i;
         if (i == at + 1) return Fail("a bare < in text", at);
+        if (!NameOrFail(at + 1, i)) return t_.size();
         for (;;) {
             const std::size_t before = i;
             while (i < t_.size() && IsBlank(t_[i])) ++i;
@@ -207,6 +250,7 @@ private:
             const std::size_t name = i;
             while (i < t_.size() && IsNameChar(t_[i])) ++i;
             if (i == name) return Fail("a malformed start tag", i);
+            if (!NameOrFail(name, i)) return t_.size();
             while (i < t_.size() && IsBlank(t_[i])) ++i;
             if (i >= t_.size() || t_[i] != '=') return Fail("an attribute without a value", name);
             ++i;

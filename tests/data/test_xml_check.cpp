@@ -71,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
               "an XML declaration not at the start at byte 1"},
         Fault{"SecondDeclaration", "<?xml version=\"1.0\"?><R/><?XML version=\"1.0\"?>",
               "an XML declaration not at the start at byte 25"},
+        Fault{"NameStartingWithADigit", "<1R/>", "a malformed name at byte 1"},
+        Fault{"AttributeNameWithATimesSign", "<R a\xC3\x97=\"1\"/>", "a malformed name at byte 3"},
+        Fault{"Latin1NameWithATimesSign", "<?xml version=\"1.0\" encoding=\"latin1\"?><R \xD7=\"1\"/>",
+              "a malformed name at byte 42"},
+        Fault{"EndTagNameStartingWithADot", "<R></.R>", "a malformed name at byte 5"},
         Fault{"Utf16", std::string("\xFF\xFE<\0R\0/\0>\0", 10),
               "not UTF-8 (a UTF-16 or UTF-32 text); saves are written in UTF-8"}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
@@ -90,6 +95,7 @@ TEST(XmlCheck, WellFormedTextsPass) {
         "<?xml version=\"1.0\" standalone=\"yes\"?><R/><?xml-stylesheet href=\"a\"?>",
         "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><R>h\xE9 \xFF</R>",  // Latin-1 bytes where declared
         "<R></R ><a:b c.d-e_f=\"\"/>",
+        "<\xC3\xA9l\xC3\xA9ment \xE4\xB8\xAD\xC2\xB7=\"1\"/>",
     };
     for (const std::string& t : texts) EXPECT_EQ(data::FindXmlFault(t).value_or("<none>"), "<none>") << t;
 }
