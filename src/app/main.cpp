@@ -26,6 +26,7 @@
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
 #include "host/io/app.h"
+#include "host/io/storage.h"
 
 namespace {
 
@@ -158,10 +159,10 @@ int RunAutoplayHeadless(const app::RunOptions& o, int levels, const std::string&
                 r.errorLines);
     if (shot) std::printf("screenshots: %d written (%d x %d)\n", written, shot->Width(), shot->Height());
     if (!report.empty()) {
-        std::ofstream out(report, std::ios::binary | std::ios::trunc);
-        out << r.report.Csv();
-        if (!out) {
-            std::fprintf(stderr, "--report: cannot write \"%s\"\n", report.c_str());
+        try {
+            host::WriteOutputFile(report, r.report.Csv());  // every step checked: a full disk fails here
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "--report: %s\n", e.what());
             return 1;
         }
     }

@@ -207,7 +207,7 @@ PointerLog ParsePointerLog(std::string_view text, std::string_view source) {
 }
 
 void WritePointerLog(const std::filesystem::path& path, const PointerLog& log) {
-    host::WriteFileAtomic(path, FormatPointerLog(log));
+    host::WriteOutputFile(path, FormatPointerLog(log));
 }
 
 PointerLog ReadPointerLog(const std::filesystem::path& path) {

@@ -135,6 +135,17 @@ TEST_F(MainTest, AReportNamingTheRecordOrReplayFileIsRefusedAndTheFileKept) {
     }
 }
 
+// A report or record that cannot be written is an error line naming the
+// file and a non-zero exit, never a silent success.
+TEST_F(MainTest, AReportOrRecordThatCannotBeWrittenFailsTheRun) {
+    if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full device here";
+    for (const char* args : {"--report /dev/full", "--record /dev/full"}) {
+        const RunResult run = RunGame(std::string("--headless --autoplay --levels 1 ") + args + Data());
+        EXPECT_NE(run.status, 0) << args << ": " << run.output;
+        EXPECT_NE(run.output.find("/dev/full"), std::string::npos) << args << ": " << run.output;
+    }
+}
+
 TEST_F(MainTest, ResetSaveMovesTheSavesAsideInOneLineAndStartsANewGame) {
     ASSERT_EQ(RunGame("--headless --frames 2" + Data()).status, 0);
     tmp.Write("data/PlayerInfo.xml", "not a save");
