@@ -210,6 +210,8 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     result.hash = StateHash(w);
     result.report = tracker.Report();
     result.eventsSent = replaying ? replayer.Fed() : sent;
+    result.deadEndsLeft = player.DeadEndsLeft();
+    result.giveUps = player.GiveUps();
     recorded.frames = w.FrameCount();
     world.reset();
     result.errorLines = counter.errors;

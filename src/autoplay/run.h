@@ -66,6 +66,10 @@ struct AutoplayResult {
     // SIGINT or SIGTERM arrived during the run (its number; 0: none): the run
     // stopped at the next frame and cleaned up; not ok, nothing written.
     int stopSignal = 0;
+    // Runs the player left by the HUD's dead-end notice, and by its give-up
+    // guard (a run still on after Autoplay::kGiveUpSeconds: a fault).
+    int deadEndsLeft = 0;
+    int giveUps = 0;
     // Simulated seconds per wall-clock second.
     double Speed() const { return wallSeconds > 0 ? gameSeconds / wallSeconds : 0; }
 };
