@@ -86,7 +86,7 @@ void DrawSystem::Build(DrawList& list) {
         mapping_.pixelsPerUnit = logical.y / (2 * cam->orthographicSize);
         list.SetClearColor({cam->backgroundColor.x, cam->backgroundColor.y, cam->backgroundColor.z, 1});
         list.SetKey(DrawList::kSceneLayer, 0);
-        for (const SceneObject* root : world_.Roots()) AddObject(*root, nullptr, list);
+        for (const SceneObject* root : world_.Roots()) AddObject(*root, list);
     } else if (!warnedNoCamera_) {
         warnedNoCamera_ = true;
         log::Warning("drawing: no active orthographic camera \"Main Camera\"; the scene is not drawn");
@@ -125,17 +125,16 @@ DrawSystem::RendererKind DrawSystem::KindOf(const Component& c) {
     return kind;
 }
 
-void DrawSystem::AddObject(const SceneObject& o, const Pose* parent, DrawList& list) {
+void DrawSystem::AddObject(const SceneObject& o, DrawList& list) {
     if (!o.ActiveInHierarchy()) return;  // nor are its children
-    Pose pose;
-    if (parent == nullptr) {
-        pose = {o.LocalRotation(), o.LocalScale(), o.LocalPosition()};
-    } else {
-        pose.position = parent->rotation * Scale(parent->scale, o.LocalPosition()) + parent->position;
-        pose.rotation = parent->rotation * o.LocalRotation();
-        pose.scale = Scale(parent->scale, o.LocalScale());
-    }
-    for (const auto& c : o.Components()) {
+    const auto& components = o.Components();
+    const auto& children = o.Children();
+    if (components.empty() && children.empty()) return;
+    // The kept pose: made again only for what moved (a piece the trigger
+    // phase placed this frame is not recomputed); the parent's was checked
+    // on the way down, so this is one step.
+    const Pose& pose = o.KeptPose();
+    for (const auto& c : components) {
         const RendererKind kind = KindOf(*c);
         if (kind == RendererKind::None) continue;
         const auto& r = static_cast<const Renderer&>(*c);
@@ -148,7 +147,7 @@ void DrawSystem::AddObject(const SceneObject& o, const Pose* parent, DrawList& l
             case RendererKind::None: break;
         }
     }
-    for (const SceneObject* child : o.Children()) AddObject(*child, &pose, list);
+    for (const SceneObject* child : children) AddObject(*child, list);
 }
 
 bool DrawSystem::ScreenQuad(const Renderer& r, const Pose& pose, Vec2 (&quad)[4]) {

@@ -123,16 +123,11 @@ private:
         std::uint64_t seq;
     };
     enum class RendererKind : std::uint8_t { None, Shape, Sprite, Text };
-    // An object's world pose, worked out from its parent's on the way down
-    // with the same float operations as SceneObject's Position, Rotation and
-    // LossyScale (which walk the parent chain again for every object).
-    struct Pose {
-        Quat rotation;
-        Vec3 scale{1, 1, 1}, position;
-    };
+    // An object's world pose: its kept one (SceneObject::KeptPose).
+    using Pose = SceneObject::WorldPose;
     RendererKind KindOf(const Component& c);
     Camera* FindCamera();
-    void AddObject(const SceneObject& o, const Pose* parent, DrawList& list);
+    void AddObject(const SceneObject& o, DrawList& list);
     void AddShape(const ShapeRenderer& r, const Pose& pose, DrawList& list);
     void AddSprite(const SpriteRenderer& r, const Pose& pose, DrawList& list);
     void AddText(const TextRenderer& r, const Pose& pose, DrawList& list);
