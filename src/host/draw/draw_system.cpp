@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -135,10 +136,11 @@ void DrawSystem::AddObject(const SceneObject& o, DrawList& list) {
     // on the way down, so this is one step.
     const Pose& pose = o.KeptPose();
     for (const auto& c : components) {
-        const RendererKind kind = KindOf(*c);
+        const Renderer* drawn = c->AsRenderer();
+        if (drawn == nullptr || !drawn->IsDrawn()) continue;
+        const Renderer& r = *drawn;
+        const RendererKind kind = KindOf(r);
         if (kind == RendererKind::None) continue;
-        const auto& r = static_cast<const Renderer&>(*c);
-        if (!r.IsDrawn()) continue;
         list.SetKey(DrawList::kSceneLayer, r.sortingOrder);
         switch (kind) {
             case RendererKind::Shape: AddShape(static_cast<const ShapeRenderer&>(r), pose, list); break;
@@ -159,9 +161,16 @@ bool DrawSystem::ScreenQuad(const Renderer& r, const Pose& pose, Vec2 (&quad)[4]
     // origin that holds every corner however it is turned (the farthest
     // corner is no farther than the box's middle plus half its diagonal; a
     // pixel to spare for rounding) culls those without turning a corner.
-    const float middle = Scale(scale, Vec3{(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, 0}).Magnitude();
-    const float half = Scale(scale, Vec3{(b.max.x - b.min.x) * 0.5f, (b.max.y - b.min.y) * 0.5f, 0}).Magnitude();
-    const float reach = (middle + half) * mapping_.pixelsPerUnit * 1.001f + 1;
+    // Its radius stays while the object's scale and the bounds do.
+    const std::uint64_t turn = r.Object().TurnStamp();
+    if (r.cullTurn_ != turn || std::memcmp(&r.cullBounds_, &b, sizeof b) != 0) {
+        const float middle = Scale(scale, Vec3{(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, 0}).Magnitude();
+        const float half = Scale(scale, Vec3{(b.max.x - b.min.x) * 0.5f, (b.max.y - b.min.y) * 0.5f, 0}).Magnitude();
+        r.cullReach_ = middle + half;
+        r.cullTurn_ = turn;
+        r.cullBounds_ = b;
+    }
+    const float reach = r.cullReach_ * mapping_.pixelsPerUnit * 1.001f + 1;
     const Vec2 m = mapping_.ToScreen(at);
     const Vec2 screen = mapping_.logicalSize;
     if (m.x + reach <= 0 || m.x - reach >= screen.x || m.y + reach <= 0 || m.y - reach >= screen.y) {
