@@ -3,12 +3,14 @@
 #include "backend/window.h"
 
 #include <SDL.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "backend/painter.h"
 #include "host/core/error.h"
@@ -16,6 +18,7 @@
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
 #include "host/io/app.h"
+#include "host/io/resources.h"
 #include "host/systems/input.h"
 #include "host/ui/canvas.h"
 
@@ -62,6 +65,18 @@ Window::Window(host::World& world, WindowOptions options) : world_(world), optio
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (std::string why; !EnsureVideo(&why)) throw host::GameError("window: SDL video did not start: " + why);
+    // SDL shows a software renderer's picture through a texture of a GL
+    // renderer by default: that loads the system's GL driver (under Xvfb
+    // Mesa's software rasteriser, which starts two threads per core and keeps
+    // them until the display closes) only to copy finished pixels. On X11 a
+    // software window hands its pixels to the X server directly instead
+    // (other window systems may have no such path: they keep SDL's default).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (options_.software && driver != nullptr && std::string_view(driver) == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -70,6 +85,7 @@ Window::Window(host::World& world, WindowOptions options) : world_(world), optio
         throw host::GameError(std::string("window: ") + SDL_GetError());
     }
     SDL_SetWindowMinimumSize(window_, 90, 160);
+    SetIcon();
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     if (!options_.software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -81,6 +97,24 @@ Window::Window(host::World& world, WindowOptions options) : world_(world), optio
     painter_ = std::make_unique<Painter>(renderer_);
     UpdateGeometry();
     lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+// The program's icon from the asset tree, for the title bar and the task
+// switcher; a window without it is still a window.
+void Window::SetIcon() {
+    const auto file = host::Resources::Resolve("Icons/App-64", ".png");
+    if (!file) return;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file->string().c_str(), &w, &h, &n, 4);
+    if (px == nullptr) {
+        host::log::Warning("window: the icon " + file->string() + " cannot be read");
+        return;
+    }
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+    stbi_image_free(px);
 }
 
 Window::~Window() {
@@ -227,7 +261,7 @@ void Window::SetPaused(bool paused) {
 }
 
 void Window::RunSteps(int steps) {
-    for (int i = 0; i < steps && !paused_; ++i) {
+    for (int i = 0; i < steps && !paused_ && !closed_; ++i) {
         world_.Step(options_.stepSeconds);
         ++steps_;
         if (onStep_) onStep_(steps_);

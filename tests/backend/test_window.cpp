@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,19 @@ protected:
     int clicks = 0;
 };
 
+// A software window must not pull in the system's GL driver: under Xvfb that
+// is Mesa's rasteriser, whose worker threads (two per core) outlive the window
+// and broke the leak checker's stop of the process at exit on busy machines.
+TEST_F(WindowTest, ASoftwareWindowLoadsNoGlDriver) {
+    std::ifstream maps("/proc/self/maps");
+    ASSERT_TRUE(maps) << "no /proc/self/maps";
+    for (std::string line; std::getline(maps, line);) {
+        for (const char* gl : {"_dri.so", "libgallium", "libGLX_mesa", "libEGL_mesa", "swrast"}) {
+            EXPECT_EQ(line.find(gl), std::string::npos) << line;
+        }
+    }
+}
+
 TEST_F(WindowTest, APushedMouseClickOnTheButtonClicksIt) {
     PushMouse(SDL_MOUSEBUTTONDOWN, ButtonMiddle());
     window->StepFrames(1);
@@ -257,6 +271,19 @@ TEST_F(WindowTest, AFrameRunsTheStepsWallTimeTimesTheSpeedAsksForUpToItsCap) {
     window->RunFrame();
     EXPECT_EQ(window->Steps() - before, 20u);
     EXPECT_GT(window->GetStats().droppedSteps, 0u);
+}
+
+// A program that closes the window after N steps gets N steps, even when a
+// slow frame has many steps to catch up on (`--frames N` in a window).
+TEST_F(WindowTest, NoStepRunsAfterTheWindowIsClosedInTheSameFrame) {
+    const std::uint64_t last = window->Steps() + 3;
+    window->SetStepHandler([&](std::uint64_t step) {
+        if (step >= last) window->Close();
+    });
+    window->StepFrames(10);
+    EXPECT_EQ(window->Steps(), last);
+    window->StepFrames(5);
+    EXPECT_EQ(window->Steps(), last);
 }
 
 TEST_F(WindowTest, AQuitEventClosesTheWindow) {
