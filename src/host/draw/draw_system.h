@@ -23,6 +23,11 @@
 // draw_list.h). Without a camera the scene adds nothing (one warning line
 // until a camera appears again); contributors still run.
 //
+// Costs: the walk skips a subtree under an object inactive in hierarchy and
+// an object with neither components nor children; poses are the objects'
+// kept ones (SceneObject::KeptPose: recomputed only for what moved, and a
+// piece the trigger phase placed this frame not again); a renderer keeps its
+// cull radius while its object's scale and its bounds stay.
 // What each renderer adds (IsDrawn() only; culled when its screen box misses
 // the logical screen):
 //   ShapeRenderer  Rectangle / RoundedBox / Circle as a Shape command in its
