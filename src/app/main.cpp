@@ -247,6 +247,8 @@ int main(int argc, char** argv) {
                    "with --balance: comma list of profiles (default: skilled,novice,hold always,tap only)");
     cli.add_option("--jobs", workers, "with --balance: worker processes (default: one per core)")
         ->check(CLI::Range(1, 1024));
+    bool noEconomy = false;
+    cli.add_flag("--no-economy", noEconomy, "with --balance: leave out the skilled player's campaigns");
     cli.add_option("--out", outDir, "with --balance or --merge: the report folder (default balance-report)");
     cli.add_option("--merge", merge, "write one report from the CSVs of these report folders (into --out)");
     CLI11_PARSE(cli, argc, argv);
@@ -274,6 +276,7 @@ int main(int argc, char** argv) {
         bo.levels = levels;
         bo.workers = workers;
         bo.out = outDir;
+        bo.economy = !noEconomy;
         bo.assets = o.assets;
         if (!seedsText.empty()) {
             unsigned long long a = 0, b = 0;
