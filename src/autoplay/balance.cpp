@@ -26,7 +26,7 @@ namespace autoplay {
 namespace {
 
 constexpr const char* kRunsHeader =
-    "level,profile,seed,result,game_seconds,crushes,obstacle_hits,gold_earned,pieces_left";
+    "level,profile,seed,result,game_seconds,crushes,obstacle_hits,gold_earned,pieces_left,first_crush";
 constexpr const char* kEconomyHeader =
     "seed,video,level,result,game_seconds,gold_earned,gold_after,next_upgrade,next_unlock,upgrades_bought";
 
@@ -114,8 +114,9 @@ int ProfileOrder(const std::string& name) {
 
 std::string RunLine(const BalanceRun& r) {
     char line[256];
-    std::snprintf(line, sizeof line, "%d,%s,%" PRIu64 ",%s,%.3f,%d,%d,%" PRId64 ",%d", r.level, r.profile.c_str(),
-                  r.seed, r.result.c_str(), r.seconds, r.crushes, r.obstacleHits, r.gold, r.piecesLeft);
+    std::snprintf(line, sizeof line, "%d,%s,%" PRIu64 ",%s,%.3f,%d,%d,%" PRId64 ",%d,%.3f", r.level, r.profile.c_str(),
+                  r.seed, r.result.c_str(), r.seconds, r.crushes, r.obstacleHits, r.gold, r.piecesLeft,
+                  r.firstCrush < 0 ? -1.0 : r.firstCrush);
     return line;
 }
 
@@ -331,6 +332,7 @@ BalanceRun PlayBalanceRun(int level, const std::string& profile, std::uint64_t s
     run.obstacleHits = row.obstacleHits;
     run.gold = row.goldEarned;
     run.piecesLeft = row.piecesLeft;
+    run.firstCrush = row.firstCrushSeconds;
     return run;
 }
 
@@ -381,7 +383,7 @@ std::vector<BalanceRun> ParseRunsCsv(const std::string& text) {
         ++n;
         const std::string where = "runs.csv line " + std::to_string(n);
         const std::vector<std::string> c = SplitCsvLine(line);
-        if (c.size() != 9) throw host::GameError(where + ": " + std::to_string(c.size()) + " fields, not 9");
+        if (c.size() != 10) throw host::GameError(where + ": " + std::to_string(c.size()) + " fields, not 10");
         BalanceRun r;
         r.level = static_cast<int>(ParseI64(c[0], where));
         if (FindProfile(c[1]) == nullptr) throw host::GameError(where + ": unknown profile \"" + c[1] + "\"");
@@ -393,6 +395,7 @@ std::vector<BalanceRun> ParseRunsCsv(const std::string& text) {
         r.obstacleHits = static_cast<int>(ParseI64(c[6], where));
         r.gold = ParseI64(c[7], where);
         r.piecesLeft = static_cast<int>(ParseI64(c[8], where));
+        r.firstCrush = c[9] == "-1.000" || c[9] == "-1" ? -1 : ParseSeconds(c[9], where);
         runs.push_back(r);
     }
     return runs;

@@ -35,6 +35,7 @@ struct BalanceRun {
     int obstacleHits = 0;
     std::int64_t gold = 0;  // what the win paid
     int piecesLeft = 0;
+    double firstCrush = -1;  // game seconds from the start press to the first fruit crushed (-1: none)
 };
 
 // One level of the skilled player's campaign from level 1.

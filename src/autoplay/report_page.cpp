@@ -166,6 +166,24 @@ std::vector<TargetCheck> CheckTargets(const BalanceData& data) {
                            ") to " + Fmt("%.2f", hi) + " (" + std::to_string(hiAt) + "->" + std::to_string(hiAt + 1) +
                            ")"});
     }
+    if (has("skilled")) {
+        // The first fruit crushed after the start press: when the belt first has something for the hammer.
+        double worst = 0;
+        int at = 0;
+        for (int level = 1; level <= levels; ++level) {
+            std::vector<double> firsts;
+            for (const BalanceRun& r : data.runs) {
+                if (r.level == level && r.profile == "skilled" && r.firstCrush >= 0) firsts.push_back(r.firstCrush);
+            }
+            const double m = Median(firsts);
+            if (std::isfinite(m) && m > worst) {
+                worst = m;
+                at = level;
+            }
+        }
+        out.push_back({"the first pieces reach the hammer within a second of START", worst <= 1.0,
+                       "median first crush up to " + Fmt("%.2f s", worst) + " (level " + std::to_string(at) + ")"});
+    }
     // The campaigns without the video: a purchase at least every three levels, never three before one level.
     std::map<std::uint64_t, std::vector<const EconomyRow*>> campaigns;
     for (const EconomyRow& e : data.economy) {

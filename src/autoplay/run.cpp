@@ -65,6 +65,7 @@ public:
     RunCounters& operator=(const RunCounters&) = delete;
 
     int crushes = 0, obstacleHits = 0;
+    std::int64_t lastCrushTicks = 0;
     bool supplyEnded = false;
     std::int64_t supplyEndTicks = 0;
     const host::World* world = nullptr;
@@ -76,6 +77,7 @@ private:
             if (info.ObjectName != name) continue;
             if (fw::ParseInt(info.ObjectOutPut) > 0) {
                 ++crushes;
+                lastCrushTicks = world != nullptr ? world->GameTicks() : 0;
             } else {
                 ++obstacleHits;
             }
@@ -290,6 +292,9 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
             LevelRow& x = extra.back();
             const bool running = !rows.back().finished && !x.deadEnd;
             if (running) {
+                if (x.crushes == 0 && counters.crushes > crushesAtStart) {
+                    x.firstCrushSeconds = static_cast<double>(counters.lastCrushTicks - rowStartTicks) * 1e-9;
+                }
                 x.crushes = counters.crushes - crushesAtStart;
                 x.obstacleHits = counters.obstacleHits - hitsAtStart;
                 x.piecesLeft = PiecesLeft(w);
@@ -321,6 +326,7 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
         row.crushes = x.crushes;
         row.obstacleHits = x.obstacleHits;
         row.piecesLeft = x.piecesLeft;
+        row.firstCrushSeconds = x.firstCrushSeconds;
         row.goldAfter = x.goldAfter;
         row.nextUpgrade = x.nextUpgrade;
         row.nextUnlock = x.nextUnlock;

@@ -131,25 +131,27 @@ TEST(BalanceCsv, RowsSurviveTheRoundTrip) {
     r.obstacleHits = 3;
     r.gold = 0;
     r.piecesLeft = 5;
+    r.firstCrush = 4.25;
     const std::vector<autoplay::BalanceRun> back = autoplay::ParseRunsCsv(autoplay::RunsCsv({r}));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(autoplay::RunsCsv(back), autoplay::RunsCsv({r}));
 }
 
 TEST(BalanceCsv, MalformedRowsAreRefusedWithTheirLine) {
-    const std::string header = "level,profile,seed,result,game_seconds,crushes,obstacle_hits,gold_earned,pieces_left\n";
+    const std::string header =
+        "level,profile,seed,result,game_seconds,crushes,obstacle_hits,gold_earned,pieces_left,first_crush\n";
     struct Case {
         std::string text;
         std::string message;
     };
     const Case cases[] = {
         {"level,seed\n1,2\n", "the first line is not"},
-        {header + "1,skilled,1,won,2.0,3,0,10\n", "line 2: 8 fields"},
-        {header + "1,skilled,1,won,2.0,3,0,10,1\n1,wizard,1,won,2.0,3,0,10,1\n", "line 3: unknown profile"},
-        {header + "1,skilled,1,maybe,2.0,3,0,10,1\n", "unknown result"},
-        {header + "1,skilled,x1,won,2.0,3,0,10,1\n", "is not a number"},
-        {header + "1,skilled,1,won,nan,3,0,10,1\n", "is not a time"},
-        {header + "1,skilled,99999999999999999999,won,2,3,0,10,1\n", "is not a number"},
+        {header + "1,skilled,1,won,2.0,3,0,10,1\n", "line 2: 9 fields"},
+        {header + "1,skilled,1,won,2.0,3,0,10,1,4.5\n1,wizard,1,won,2.0,3,0,10,1,4.5\n", "line 3: unknown profile"},
+        {header + "1,skilled,1,maybe,2.0,3,0,10,1,4.5\n", "unknown result"},
+        {header + "1,skilled,x1,won,2.0,3,0,10,1,4.5\n", "is not a number"},
+        {header + "1,skilled,1,won,nan,3,0,10,1,4.5\n", "is not a time"},
+        {header + "1,skilled,99999999999999999999,won,2,3,0,10,1,4.5\n", "is not a number"},
     };
     for (const Case& c : cases) {
         try {
