@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <thread>
@@ -180,51 +182,100 @@ void Progress(bool tty, std::size_t done, std::size_t total, double seconds, boo
     std::fflush(stderr);
 }
 
-// Runs the jobs in `workers` child processes; job i goes to worker i mod
-// workers, and its lines come back through that worker's pipe tagged with i.
+// Writes all of `text` to `fd`; false when the other end is gone.
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + sent, text.size() - sent);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The worker process: reads job indices, one a line, from `in` until it
+// closes, and answers each with its lines tagged by the index and a last
+// "<index> done" line on `out`.
+[[noreturn]] void WorkerMain(int in, int out, const std::vector<Job>& jobs, const BalanceOptions& o, int levels) {
+    std::string buffer;
+    int status = 0;
+    char chunk[256];
+    while (status == 0) {
+        const std::size_t at = buffer.find('\n');
+        if (at == std::string::npos) {
+            const ssize_t n = ::read(in, chunk, sizeof chunk);
+            if (n <= 0) break;
+            buffer.append(chunk, static_cast<std::size_t>(n));
+            continue;
+        }
+        const std::string index = buffer.substr(0, at);
+        buffer.erase(0, at + 1);
+        const auto i = static_cast<std::size_t>(std::strtoull(index.c_str(), nullptr, 10));
+        if (i >= jobs.size()) break;
+        std::string block;
+        for (const std::string& line : RunJob(jobs[i], o, levels)) block += index + " " + line + "\n";
+        block += index + " done\n";
+        if (!WriteAll(out, block)) status = 1;
+    }
+    ::close(in);
+    ::close(out);
+    ::_exit(status);
+}
+
+// Runs the jobs in `workers` child processes. Each worker gets the next job
+// when it reports the last one done, so a long job does not hold the others
+// back; its lines come back tagged with the job's index and are kept by it,
+// so the result does not depend on which worker ran what.
 std::vector<std::vector<std::string>> RunWorkers(const std::vector<Job>& jobs, const BalanceOptions& o, int levels,
                                                  int workers, bool tty) {
     std::vector<std::vector<std::string>> results(jobs.size());
     struct Worker {
         pid_t pid = -1;
-        int fd = -1;
+        int fd = -1;    // its answers
+        int feed = -1;  // its jobs
         std::string buffer;
     };
     std::vector<Worker> pool(static_cast<std::size_t>(workers));
+    // A worker that died must not take the program with it on the next job written to it.
+    struct IgnorePipe {
+        void (*old)(int) = std::signal(SIGPIPE, SIG_IGN);
+        ~IgnorePipe() { std::signal(SIGPIPE, old); }
+    } ignorePipe;
+    std::size_t next = 0;
+    auto feed = [&](Worker& w) {
+        if (w.feed < 0) return;
+        if (next < jobs.size() && WriteAll(w.feed, std::to_string(next) + "\n")) {
+            ++next;
+            return;
+        }
+        ::close(w.feed);  // no more jobs: the worker ends
+        w.feed = -1;
+    };
     std::fflush(nullptr);
     for (int k = 0; k < workers; ++k) {
-        int fds[2];
-        if (::pipe(fds) != 0) throw host::GameError("cannot create a pipe for a balance worker");
+        int answers[2], orders[2];
+        if (::pipe(answers) != 0) throw host::GameError("cannot create a pipe for a balance worker");
+        if (::pipe(orders) != 0) {
+            ::close(answers[0]);
+            ::close(answers[1]);
+            throw host::GameError("cannot create a pipe for a balance worker");
+        }
         const pid_t pid = ::fork();
         if (pid < 0) throw host::GameError("cannot start a balance worker");
         if (pid == 0) {
-            ::close(fds[0]);
+            ::close(answers[0]);
+            ::close(orders[1]);
             for (const Worker& w : pool) {
                 if (w.fd >= 0) ::close(w.fd);
+                if (w.feed >= 0) ::close(w.feed);
             }
-            int status = 0;
-            for (std::size_t i = static_cast<std::size_t>(k); i < jobs.size(); i += static_cast<std::size_t>(workers)) {
-                std::string block;
-                for (const std::string& line : RunJob(jobs[i], o, levels))
-                    block += std::to_string(i) + " " + line + "\n";
-                block += std::to_string(i) + " done\n";
-                std::size_t sent = 0;
-                while (sent < block.size()) {
-                    const ssize_t n = ::write(fds[1], block.data() + sent, block.size() - sent);
-                    if (n <= 0) {
-                        status = 1;
-                        break;
-                    }
-                    sent += static_cast<std::size_t>(n);
-                }
-                if (status != 0) break;
-            }
-            ::close(fds[1]);
-            ::_exit(status);
+            WorkerMain(orders[0], answers[1], jobs, o, levels);
         }
-        ::close(fds[1]);
-        pool[static_cast<std::size_t>(k)] = {pid, fds[0], {}};
+        ::close(answers[1]);
+        ::close(orders[0]);
+        pool[static_cast<std::size_t>(k)] = {pid, answers[0], orders[1], {}};
     }
+    for (Worker& w : pool) feed(w);
     const auto t0 = std::chrono::steady_clock::now();
     std::size_t done = 0;
     std::vector<pollfd> polls;
@@ -247,6 +298,8 @@ std::vector<std::vector<std::string>> RunWorkers(const std::vector<Job>& jobs, c
             if (n <= 0) {
                 ::close(w.fd);
                 w.fd = -1;
+                if (w.feed >= 0) ::close(w.feed);
+                w.feed = -1;
                 continue;
             }
             w.buffer.append(chunk, static_cast<std::size_t>(n));
@@ -261,6 +314,7 @@ std::vector<std::vector<std::string>> RunWorkers(const std::vector<Job>& jobs, c
                 const std::string rest = line.substr(space + 1);
                 if (rest == "done") {
                     ++done;
+                    feed(w);
                     Progress(tty, done, jobs.size(),
                              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), false);
                 } else {

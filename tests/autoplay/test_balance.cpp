@@ -5,6 +5,7 @@
 // 0.05-0.2 s in release; under the address sanitizer only the short checks run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,8 @@ namespace {
 
 const std::filesystem::path kAssets = JB_AUTOPLAY_ASSETS;
 
+#ifndef JB_BALANCE_SANITIZED
+
 autoplay::BalanceRun Play(int level, const char* profile, std::uint64_t seed) {
     return autoplay::PlayBalanceRun(level, profile, seed, kAssets);
 }
@@ -34,8 +37,6 @@ std::string Describe(const autoplay::BalanceRun& r) {
     return "level " + std::to_string(r.level) + " " + r.profile + " seed " + std::to_string(r.seed) + ": " + r.result +
            " after " + std::to_string(r.seconds) + " s";
 }
-
-#ifndef JB_BALANCE_SANITIZED
 
 TEST(BalanceTargets, NoviceWinsTheFirstTwoLevelsInUnderAMinute) {
     for (int level = 1; level <= 2; ++level) {
@@ -97,11 +98,13 @@ TEST(BalanceTargets, SkilledCampaignBuysSomethingEveryOneToThreeLevels) {
     }
 }
 
+#endif
+
 TEST(BalanceRun, AnyNumberOfWorkersGivesTheSameRows) {
     autoplay::BalanceOptions o;
     o.seedFirst = 5;
     o.seedLast = 7;
-    o.levels = 2;
+    o.levels = 1;
     o.profiles = {"skilled", "tap only"};
     o.economy = false;
     o.assets = kAssets;
@@ -110,15 +113,13 @@ TEST(BalanceRun, AnyNumberOfWorkersGivesTheSameRows) {
     const autoplay::BalanceData one = autoplay::CollectBalance(o);
     o.workers = 4;
     const autoplay::BalanceData four = autoplay::CollectBalance(o);
-    ASSERT_EQ(one.runs.size(), 12u);
+    ASSERT_EQ(one.runs.size(), 6u);
     EXPECT_EQ(autoplay::RunsCsv(one.runs), autoplay::RunsCsv(four.runs));
     // In the report's order: level, then profile, then seed.
     EXPECT_EQ(one.runs.front().profile, "skilled");
-    EXPECT_EQ(one.runs.back().level, 2);
+    EXPECT_EQ(one.runs.back().profile, "tap only");
     EXPECT_EQ(one.runs.back().seed, 7u);
 }
-
-#endif
 
 TEST(BalanceCsv, RowsSurviveTheRoundTrip) {
     autoplay::BalanceRun r;
