@@ -113,15 +113,30 @@ std::vector<TargetCheck> CheckTargets(const BalanceData& data) {
             out.push_back(
                 {"hold always wins level " + std::to_string(level), c.WinRate() >= 0.95, pct(c.WinRate()) + " won"});
         }
+        // From level 5 on, one verdict over the levels: every level must hold it.
+        std::string missed;
+        int checked = 0, held = 0;
+        double worstShare = 0;
         for (int level = 5; level <= levels; ++level) {
             const BalanceCell h = Summarize(data, level, "hold always");
             const BalanceCell s = Summarize(data, level, "skilled");
             // Earnings over all runs: a loss earns nothing.
             const double hGold = h.runs > 0 ? h.WinRate() * (std::isfinite(h.medianWinGold) ? h.medianWinGold : 0) : 0;
             const double sGold = s.runs > 0 ? s.WinRate() * (std::isfinite(s.medianWinGold) ? s.medianWinGold : 0) : 0;
-            const bool ok = h.WinRate() <= 0.5 || (sGold > 0 && hGold <= sGold / 2);
-            out.push_back({"hold always at level " + std::to_string(level) + ": wins <= 50 % or earns <= half", ok,
-                           pct(h.WinRate()) + " won, earns " + Fmt("%.0f", hGold) + " against " + Fmt("%.0f", sGold)});
+            ++checked;
+            if (h.WinRate() <= 0.5 || (sGold > 0 && hGold <= sGold / 2)) {
+                ++held;
+            } else {
+                missed += (missed.empty() ? "" : ", ") + std::to_string(level);
+            }
+            if (sGold > 0) worstShare = std::max(worstShare, hGold / sGold);
+        }
+        if (checked > 0) {
+            out.push_back({"hold always from level 5 on: wins <= 50 % or earns <= half of the skilled player",
+                           held == checked,
+                           std::to_string(held) + " of " + std::to_string(checked) + " levels" +
+                               (missed.empty() ? "" : " (missed: " + missed + ")") + "; earns up to " +
+                               Fmt("%.0f %%", 100 * worstShare) + " of the skilled player"});
         }
     }
     if (has("tap only")) {

@@ -9,7 +9,7 @@ namespace autoplay {
 
 namespace {
 
-constexpr int kLeft = 64, kRight = 150, kTop = 34, kBottom = 40;
+constexpr int kLeft = 64, kRight = 190, kTop = 34, kBottom = 40;
 
 std::string Num(double v) {
     char b[32];
@@ -33,6 +33,16 @@ std::string Text(double x, double y, const std::string& text, const char* anchor
                  const char* extra = "") {
     return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" font-size=\"" + std::to_string(size) + "\" text-anchor=\"" +
            anchor + "\"" + extra + ">" + EscapeXml(text) + "</text>\n";
+}
+
+// The smallest of 1, 2, 2.5, 5 times a power of ten that five grid steps reach past `hi`.
+double NiceTop(double hi) {
+    const double raw = hi / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (m * power * 5 >= hi) return m * power * 5;
+    }
+    return hi;
 }
 
 }  // namespace
@@ -70,7 +80,7 @@ std::string LineChart::Svg() const {
             top = std::ceil(std::log10(any ? hi : 10));
             if (top <= bottom) top = bottom + 1;
         } else if (top <= 0) {
-            top = any && hi > 0 ? hi * 1.1 : 1;
+            top = any && hi > 0 ? NiceTop(hi) : 1;
         }
     }
     auto yOf = [&](double v) {
@@ -91,7 +101,7 @@ std::string LineChart::Svg() const {
         const double y = yOf(v);
         svg += "<line x1=\"" + Num(kLeft) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(kLeft + plotW) + "\" y2=\"" +
                Num(y) + "\" stroke=\"#ddd\"/>\n";
-        svg += Text(kLeft - 6, y + 4, (logScale || v >= 1000 ? Amount(v) : Num(v)) + yUnit, "end");
+        svg += Text(kLeft - 6, y + 4, Amount(v) + yUnit, "end");
     }
     for (std::size_t i = 0; i < n; ++i) {
         svg += Text(xOf(i), kTop + plotH + 16, xLabels[i], "middle", 10);
