@@ -16,7 +16,6 @@
 #include "platform/game_entry.h"
 #include "platform/platform_component.h"
 #include "ui/game_root.h"
-#include "ui/panel/hud_coach.h"
 #include "ui/panel_registry.h"
 
 namespace game {
@@ -33,7 +32,6 @@ void RegisterGameComponents() {
     host::Catalogue::Register<gameplay::ConveyorControl>("ConveyorControl");
     host::Catalogue::Register<gameplay::HammerControl>("HammerControl");
     host::Catalogue::Register<My::UI::GameRoot>("GameRoot");
-    host::Catalogue::Register<My::UI::Panel::HudCoach>("HudCoach");
     // Panel classes go in under their panel names ("MainPagePanel", ...).
     My::UI::RegisterGamePanels();
     // Settings: "SkyMater" (a material resource path).

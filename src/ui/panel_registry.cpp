@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/panel/game_panel.h"
+#include "ui/panel/hud_coach.h"
 #include "ui/panel/main_page_panel.h"
 #include "ui/panel/obj_group_grid_panel.h"
 #include "ui/panel/pop_full_panel.h"
@@ -47,6 +48,8 @@ void RegisterGamePanels() {
     PanelRegistry::Register<Panel::MainPagePanel>("MainPagePanel");
     // Made by the main page from its template, not through UIMgr.
     PanelRegistry::Register<Panel::ObjGroupGridPanel>("ObjGroupGridPanel");
+    // A component of the HUD's template, not a panel of its own.
+    host::Catalogue::Register<Panel::HudCoach>("HudCoach");
 }
 
 }  // namespace My::UI
