@@ -26,7 +26,7 @@ struct LevelRow {
     std::int64_t goldEarned = 0;  // what the win popup paid (0 for a loss or the popup's back button)
     int upgradesBought = 0;       // purchases on the main page before the run
     // Filled by the autoplay driver (run.cpp), not by the tracker:
-    bool deadEnd = false;           // the supply was gone and no result came (the driver ended it)
+    bool deadEnd = false;           // the HUD said the run cannot be won any more (supply gone, no result)
     int crushes = 0;                // fruit crushed (each contact with the hammer counts)
     int obstacleHits = 0;           // obstacles the hammer struck
     int piecesLeft = 0;             // uncrushed fruit and boards on the carrier at the result

@@ -38,13 +38,9 @@ struct ErrorCounter final : host::LogSink {
     void Write(const host::LogLine& line) override { errors += line.level == host::LogLevel::Error ? 1 : 0; }
 };
 
-// After the supply has ended, how long a level run may go on without a result
-// before the driver calls it a dead end (a result comes within the frame).
-constexpr double kDeadEndSeconds = 1.0;
-
 // What the driver counts during a level run, from the game's own
 // announcements: every contact of a piece with the hammer (a fruit crushed,
-// an obstacle struck) and the end of the supply.
+// an obstacle struck).
 // NOTE: made after the run's state reset and gone before the next one, so
 // its listeners are always in the event table it removes them from.
 class RunCounters {
@@ -52,22 +48,16 @@ public:
     RunCounters() {
         fw::EventCenter::AddListener(fw::EventCode::PressYes,
                                      fw::CallBack<std::string>::Bind<&RunCounters::OnPress>(this));
-        fw::EventCenter::AddListener(fw::EventCode::ObjPutFinish,
-                                     fw::CallBack<>::Bind<&RunCounters::OnSupplyEnd>(this));
     }
     ~RunCounters() {
         fw::EventCenter::RemoveListener(fw::EventCode::PressYes,
                                         fw::CallBack<std::string>::Bind<&RunCounters::OnPress>(this));
-        fw::EventCenter::RemoveListener(fw::EventCode::ObjPutFinish,
-                                        fw::CallBack<>::Bind<&RunCounters::OnSupplyEnd>(this));
     }
     RunCounters(const RunCounters&) = delete;
     RunCounters& operator=(const RunCounters&) = delete;
 
     int crushes = 0, obstacleHits = 0;
     std::int64_t lastCrushTicks = 0;
-    bool supplyEnded = false;
-    std::int64_t supplyEndTicks = 0;
     const host::World* world = nullptr;
 
 private:
@@ -83,10 +73,6 @@ private:
             }
             return;
         }
-    }
-    void OnSupplyEnd() {
-        supplyEnded = true;
-        supplyEndTicks = world != nullptr ? world->GameTicks() : 0;
     }
 };
 
@@ -286,7 +272,6 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
             crushesAtStart = counters.crushes;
             hitsAtStart = counters.obstacleHits;
             rowStartTicks = w.GameTicks();
-            counters.supplyEnded = false;
         }
         if (!extra.empty()) {
             LevelRow& x = extra.back();
@@ -298,10 +283,10 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
                 x.crushes = counters.crushes - crushesAtStart;
                 x.obstacleHits = counters.obstacleHits - hitsAtStart;
                 x.piecesLeft = PiecesLeft(w);
-                if (counters.supplyEnded &&
-                    w.GameTicks() - counters.supplyEndTicks > host::World::SecondsToTicks(kDeadEndSeconds)) {
+                // The HUD's notice that the run cannot be won any more (the supply is gone, no result can come).
+                if (w.Find("DeadEnd") != nullptr) {
                     x.deadEnd = true;
-                    x.gameSeconds = static_cast<double>(counters.supplyEndTicks - rowStartTicks) * 1e-9;
+                    x.gameSeconds = static_cast<double>(w.GameTicks() - rowStartTicks) * 1e-9;
                     deadEnd = true;
                 }
             } else if (x.goldAfter < 0 && tracker.OnMainPage()) {
@@ -319,8 +304,8 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
         LevelRow& row = result.report.rows[i];
         const LevelRow& x = extra[i];
         row.deadEnd = x.deadEnd;
-        if (x.deadEnd && !row.finished) {
-            row.finished = true;  // by the driver: the time to the supply's end
+        if (x.deadEnd) {
+            row.finished = true;  // the time to the notice, not to the player's way out
             row.gameSeconds = x.gameSeconds;
         }
         row.crushes = x.crushes;
@@ -332,6 +317,8 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
         row.nextUnlock = x.nextUnlock;
     }
     result.eventsSent = replaying ? replayer.Fed() : recorded.events.size();
+    result.deadEndsLeft = player.DeadEndsLeft();
+    result.giveUps = player.GiveUps();
     recorded.frames = w.FrameCount();
     world.reset();
     result.errorLines = counter.errors;
