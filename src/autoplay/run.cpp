@@ -23,6 +23,7 @@
 #include "host/io/prefs.h"
 #include "host/io/resources.h"
 #include "host/io/storage.h"
+#include "host/ui/canvas.h"
 
 namespace autoplay {
 
@@ -218,6 +219,7 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     auto world = std::make_unique<host::World>();
     counters.world = world.get();
     world->Rng().Seed(seed);
+    if (options.screen.x > 0 && options.screen.y > 0) host::UiSystem::Of(*world).SetScreenSize(options.screen);
     world->LoadScene(*tpl);
 
     int levels = options.levels;

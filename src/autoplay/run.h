@@ -25,6 +25,7 @@
 
 #include "autoplay/autoplay.h"
 #include "autoplay/level_report.h"
+#include "host/core/math.h"
 
 namespace host {
 class World;
@@ -52,6 +53,10 @@ struct AutoplayOptions {
     int startLevel = 0;
     int maxRuns = 0;             // level runs to play at most; 0: three attempts per level
     bool stopAtDeadEnd = false;  // end the whole run when a level run reaches a dead end
+    // The UI's screen in pixels (UiSystem::SetScreenSize); zero: its default,
+    // the 9:16 reference. The player touches what it sees there, so a replay
+    // follows its record only on the same screen.
+    host::Vec2 screen;
     FrameHook frameHook;
     AutoplaySettings player;  // its seed is taken from `seed`
 };
