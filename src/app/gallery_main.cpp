@@ -110,7 +110,7 @@ private:
         host::World& w = s.World();
         autoplay::AutoplaySettings ps;
         ps.seed = 1;
-        ps.videoChance = 0;  // the gold on the upgrade picture is the level's
+        ps.profile.videoChance = 0;  // the gold on the upgrade picture is the level's
         autoplay::Autoplay player(w, ps);
         bool crushed = false;
         auto crush = fw::CallBack<std::string>::Of([&crushed](const std::string& name) {

@@ -17,6 +17,7 @@
 #include "app/cli_checks.h"
 #include "app/session.h"
 #include "autoplay/autoplay.h"
+#include "autoplay/balance.h"
 #include "autoplay/replay.h"
 #include "autoplay/run.h"
 #include "backend/offscreen.h"
@@ -265,6 +266,23 @@ int main(int argc, char** argv) {
     cli.add_option("--record", record, "with --autoplay: write the pointer input with frame numbers to FILE");
     cli.add_option("--replay", replay, "replay FILE's pointer input (its seed and frame rate), headless");
     cli.add_option("--report", report, "with --autoplay or --replay: write the level summary as CSV to FILE");
+    // The balance run and the merge of its reports.
+    bool balance = false;
+    std::string seedsText, profilesText, outDir = "balance-report";
+    std::vector<std::string> merge;
+    int workers = 0;
+    cli.add_flag("--balance", balance,
+                 "play every level with every player profile over a range of seeds and write a report folder "
+                 "(runs.csv, economy.csv, index.html)");
+    cli.add_option("--seeds", seedsText, "with --balance: the seeds, A-B or a count N for 1-N (default 1-100)");
+    cli.add_option("--profiles", profilesText,
+                   "with --balance: comma list of profiles (default: skilled,novice,hold always,tap only)");
+    cli.add_option("--jobs", workers, "with --balance: worker processes (default: one per core)")
+        ->check(CLI::Range(1, 1024));
+    bool noEconomy = false;
+    cli.add_flag("--no-economy", noEconomy, "with --balance: leave out the skilled player's campaigns");
+    cli.add_option("--out", outDir, "with --balance or --merge: the report folder (default balance-report)");
+    cli.add_option("--merge", merge, "write one report from the CSVs of these report folders (into --out)");
     CLI11_PARSE(cli, argc, argv);
     int levels = 0;
     if (!levelsText.empty() && levelsText != "all") {
@@ -276,6 +294,43 @@ int main(int argc, char** argv) {
             return 1;
         }
         levels = static_cast<int>(n);
+    }
+    if (balance || !merge.empty()) {
+        if (balance && !merge.empty()) {
+            std::fprintf(stderr, "--balance and --merge cannot be used together\n");
+            return 1;
+        }
+        if (!merge.empty()) {
+            std::vector<std::filesystem::path> inputs(merge.begin(), merge.end());
+            return autoplay::MergeBalance(inputs, outDir);
+        }
+        autoplay::BalanceOptions bo;
+        bo.levels = levels;
+        bo.workers = workers;
+        bo.out = outDir;
+        bo.economy = !noEconomy;
+        bo.assets = o.assets;
+        if (!seedsText.empty()) {
+            unsigned long long a = 0, b = 0;
+            char tail = 0;
+            if (std::sscanf(seedsText.c_str(), "%llu-%llu%c", &a, &b, &tail) == 2 && a <= b) {
+                bo.seedFirst = a;
+                bo.seedLast = b;
+            } else if (std::sscanf(seedsText.c_str(), "%llu%c", &a, &tail) == 1 && a >= 1 &&
+                       seedsText.find('-') == std::string::npos) {
+                bo.seedFirst = 1;
+                bo.seedLast = a;
+            } else {
+                std::fprintf(stderr, "--seeds: \"%s\" is neither A-B (A <= B) nor a count\n", seedsText.c_str());
+                return 1;
+            }
+        }
+        for (std::size_t at = 0; !profilesText.empty() && at <= profilesText.size();) {
+            const std::size_t comma = std::min(profilesText.find(',', at), profilesText.size());
+            bo.profiles.push_back(profilesText.substr(at, comma - at));
+            at = comma + 1;
+        }
+        return autoplay::RunBalance(bo);
     }
     for (const auto& [name, given] : {std::pair<const char*, bool>{"--levels", !levelsText.empty()},
                                       {"--record", !record.empty()},

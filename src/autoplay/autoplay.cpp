@@ -25,7 +25,10 @@ double Seconds(std::int64_t ticks) { return static_cast<double>(ticks) * 1e-9; }
 }  // namespace
 
 Autoplay::Autoplay(host::World& world, AutoplaySettings settings)
-    : face_(world), settings_(settings), rng_(settings.seed ^ 0xa076'1d64'78bd'642full) {
+    : face_(world),
+      settings_(settings),
+      rng_(settings.seed ^ 0xa076'1d64'78bd'642full),
+      noise_(settings.seed ^ 0xe703'7ed1'a0b4'28dbull) {
     sink_ = [this](const host::PointerEvent& e) { face_.Pointer(e); };
 }
 
@@ -33,7 +36,7 @@ void Autoplay::Look(Snapshot& s) { face_.Read(s); }
 
 const Autoplay::Snapshot* Autoplay::Seen() const {
     const std::int64_t now = face_.RealTicks();
-    const std::int64_t age = host::World::SecondsToTicks(settings_.reactionSeconds);
+    const std::int64_t age = host::World::SecondsToTicks(settings_.profile.reactionSeconds);
     for (auto it = seen_.rbegin(); it != seen_.rend(); ++it) {
         if (now - it->ticks >= age) return &*it;
     }
@@ -53,33 +56,52 @@ float Autoplay::BeltSpeed(const Snapshot& s) const {
     return 0;
 }
 
-bool Autoplay::ObstacleWithin(const Snapshot& s, double from, double to) const {
+bool Autoplay::ObstacleWithin(const Snapshot& s, double from, double to) {
     const double elapsed = Seconds(face_.RealTicks() - s.ticks);
     const double v = BeltSpeed(s);
     const double near = v * (elapsed + from), far = v * (elapsed + to);
     for (const game::PieceView& p : s.pieces) {
         if (p.kind != game::PieceKind::Obstacle) continue;
-        if (p.minX - far <= kZoneMax && p.maxX - near >= kZoneMin) return true;
+        if (p.minX - far <= kZoneMax && p.maxX - near >= kZoneMin && Noticed((p.minX + p.maxX) / 2 - s.carrierX)) {
+            return true;
+        }
     }
     return false;
 }
 
-void Autoplay::Send(host::PointerPhase phase, host::Vec2 at, std::uint64_t frame) {
+bool Autoplay::Noticed(float localX) {
+    if (settings_.profile.missChance <= 0) return true;
+    // The carrier keeps its pieces' local places for the whole run: the place names the obstacle.
+    const auto at = static_cast<std::int32_t>(std::lround(localX * 100));
+    for (const Sighting& seen : sightings_) {
+        if (std::abs(seen.at - at) <= 2) return seen.noticed;
+    }
+    const bool noticed = noise_.Value() >= settings_.profile.missChance;
+    sightings_.push_back({at, noticed});
+    return noticed;
+}
+
+double Autoplay::Late(double base) {
+    const double spread = settings_.profile.reactionSpread;
+    return spread > 0 ? base + spread * noise_.Value() : base;
+}
+
+void Autoplay::Send(host::PointerPhase phase, host::Vec2 at, std::uint64_t frame, double delay) {
     host::PointerEvent e;
     e.phase = phase;
     e.position = at;
-    plan_.push_back({frame, e});
+    plan_.push_back({frame, face_.RealTicks() + host::World::SecondsToTicks(delay), e});
 }
 
-void Autoplay::Press(host::Vec2 at) {
-    Send(host::PointerPhase::Down, at, face_.Frame());
+void Autoplay::Press(host::Vec2 at, double delay) {
+    Send(host::PointerPhase::Down, at, face_.Frame(), delay);
     holding_ = true;
     holdAt_ = at;
 }
 
-void Autoplay::Release() {
+void Autoplay::Release(double delay) {
     if (!holding_) return;
-    Send(host::PointerPhase::Up, holdAt_, face_.Frame());
+    Send(host::PointerPhase::Up, holdAt_, face_.Frame(), delay);
     holding_ = false;
 }
 
@@ -94,14 +116,14 @@ void Autoplay::LetGo() {
     ++sent_;
 }
 
-void Autoplay::Tap(host::Vec2 at) {
+void Autoplay::Tap(host::Vec2 at, double delay) {
     std::uint64_t f = face_.Frame();
     if (holding_) {
         Release();
         ++f;
     }
-    Send(host::PointerPhase::Down, at, f);
-    Send(host::PointerPhase::Up, at, f + 1);
+    Send(host::PointerPhase::Down, at, f, delay);
+    Send(host::PointerPhase::Up, at, f + 1, delay);
     lastActionFrame_ = f + 1;
 }
 
@@ -149,7 +171,7 @@ void Autoplay::BeforeStep() {
     if (plan_.empty()) {
         if (const Snapshot* s = Seen()) Decide(*s);
     }
-    while (!plan_.empty() && plan_.front().frame <= face_.Frame()) {
+    while (!plan_.empty() && plan_.front().frame <= face_.Frame() && plan_.front().dueTicks <= face_.RealTicks()) {
         sink_(plan_.front().event);
         ++sent_;
         plan_.pop_front();
@@ -163,7 +185,11 @@ void Autoplay::Decide(const Snapshot& s) {
             visitDecided_ = false;
             videoPressedTicks_ = -1;
         }
-        if (s.screen == game::Screen::Run) runStartTicks_ = s.ticks;
+        if (s.screen == game::Screen::Run) {
+            runStartTicks_ = s.ticks;
+            nextTapTicks_ = 0;
+            sightings_.clear();
+        }
         lastScreen_ = s.screen;
     }
     if (s.screen == game::Screen::Run) {
@@ -196,7 +222,7 @@ void Autoplay::DecideMainPage(const Snapshot& s) {
     if (s.settling) return;
     if (!visitDecided_) {
         visitDecided_ = true;
-        watchVideo_ = rng_.Value() < settings_.videoChance;
+        watchVideo_ = rng_.Value() < settings_.profile.videoChance;
     }
     // The purchase tapped last: the game took it when the gold went down.
     if (buying_.group != 0) {
@@ -270,16 +296,30 @@ void Autoplay::DecideRun(const Snapshot& s) {
         }
         return;
     }
+    const Profile& p = settings_.profile;
+    switch (p.strategy) {
+        case Strategy::HoldAlways:
+            // A held touch also swaps a full cup (the row moves on while the screen is touched).
+            if (!holding_) Press(s.touch.at, Late(0));
+            return;
+        case Strategy::TapOnly:
+            if (face_.RealTicks() >= nextTapTicks_ && s.frame > lastActionFrame_) {
+                Tap(s.touch.at);
+                nextTapTicks_ = face_.RealTicks() + host::World::SecondsToTicks(Late(p.tapEvery));
+            }
+            return;
+        case Strategy::Watchful: break;
+    }
     const double stroke = s.strokeSeconds;
     if (holding_) {
-        if (ObstacleWithin(s, 0, stroke + kSlack)) Release();
+        if (ObstacleWithin(s, 0, stroke + kSlack)) Release(Late(p.releaseLate));
         return;
     }
     if (!ObstacleWithin(s, 0, kPressThreshold + stroke + 2 * kSlack)) {
-        Press(s.touch.at);
+        Press(s.touch.at, Late(p.pressLate));
         return;
     }
-    if (s.CupFull() && !s.CupLast() && s.frame > lastActionFrame_) Tap(s.touch.at);
+    if (s.CupFull() && !s.CupLast() && s.frame > lastActionFrame_) Tap(s.touch.at, Late(0));
 }
 
 }  // namespace autoplay

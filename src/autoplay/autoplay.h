@@ -11,6 +11,9 @@
 //   autoplay::Autoplay player(world, {.seed = 7});
 //   while (...) { player.BeforeStep(); world.Step(1.0 / 60); }
 //
+// How it plays a level run is its profile (profiles.h: "skilled", "novice",
+// "hold always", "tap only"); the default is the skilled player.
+//
 // What it reads: what a person sees on screen (the view's screen, spots,
 // cards with their shown labels and prices, pieces, gear, cup row), with two
 // named exceptions a person would see only rounded: the real gold (the page
@@ -23,7 +26,7 @@
 // Now and then it watches the rewarded video, then presses start. During a level run it holds the touch
 // area while no obstacle ("zhangai") will come under the hammer within a
 // stroke, lets go before one does, taps to swap a full cup while it is not
-// holding, collects the winnings on the win popup and continues on the loss
+// holding (the other profiles: see Strategy), collects the winnings on the win popup and continues on the loss
 // popup, and leaves a run that cannot be won any more by the HUD's notice
 // button as soon as the notice shows. A run that has not ended after
 // kGiveUpSeconds is left by the HUD's back button: a guard only, counted
@@ -39,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "autoplay/profiles.h"
 #include "game/face.h"
 #include "host/core/math.h"
 #include "host/core/random.h"
@@ -51,10 +55,9 @@ class World;
 namespace autoplay {
 
 struct AutoplaySettings {
-    std::uint64_t seed = 1;         // the player's own choices (the video), not the world's
-    double reactionSeconds = 0.15;  // age of the snapshot decisions are made from
-    double lookSeconds = 0.05;      // time between two snapshots (0: one every frame)
-    float videoChance = 0.25f;      // chance per main-page visit to watch the rewarded video
+    std::uint64_t seed = 1;              // the player's own choices (the video, its noise), not the world's
+    double lookSeconds = 0.05;           // time between two snapshots (0: one every frame)
+    Profile profile = SkilledProfile();  // how it plays: reaction, lateness, strategy
 };
 
 class Autoplay {
@@ -86,23 +89,28 @@ private:
     void Decide(const Snapshot& s);
     void DecideMainPage(const Snapshot& s);
     void DecideRun(const Snapshot& s);
-    bool ObstacleWithin(const Snapshot& s, double from, double to) const;
+    bool ObstacleWithin(const Snapshot& s, double from, double to);
+    bool Noticed(float localX);  // whether the obstacle at this carrier-local x is seen (the profile's misses)
+    double Late(double base);    // base plus the profile's random spread, in seconds
     float BeltSpeed(const Snapshot& s) const;
 
-    void Send(host::PointerPhase phase, host::Vec2 at, std::uint64_t frame);
-    void Tap(host::Vec2 at);
+    // `delay`: seconds of game time from now before the event is sent (a late hand).
+    void Send(host::PointerPhase phase, host::Vec2 at, std::uint64_t frame, double delay = 0);
+    void Tap(host::Vec2 at, double delay = 0);
     void Drag(host::Vec2 from, host::Vec2 to);
-    void Press(host::Vec2 at);
-    void Release();
+    void Press(host::Vec2 at, double delay = 0);
+    void Release(double delay = 0);
 
     game::GameFace face_;
     AutoplaySettings settings_;
     host::Random rng_;
+    host::Random noise_;  // the profile's lateness and misses: apart, so a profile without them draws nothing
     PointerSink sink_;
     std::vector<Snapshot> seen_;   // oldest first
     std::vector<Snapshot> spare_;  // dropped snapshots, their buffers kept for the next look
     struct Planned {
         std::uint64_t frame;
+        std::int64_t dueTicks;  // and not before this game time (real ticks)
         host::PointerEvent event;
     };
     std::deque<Planned> plan_;
@@ -128,6 +136,12 @@ private:
     Purchase buying_, refused_;
     int deadEndsLeft_ = 0;
     int giveUps_ = 0;
+    std::int64_t nextTapTicks_ = 0;  // the tapping player's next tap
+    struct Sighting {
+        std::int32_t at;  // carrier-local x in hundredths
+        bool noticed;
+    };
+    std::vector<Sighting> sightings_;  // this run's obstacles and whether the player sees them
 };
 
 }  // namespace autoplay

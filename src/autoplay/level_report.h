@@ -21,6 +21,15 @@ struct LevelRow {
     double gameSeconds = 0;       // from the start press to the result
     std::int64_t goldEarned = 0;  // what the win popup paid (0 for a loss or the popup's back button)
     int upgradesBought = 0;       // purchases on the main page before the run
+    // Filled by the autoplay driver (run.cpp), not by the tracker:
+    bool deadEnd = false;           // the HUD said the run cannot be won any more (supply gone, no result)
+    int crushes = 0;                // fruit crushed (each contact with the hammer counts)
+    int obstacleHits = 0;           // obstacles the hammer struck
+    int piecesLeft = 0;             // uncrushed fruit and boards on the carrier at the result
+    double firstCrushSeconds = -1;  // from the start press to the first fruit crushed (-1: none)
+    std::int64_t goldAfter = -1;    // the gold on the next main page (-1: not seen)
+    std::int64_t nextUpgrade = -1;  // then the price of the current group's next upgrade (-1: maxed)
+    std::int64_t nextUnlock = -1;   // and of the unlock of the group of the shown level (-1: none)
 };
 
 struct LevelReport {

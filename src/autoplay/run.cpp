@@ -9,12 +9,17 @@
 #include <system_error>
 
 #include "autoplay/replay.h"
+#include "data/data_center.h"
 #include "data/records.h"
+#include "framework/callback.h"
+#include "framework/event_center.h"
+#include "framework/value_forms.h"
 #include "game/component_catalogue.h"
 #include "game/face.h"
 #include "game/game_state.h"
 #include "host/core/error.h"
 #include "host/core/log.h"
+#include "host/core/scene.h"
 #include "host/core/world.h"
 #include "host/io/app.h"
 #include "host/io/prefs.h"
@@ -35,6 +40,108 @@ struct ErrorCounter final : host::LogSink {
     std::size_t errors = 0;
     void Write(const host::LogLine& line) override { errors += line.level == host::LogLevel::Error ? 1 : 0; }
 };
+
+// What the driver counts during a level run, from the game's own
+// announcements: every contact of a piece with the hammer (a fruit crushed,
+// an obstacle struck).
+// NOTE: made after the run's state reset and gone before the next one, so
+// its listeners are always in the event table it removes them from.
+class RunCounters {
+public:
+    RunCounters() {
+        fw::EventCenter::AddListener(fw::EventCode::PressYes,
+                                     fw::CallBack<std::string>::Bind<&RunCounters::OnPress>(this));
+    }
+    ~RunCounters() {
+        fw::EventCenter::RemoveListener(fw::EventCode::PressYes,
+                                        fw::CallBack<std::string>::Bind<&RunCounters::OnPress>(this));
+    }
+    RunCounters(const RunCounters&) = delete;
+    RunCounters& operator=(const RunCounters&) = delete;
+
+    int crushes = 0, obstacleHits = 0;
+    std::int64_t lastCrushTicks = 0;
+    const host::World* world = nullptr;
+
+private:
+    void OnPress(std::string name) {
+        // A piece that pours nothing and still meets the hammer is an obstacle (boards never announce).
+        for (const auto& [id, info] : data::ObjectInfoDic::objectInfoInfoDic) {
+            if (info.ObjectName != name) continue;
+            if (fw::ParseInt(info.ObjectOutPut) > 0) {
+                ++crushes;
+                lastCrushTicks = world != nullptr ? world->GameTicks() : 0;
+            } else {
+                ++obstacleHits;
+            }
+            return;
+        }
+    }
+};
+
+// Uncrushed fruit and boards on the carrier (what a win pays for).
+int PiecesLeft(host::World& world) {
+    const host::SceneObject* carrier = world.Find("ConveyorEnity");
+    if (carrier == nullptr) return 0;
+    int n = 0;
+    for (const host::SceneObject* piece : carrier->Children()) {
+        if (piece->ActiveSelf() && piece->CompareTag("Untagged")) ++n;
+    }
+    return n;
+}
+
+// The object group and upgrade number that winning levels 1 .. level-1 at
+// the first try gives: a win of level L moves a player whose group is L + 9
+// to group L + 19 at upgrade number 1, unless L is the last level.
+int GroupAtLevel(int level) {
+    const int last = static_cast<int>(data::ScenesInfoDic::scenesInfoDic.size());
+    int group = 10;
+    for (int l = 1; l < level; ++l) {
+        if (group == l + 9 && l < last) group = l + 19;
+    }
+    return group;
+}
+
+// A fresh save at `level`: the template's player record with the level and
+// its group written in, no gold, upgrade number 1; the shown level follows.
+void WriteStartSave(int level, int levelsInTables) {
+    if (level < 1 || level > levelsInTables) {
+        throw host::GameError("the start level must be from 1 to " + std::to_string(levelsInTables));
+    }
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<PlayerInfo>\n  <Player ID=\"1\">\n"
+        "    <PlayerLevel>" +
+        std::to_string(level) +
+        "</PlayerLevel>\n"
+        "    <PlayerGold>0</PlayerGold>\n    <PlayerMachineID>1</PlayerMachineID>\n"
+        "    <PlayerObjectGroupID>" +
+        std::to_string(GroupAtLevel(level)) +
+        "</PlayerObjectGroupID>\n    <PlayerUpgradeNum>1</PlayerUpgradeNum>\n"
+        "  </Player>\n</PlayerInfo>\n";
+    host::WriteFileAtomic(host::data_dir::Path() / "PlayerInfo.xml", text);
+    host::prefs::SetInt("ShowId", level);
+}
+
+// The prices a player on the main page looks at: the current group's next
+// upgrade (-1 once maxed) and the unlock of the group of the shown level (-1: none).
+void ReadPrices(const data::DataCenter& dc, LevelRow& row) {
+    row.goldAfter = dc.Gold;
+    try {
+        row.nextUpgrade = fw::ParseInt(dc.ObjGrpUpgNum) < dc.MaxUpgrade ? dc.UpgradeExpend : -1;
+    } catch (const host::GameError&) {
+        row.nextUpgrade = -1;
+    }
+    const std::string group = std::to_string(dc.ShowId + 9);
+    const auto& accounts = data::AccountInfoDic::accountInfoDic;
+    row.nextUnlock = -1;
+    if (group != dc.ObjGrpID && accounts.Contains(group)) {
+        try {
+            row.nextUnlock = fw::ParseInt(accounts.At(group).UnClockExpend);
+        } catch (const host::GameError&) {
+            row.nextUnlock = -1;
+        }
+    }
+}
 
 // A fresh folder for a run without a data directory, removed afterwards.
 class ScratchDir {
@@ -141,6 +248,8 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     RunScope scope(dataDir);
     host::data_dir::Path();  // takes the directory's lock; raises while another game holds it
     game::RegisterGameComponents();
+    if (options.startLevel > 0) WriteStartSave(options.startLevel, LevelsInTables({}));
+    RunCounters counters;
     ErrorCounter counter;
     host::log::AddSink(&counter);
     struct SinkGuard {
@@ -154,6 +263,7 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
                               host::Resources::Root().string());
     }
     auto world = std::make_unique<host::World>();
+    counters.world = world.get();
     world->Rng().Seed(seed);
     if (options.screen.x > 0 && options.screen.y > 0) host::UiSystem::Of(*world).SetScreenSize(options.screen);
     world->LoadScene(*tpl);
@@ -186,6 +296,12 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     });
     Replayer replayer(replay);
     LevelTracker tracker;
+    // The driver's own columns of the report's rows, kept beside the tracker's.
+    std::vector<LevelRow> extra;
+    int crushesAtStart = 0, hitsAtStart = 0;
+    std::int64_t rowStartTicks = 0;
+    bool deadEnd = false;
+    const int maxRuns = options.maxRuns > 0 ? options.maxRuns : levels * kAttemptsPerLevel;
 
     const double dt = 1.0 / fps;
     const auto t0 = std::chrono::steady_clock::now();
@@ -197,15 +313,41 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
         } else {
             const LevelReport& report = tracker.Report();
             const bool settled = tracker.OnMainPage() && (report.rows.empty() || report.rows.back().finished);
-            if (settled &&
-                (report.Won() >= levels || static_cast<int>(report.rows.size()) >= levels * kAttemptsPerLevel)) {
-                break;
-            }
+            if (settled && (report.Won() >= levels || static_cast<int>(report.rows.size()) >= maxRuns)) break;
+            if (deadEnd && options.stopAtDeadEnd) break;
             if (w.FrameCount() >= maxFrames) break;
             player.BeforeStep();
         }
         w.Step(dt);
         tracker.AfterStep(face);
+        const std::vector<LevelRow>& rows = tracker.Report().rows;
+        if (rows.size() > extra.size()) {
+            // A level run began: its counts start here.
+            extra.resize(rows.size());
+            crushesAtStart = counters.crushes;
+            hitsAtStart = counters.obstacleHits;
+            rowStartTicks = w.GameTicks();
+        }
+        if (!extra.empty()) {
+            LevelRow& x = extra.back();
+            const bool running = !rows.back().finished && !x.deadEnd;
+            if (running) {
+                if (x.crushes == 0 && counters.crushes > crushesAtStart) {
+                    x.firstCrushSeconds = static_cast<double>(counters.lastCrushTicks - rowStartTicks) * 1e-9;
+                }
+                x.crushes = counters.crushes - crushesAtStart;
+                x.obstacleHits = counters.obstacleHits - hitsAtStart;
+                x.piecesLeft = PiecesLeft(w);
+                // The HUD's notice that the run cannot be won any more (the supply is gone, no result can come).
+                if (w.Find("DeadEnd") != nullptr) {
+                    x.deadEnd = true;
+                    x.gameSeconds = static_cast<double>(w.GameTicks() - rowStartTicks) * 1e-9;
+                    deadEnd = true;
+                }
+            } else if (x.goldAfter < 0 && tracker.OnMainPage()) {
+                if (const data::DataCenter* dc = data::DataCenter::InstanceOrNull()) ReadPrices(*dc, x);
+            }
+        }
         if (options.frameHook) options.frameHook(w, w.FrameCount());
     }
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -214,6 +356,22 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     result.hash = StateHash(w);
     result.report = tracker.Report();
     result.levelsAsked = replaying ? 0 : levels;
+    for (std::size_t i = 0; i < extra.size() && i < result.report.rows.size(); ++i) {
+        LevelRow& row = result.report.rows[i];
+        const LevelRow& x = extra[i];
+        row.deadEnd = x.deadEnd;
+        if (x.deadEnd) {
+            row.finished = true;  // the time to the notice, not to the player's way out
+            row.gameSeconds = x.gameSeconds;
+        }
+        row.crushes = x.crushes;
+        row.obstacleHits = x.obstacleHits;
+        row.piecesLeft = x.piecesLeft;
+        row.firstCrushSeconds = x.firstCrushSeconds;
+        row.goldAfter = x.goldAfter;
+        row.nextUpgrade = x.nextUpgrade;
+        row.nextUnlock = x.nextUnlock;
+    }
     result.eventsSent = replaying ? replayer.Fed() : sent;
     result.deadEndsLeft = player.DeadEndsLeft();
     result.giveUps = player.GiveUps();
@@ -230,6 +388,17 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
 }
 
 }  // namespace
+
+int LevelsInTables(const std::filesystem::path& assets) {
+    const std::filesystem::path root = assets.empty() ? host::Resources::Root() : assets;
+    const std::optional<std::string> table = host::ReadFile(root / "SceneInfo.json", host::read_limit::kTextAsset);
+    int count = 0;
+    for (std::size_t at = table ? table->find("\"ScenesID\"") : std::string::npos; at != std::string::npos;
+         at = table->find("\"ScenesID\"", at + 1)) {
+        ++count;
+    }
+    return count;
+}
 
 AutoplayResult RunAutoplay(const AutoplayOptions& options) {
     AutoplayResult result;

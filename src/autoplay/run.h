@@ -50,6 +50,11 @@ struct AutoplayOptions {
     std::filesystem::path replay;   // when set: its events are fed instead of the player's
     double fps = 60;                // fixed steps per game second (a replay uses its own)
     std::uint64_t maxFrames = 0;    // 0: enough for every attempt (see run.cpp)
+    // A fresh save at this level (1 and up; 0: the data directory's save as it is): the group and
+    // upgrade number that winning every level before at the first try gives, no gold.
+    int startLevel = 0;
+    int maxRuns = 0;             // level runs to play at most; 0: three attempts per level
+    bool stopAtDeadEnd = false;  // end the whole run when a level run reaches a dead end
     // The UI's screen in pixels (UiSystem::SetScreenSize); zero: its default,
     // the 9:16 reference. The player touches what it sees there, so a replay
     // follows its record only on the same screen.
@@ -83,5 +88,8 @@ struct AutoplayResult {
 };
 
 AutoplayResult RunAutoplay(const AutoplayOptions& options);
+
+// The number of levels in the level table under `assets` (empty: the asset root as it is); 0 when unreadable.
+int LevelsInTables(const std::filesystem::path& assets);
 
 }  // namespace autoplay

@@ -565,6 +565,26 @@ Canvas GearBadge(int gear) {
     return cv;
 }
 
+// The coach's hand: a pointing finger over a fist, white with a dark edge,
+// the fingertip at the top centre (where the press lands), a ring round it.
+Canvas HandPicture() {
+    Canvas cv(200, 200);
+    const Rgba edge{0.15f, 0.12f, 0.1f, 0.9f}, skin{1, 0.97f, 0.92f, 1};
+    cv.Ring(100, 28, 24, 5, {1, 1, 1, 0.7f});
+    auto hand = [&](Rgba c, float grow) {
+        cv.RoundedRect(84 - grow, 20 - grow, 116 + grow, 120 + grow, 16 + grow, c);  // the finger
+        cv.RoundedRect(60 - grow, 92 - grow, 156 + grow, 186 + grow, 30 + grow, c);  // the fist
+        cv.RoundedRect(40 - grow, 110 - grow, 76 + grow, 160 + grow, 16 + grow, c);  // the thumb
+    };
+    hand(edge, 5);
+    hand(skin, 0);
+    for (int i = 0; i < 3; ++i) {  // the folded fingers' creases
+        const float x = 118 + 13.0f * static_cast<float>(i);
+        cv.RoundedRect(x, 112, x + 3, 150, 1.5f, {0.6f, 0.5f, 0.45f, 0.8f});
+    }
+    return cv;
+}
+
 // `src` drawn into `dst` scaled to the box (x, y, w, h), bilinear.
 void Stamp(Canvas& dst, const Canvas& src, float x, float y, float w, float h) {
     for (int py = static_cast<int>(std::floor(y)); py < static_cast<int>(std::ceil(y + h)); ++py) {
@@ -1077,6 +1097,7 @@ int main(int argc, char** argv) {
     save(TitleBar(logo), "Textures/TitleBar");
     for (int gear = 1; gear <= 5; ++gear) save(GearBadge(gear), "Textures/" + std::to_string(gear));
     for (int d = 0; d <= 9; ++d) save(DigitPicture(d), "Textures/Digits/" + std::to_string(d));
+    save(HandPicture(), "Textures/hand");
     for (int size : {64, 192, 256, 512}) save(AppIcon(size), "Icons/App-" + std::to_string(size));
 
     std::printf("%d pictures under %s\n", written, textures.string().c_str());

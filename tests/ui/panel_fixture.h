@@ -90,6 +90,7 @@ protected:
         std::vector<std::string> shipped = {"UI/Canvas.tpl.json", "UI/GamePanel.tpl.json", "UI/PopFullPanel.tpl.json",
                                             "UI/PopUnFullPanel.tpl.json"};
         for (int gear = 1; gear <= 5; ++gear) shipped.push_back("Textures/" + std::to_string(gear) + ".png");
+        shipped.push_back("Textures/hand.png");  // the HUD coach's hand
         shipped.push_back("Textures/Coin.png");  // the gold box's icon
         std::vector<std::string> texts;
         for (const std::string& path : shipped) {
