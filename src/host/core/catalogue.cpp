@@ -7,6 +7,7 @@
 #include "host/audio/sound_player.h"
 #include "host/draw/camera.h"
 #include "host/draw/renderer.h"
+#include "host/fx/burst_on_enable.h"
 #include "host/systems/collider.h"
 #include "host/ui/button.h"
 #include "host/ui/canvas.h"
@@ -71,6 +72,8 @@ void RegisterHostComponents() {
     // Sounds (sound_player.h).
     Catalogue::Register<PlaySoundOnEnable>("PlaySoundOnEnable");
     Catalogue::Register<PlaySoundOnClick>("PlaySoundOnClick");
+    // Effects (burst_on_enable.h).
+    Catalogue::Register<BurstOnEnable>("BurstOnEnable");
 }
 
 }  // namespace host

@@ -82,7 +82,7 @@ void DrawSystem::Build(DrawList& list) {
     if (cam != nullptr && cam->orthographicSize > 0 && logical.y > 0) {
         warnedNoCamera_ = false;
         const Vec3 at = cam->Object().Position();
-        mapping_.cameraCentre = {at.x, at.y};
+        mapping_.cameraCentre = {at.x + viewOffset_.x, at.y + viewOffset_.y};
         mapping_.pixelsPerUnit = logical.y / (2 * cam->orthographicSize);
         list.SetClearColor({cam->backgroundColor.x, cam->backgroundColor.y, cam->backgroundColor.z, 1});
         list.SetKey(DrawList::kSceneLayer, 0);
