@@ -171,6 +171,7 @@ int RunWindow(app::GameSession& s, std::unique_ptr<backend::Window> window, bool
     const app::RunOptions& o = s.Options();
     if (!o.screenshot.empty() && !MakeShotFolder(o.screenshot)) return 1;
     window->SetEscapeHandler([&s] { s.Back(); });
+    window->SetPauseHandler([&s](bool paused) { s.ShowPaused(paused); });
     backend::Window* win = window.get();
     window->SetStepHandler([&, win](std::uint64_t step) {
         if (autoplayInWindow != nullptr) autoplayInWindow->BeforeStep();
@@ -285,6 +286,8 @@ int main(int argc, char** argv) {
             backend::WindowOptions wo;
             wo.stepSeconds = session.StepSeconds();
             wo.speed = o.speed;
+            // The autoplay in a window keeps going as soon as the focus is back.
+            wo.touchToResume = !autoplay;
             try {
                 auto window = std::make_unique<backend::Window>(session.World(), wo);
                 // The autoplay in a window: it answers each step's screen before the next step.

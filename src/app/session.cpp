@@ -29,6 +29,8 @@ constexpr const char* kHudBack = "BackBtn";
 constexpr const char* kMainPage = "MainPagePanel";
 constexpr const char* kSettings = "SetPanel";
 constexpr const char* kSettingsClose = "SetCloseBtn";
+constexpr const char* kQuestionLeave = "Box/LeaveBtn";
+constexpr const char* kQuestionStay = "Box/StayBtn";
 
 // The first active object named `name` under `o` (depth first).
 host::SceneObject* FindActiveBelow(host::SceneObject& o, std::string_view name) {
@@ -250,12 +252,82 @@ bool GameSession::ResetProgress() {
 
 bool GameSession::Back() {
     if (!world_) return false;
-    if (host::SceneObject* hud = world_->Find(kHudPanel)) return ClickButton(FindActiveBelow(*hud, kHudBack));
+    if (question_) return AnswerStay();
+    if (world_->Find(kHudPanel) != nullptr) {
+        OpenQuestion();
+        return question_.get() != nullptr;
+    }
     if (host::SceneObject* main = world_->Find(kMainPage)) {
         host::SceneObject* settings = FindActiveBelow(*main, kSettings);
         if (settings != nullptr) return ClickButton(FindActiveBelow(*main, kSettingsClose));
     }
     return false;
+}
+
+void GameSession::OpenQuestion() {
+    host::SceneObject* q = nullptr;
+    try {
+        q = world_->Instantiate(kLeaveQuestion);
+    } catch (const std::exception& e) {
+        host::log::Error(e.what());
+        return;
+    }
+    if (q == nullptr) {
+        host::log::Error(std::string("no question template \"") + kLeaveQuestion + "\"");
+        return;
+    }
+    host::SceneObject* leave = q->FindChild(kQuestionLeave);
+    host::SceneObject* stay = q->FindChild(kQuestionStay);
+    host::Button* leaveBtn = leave != nullptr ? leave->GetComponent<host::Button>() : nullptr;
+    host::Button* stayBtn = stay != nullptr ? stay->GetComponent<host::Button>() : nullptr;
+    if (leaveBtn == nullptr || stayBtn == nullptr) {
+        host::log::Error(std::string("the question \"") + kLeaveQuestion + "\" lacks its buttons \"" +
+                         kQuestionLeave + "\" or \"" + kQuestionStay + "\"");
+        world_->DestroyImmediate(q);
+        return;
+    }
+    question_ = host::ObjectRef(q);
+    leaveBtn->onClick.Add([this] { AnswerLeave(); });
+    stayBtn->onClick.Add([this] { AnswerStay(); });
+    scaleBeforeQuestion_ = world_->TimeScale();
+    world_->SetTimeScale(0);
+}
+
+void GameSession::CloseQuestion() {
+    host::SceneObject* q = question_.get();
+    if (q == nullptr) return;
+    question_ = {};
+    world_->Destroy(q);  // at the end of the frame: its own click may be running
+    world_->SetTimeScale(scaleBeforeQuestion_);
+}
+
+bool GameSession::AnswerStay() {
+    if (!question_) return false;
+    CloseQuestion();
+    return true;
+}
+
+bool GameSession::AnswerLeave() {
+    if (!question_) return false;
+    CloseQuestion();
+    // Exactly the HUD's back button, as a tap would press it.
+    if (host::SceneObject* hud = world_->Find(kHudPanel)) ClickButton(FindActiveBelow(*hud, kHudBack));
+    return true;
+}
+
+void GameSession::ShowPaused(bool shown) {
+    if (!world_) return;
+    if (!shown) {
+        if (host::SceneObject* p = paused_.get()) world_->Destroy(p);
+        paused_ = {};
+        return;
+    }
+    if (paused_) return;
+    try {
+        paused_ = host::ObjectRef(world_->Instantiate(kPausedScreen));
+    } catch (const std::exception& e) {
+        host::log::Error(e.what());
+    }
 }
 
 void GameSession::Step() {

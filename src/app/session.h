@@ -97,10 +97,27 @@ public:
     void SetFrameHook(std::function<void(std::uint64_t frame)> hook) { frameHook_ = std::move(hook); }
 
     // What the back key (Escape, a phone's back key) does: during a level
-    // run the HUD's back button; on the main page, with the settings
-    // sub-panel open, its close button; nothing else. Clicks the button as a
-    // tap would (when interactable); false when nothing took the key.
+    // run it asks "Leave this level?" (the template "UI/LeaveQuestion", its
+    // own canvas above the UI root, taking every touch); its "Leave" clicks
+    // the HUD's back button exactly as a tap would, "Keep playing" (or the
+    // back key again) closes it. While it is open game time stands still
+    // (the time scale is 0) and no game event is broadcast, so the spawner,
+    // the hammer and the cups go on where they were. On the main page, with
+    // the settings sub-panel open, the key clicks its close button; nothing
+    // else. False when nothing took the key.
     bool Back();
+    static constexpr const char* kLeaveQuestion = "UI/LeaveQuestion";
+    host::SceneObject* LeaveQuestion() const { return question_.get(); }
+    // The question's buttons, as a tap would press them (false: not open).
+    bool AnswerLeave();
+    bool AnswerStay();
+
+    // A visible pause for the front ends: while shown, "Paused" with "Touch
+    // to go on" (the template "UI/Paused") covers the screen. Only the
+    // drawing changes; the front end stops stepping the world itself.
+    static constexpr const char* kPausedScreen = "UI/Paused";
+    void ShowPaused(bool shown);
+    host::SceneObject* PausedScreen() const { return paused_.get(); }
 
     // When the scene's data center could not refresh because a save file
     // cannot be used (unreadable, not a save, a value that does not parse),
@@ -123,6 +140,8 @@ public:
 
 private:
     bool LoadStartScene();
+    void OpenQuestion();
+    void CloseQuestion();
     void CheckSaves();
 
     // Counts lines without keeping them (a long run logs a lot).
@@ -143,6 +162,8 @@ private:
     std::size_t peakObjects_ = 0;
     std::optional<SaveFault> saveFault_;
     host::ObjectRef resetScreen_;
+    host::ObjectRef question_, paused_;
+    float scaleBeforeQuestion_ = 1;
 };
 
 }  // namespace app

@@ -4,6 +4,7 @@
 
 #include "data/data_center.h"
 #include "framework/coroutine_mgr.h"
+#include "game/game_feel.h"
 #include "game/game_sounds.h"
 #include "gameplay/conveyor_control.h"
 #include "gameplay/cup_control.h"
@@ -39,6 +40,8 @@ void RegisterGameComponents() {
     host::Catalogue::Register<gameplay::ObjectControl>("ObjectControl");
     // The crush sound on PressYes (game_sounds.h).
     host::Catalogue::Register<GameSounds>("GameSounds");
+    // The splash, jolt and buzz of a crush (game_feel.h).
+    host::Catalogue::Register<GameFeel>("GameFeel");
 }
 
 }  // namespace game

@@ -32,6 +32,8 @@ const BELT = { y: 960 + 0.98 * 192, colour: [0.25, 0.25, 0.3] };
 const CUP = { x: 540 + 0.09 * 192, y: 960 + 2.03 * 192 - 40, besideX: 540 + 0.09 * 192 - 120,
               glass: [0.85, 0.93, 1], alpha: 0.35 };
 const TOUCH_AREA = { x: 540, y: 800 };
+// The "Leave" button of the question the back key asks (UI/LeaveQuestion).
+const LEAVE = { x: 740, y: 1170 };
 // The upgrade button of the main page's first fruit group row, where the
 // native main page's picture shows it.
 const UPGRADE = { x: 834, y: 536 };
@@ -88,7 +90,7 @@ test('a tap on the start button opens the HUD, and the sound starts with it', TI
     await context.close();
 });
 
-test('on a desktop the left mouse button plays and Escape is the back key', TIMEOUT, async () => {
+test('on a desktop the left mouse button plays and Escape asks before it leaves', TIMEOUT, async () => {
     const context = await h.browser.newContext({ viewport: { width: 1280, height: 800 } });
     const { page, errors } = await h.open('', { context });
     await waitStatus(page, (s) => s.screen === 'main');
@@ -100,6 +102,10 @@ test('on a desktop the left mouse button plays and Escape is the back key', TIME
     await page.mouse.click(at.x, at.y);
     await waitStatus(page, (s) => s.screen === 'run', 10000);
     await page.keyboard.press('Escape');
+    await page.waitForTimeout(300);
+    assert.strictEqual((await status(page)).screen, 'run', 'Escape asks "Leave this level?" first');
+    const leave = toCss(box, LEAVE.x, LEAVE.y);
+    await page.mouse.click(leave.x, leave.y);
     const s = await waitStatus(page, (st) => st.screen !== 'run', 10000);
     assert.notStrictEqual(s.screen, 'run');
     assert.deepStrictEqual(errors, []);

@@ -278,13 +278,16 @@ TEST_F(WebFrontTest, SeveralWritesInOneCallAskForOneSync) {
     EXPECT_EQ(syncCalls, asked + 1);
 }
 
-TEST_F(WebFrontTest, TheBackKeyLeavesALevelRun) {
+TEST_F(WebFrontTest, TheBackKeyAsksAndItsLeaveLeavesALevelRun) {
     Start();
     Frames(10);
     ASSERT_TRUE(Tap("MainPagePanel/StartGameBtn"));
     Frames(30);
     ASSERT_EQ(Status()["screen"], "run");
     front->Back();
+    Frames(10);
+    EXPECT_EQ(Status()["screen"], "run") << "it asks first";
+    ASSERT_TRUE(Tap("LeaveQuestion/Box/LeaveBtn"));
     Frames(10);
     EXPECT_EQ(Status()["screen"], "main");
 }

@@ -1,0 +1,107 @@
+// The event-driven feedback of a crush; see game_feel.h.
+#include "game/game_feel.h"
+
+#include <exception>
+
+#include "data/records.h"
+#include "framework/event_center.h"
+#include "framework/value_forms.h"
+#include "host/core/world.h"
+#include "host/fx/particles.h"
+#include "host/fx/shake.h"
+#include "host/io/prefs.h"
+#include "host/io/template.h"
+#include "platform/game_entry.h"
+#include "platform/platform_component.h"
+
+namespace game {
+
+namespace {
+
+// The fruit's juice colour from the object table ("ObjectFlowColor"), by
+// the piece's template name; a light juice when the name is not a fruit.
+host::Color JuiceColour(const std::string& name) {
+    for (const auto& [key, info] : data::ObjectInfoDic::objectInfoInfoDic) {
+        if (info.ObjectName != name) continue;
+        try {
+            const fw::Colour c = fw::ParseColour(info.ObjectFlowColor);
+            return {c.r, c.g, c.b, 1};
+        } catch (const std::exception&) {
+            break;  // the data center reports a bad table; a splash needs no colour to work
+        }
+    }
+    return {1, 0.85f, 0.5f, 1};
+}
+
+}  // namespace
+
+void GameFeel::Configure(host::Settings& s) {
+    hammer = s.String("hammer", hammer);
+    vibrateMs = s.Int("vibrateMs", vibrateMs);
+    if (vibrateMs < 0 || vibrateMs > 1000) s.Fail("vibrateMs", "is not within 0..1000");
+}
+
+void GameFeel::OnCreate() {
+    ApplyMotionSetting(GetWorld());
+    fw::EventCenter::AddListener(fw::EventCode::PressYes, fw::CallBack<std::string>::Bind<&GameFeel::PressYes>(this));
+}
+
+void GameFeel::OnDestroy() {
+    fw::EventCenter::RemoveListener(fw::EventCode::PressYes,
+                                    fw::CallBack<std::string>::Bind<&GameFeel::PressYes>(this));
+}
+
+void GameFeel::SetReducedMotion(host::World& world, bool reduced) {
+    host::ParticleSystem::Of(world).SetReducedMotion(reduced);
+    host::CameraShake::Of(world).SetReducedMotion(reduced);
+}
+
+void GameFeel::ApplyMotionSetting(host::World& world) {
+    SetReducedMotion(world, host::prefs::GetInt(kReducedMotionKey, 0) != 0);
+}
+
+bool GameFeel::HapticsOn() { return host::prefs::GetInt(kHapticsKey, 1) != 0; }
+
+void GameFeel::Buzz(int ms) {
+    if (ms <= 0 || !HapticsOn()) return;
+    try {
+        platform::GameEntry::Platform().Vibrate(ms);
+    } catch (const std::exception&) {
+        // No platform component in this scene: nothing to buzz.
+    }
+}
+
+void GameFeel::PressYes(const std::string& pieceName) {
+    host::World& world = GetWorld();
+    host::SceneObject* head = hammer_.get();
+    if (head == nullptr) {
+        head = world.Find(hammer);
+        hammer_ = host::ObjectRef(head);
+    }
+    if (head == nullptr) return;
+    const host::Vec3 at = head->Position();
+    const host::Color juice = JuiceColour(pieceName);
+    auto& fx = host::ParticleSystem::Of(world);
+    host::ParticleBurst b;
+    b.at = {at.x, at.y - 0.12f, 0};
+    b.color = juice;
+    b.count = 16;
+    b.direction = 1.5707964f;
+    b.spread = 1.4f;
+    b.speedMin = 1.5f;
+    b.speedMax = 4.2f;
+    b.gravity = 10;
+    b.life = 0.6f;
+    b.size = 0.16f;
+    fx.Emit(b);
+    // A few pale drops on top read as wet.
+    b.color = {1, 1, 1, 0.85f};
+    b.count = 4;
+    b.size = 0.08f;
+    b.speedMax = 3;
+    fx.Emit(b);
+    host::CameraShake::Of(world).Kick(0.045f, 0.14f);
+    Buzz(vibrateMs);
+}
+
+}  // namespace game
