@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/core/log.h"
+#include "platform/web_bridge.h"
 #include "web_front/web_front.h"
 
 namespace {
@@ -114,6 +115,9 @@ EMSCRIPTEN_KEEPALIVE void jb_back() {
         Contain("jb_back", nullptr);
     }
 }
+
+// The buzz the game asked for since the last call, in ms (0: none).
+EMSCRIPTEN_KEEPALIVE int jb_take_vibration() { return platform::WebComponet::TakeVibration(); }
 
 EMSCRIPTEN_KEEPALIVE int jb_audio_open(int sampleRate) {
     try {

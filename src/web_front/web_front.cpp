@@ -12,6 +12,7 @@
 #include "autoplay/level_report.h"
 #include "data/records.h"
 #include "framework/event_center.h"
+#include "game/game_feel.h"
 #include "host/audio/audio.h"
 #include "host/core/error.h"
 #include "host/core/world.h"
@@ -102,6 +103,8 @@ int WebFront::Init(std::string_view query) {
         host::World& world = session_->World();
         // The page maps its pixels onto the logical screen; the UI's screen is that screen.
         host::UiSystem::Of(world).SetScreenSize(list_.LogicalSize());
+        // The browser's prefers-reduced-motion, passed on by the page.
+        if (options_.reducedMotion) game::GameFeel::SetReducedMotion(world, true);
         clock_ = std::make_unique<FrameClock>(session_->StepSeconds(), options_.speed);
         tracker_ = std::make_unique<autoplay::LevelTracker>();
         crushListener_ = fw::CallBack<std::string>::Of([this](const std::string&) { ++crushes_; });
@@ -177,6 +180,10 @@ void WebFront::Pointer(int phase, float x, float y) {
     if (phase == kDown) {
         // A second down without an up (a lost up event) starts the press anew.
         if (!finite || x < 0 || y < 0 || x > size.x || y > size.y) return;
+        if (awaitTouch_) {
+            SetPaused(false);
+            return;
+        }
         pointerDown_ = true;
     } else if (!pointerDown_) {
         return;  // no press under way: a hover or the end of a refused press
@@ -195,11 +202,23 @@ void WebFront::Pointer(int phase, float x, float y) {
 }
 
 void WebFront::Pause(bool paused) {
-    if (!session_ || paused == clock_->Paused()) return;
+    if (!session_) return;
+    if (!paused && clock_->Paused() && !options_.autoplay && !awaitTouch_) {
+        awaitTouch_ = true;  // "Touch to go on": the next press resumes
+        return;
+    }
+    if (paused) awaitTouch_ = false;
+    if (paused == clock_->Paused()) return;
+    SetPaused(paused);
+}
+
+void WebFront::SetPaused(bool paused) {
+    awaitTouch_ = false;
     clock_->SetPaused(paused);
     try {
         host::app::SetAudioPaused(paused);
         session_->World().NotifyAppPause(paused);
+        session_->ShowPaused(paused);
     } catch (const std::exception& e) {
         host::log::Error(std::string("pause: ") + e.what());
     }
