@@ -286,8 +286,9 @@ int main(int argc, char** argv) {
             backend::WindowOptions wo;
             wo.stepSeconds = session.StepSeconds();
             wo.speed = o.speed;
-            // The autoplay in a window keeps going as soon as the focus is back.
-            wo.touchToResume = !autoplay;
+            // A person plays: after a pause the game waits for their touch. The
+            // autoplay, and a run of a given number of frames, go on at once.
+            wo.touchToResume = !autoplay && !framesGiven;
             try {
                 auto window = std::make_unique<backend::Window>(session.World(), wo);
                 // The autoplay in a window: it answers each step's screen before the next step.

@@ -281,8 +281,8 @@ void GameSession::OpenQuestion() {
     host::Button* leaveBtn = leave != nullptr ? leave->GetComponent<host::Button>() : nullptr;
     host::Button* stayBtn = stay != nullptr ? stay->GetComponent<host::Button>() : nullptr;
     if (leaveBtn == nullptr || stayBtn == nullptr) {
-        host::log::Error(std::string("the question \"") + kLeaveQuestion + "\" lacks its buttons \"" +
-                         kQuestionLeave + "\" or \"" + kQuestionStay + "\"");
+        host::log::Error(std::string("the question \"") + kLeaveQuestion + "\" lacks its buttons \"" + kQuestionLeave +
+                         "\" or \"" + kQuestionStay + "\"");
         world_->DestroyImmediate(q);
         return;
     }

@@ -244,7 +244,9 @@ void Window::SetPaused(bool paused) {
 void Window::Resume(bool stillHidden) {
     if (stillHidden) {
         SetPaused(true);
-    } else if (options_.touchToResume && paused_) {
+    } else if (options_.touchToResume && paused_ && steps_ > 0) {
+        // (Before the first step a new window's focus may come and go while
+        // the window manager places it: nothing to wait for yet.)
         awaitTouch_ = true;  // the next press resumes
     } else {
         SetPaused(false);

@@ -21,7 +21,8 @@ namespace {
 // The fruit's juice colour from the object table ("ObjectFlowColor"), by
 // the piece's template name; a light juice when the name is not a fruit.
 host::Color JuiceColour(const std::string& name) {
-    for (const auto& [key, info] : data::ObjectInfoDic::objectInfoInfoDic) {
+    for (const auto& entry : data::ObjectInfoDic::objectInfoInfoDic) {
+        const data::ObjectInfo& info = entry.second;
         if (info.ObjectName != name) continue;
         try {
             const fw::Colour c = fw::ParseColour(info.ObjectFlowColor);
@@ -43,6 +44,13 @@ void GameFeel::Configure(host::Settings& s) {
 
 void GameFeel::OnCreate() {
     ApplyMotionSetting(GetWorld());
+    haptics_ = HapticsOn();
+    // Every fruit of the table now, so a run's first crush of a kind parses nothing.
+    colours_.reserve(data::ObjectInfoDic::objectInfoInfoDic.size() + 8);
+    for (const auto& entry : data::ObjectInfoDic::objectInfoInfoDic) {
+        const std::string& name = entry.second.ObjectName;
+        colours_.emplace_back(name, JuiceColour(name));
+    }
     fw::EventCenter::AddListener(fw::EventCode::PressYes, fw::CallBack<std::string>::Bind<&GameFeel::PressYes>(this));
 }
 
@@ -63,12 +71,9 @@ void GameFeel::ApplyMotionSetting(host::World& world) {
 bool GameFeel::HapticsOn() { return host::prefs::GetInt(kHapticsKey, 1) != 0; }
 
 void GameFeel::Buzz(int ms) {
-    if (ms <= 0 || !HapticsOn()) return;
-    try {
-        platform::GameEntry::Platform().Vibrate(ms);
-    } catch (const std::exception&) {
-        // No platform component in this scene: nothing to buzz.
-    }
+    if (ms <= 0) return;
+    // No platform component in this scene: nothing to buzz.
+    if (platform::PlatformComponent* p = platform::GameEntry::PlatformOrNull()) p->Vibrate(ms);
 }
 
 void GameFeel::PressYes(const std::string& pieceName) {
@@ -80,7 +85,16 @@ void GameFeel::PressYes(const std::string& pieceName) {
     }
     if (head == nullptr) return;
     const host::Vec3 at = head->Position();
-    const host::Color juice = JuiceColour(pieceName);
+    // Parsed once per fruit (parsing allocates; a warm frame must not).
+    const host::Color* cached = nullptr;
+    for (const auto& [name, colour] : colours_) {
+        if (name == pieceName) cached = &colour;
+    }
+    if (cached == nullptr) {
+        colours_.emplace_back(pieceName, JuiceColour(pieceName));
+        cached = &colours_.back().second;
+    }
+    const host::Color juice = *cached;
     auto& fx = host::ParticleSystem::Of(world);
     host::ParticleBurst b;
     b.at = {at.x, at.y - 0.12f, 0};
@@ -101,7 +115,7 @@ void GameFeel::PressYes(const std::string& pieceName) {
     b.speedMax = 3;
     fx.Emit(b);
     host::CameraShake::Of(world).Kick(0.045f, 0.14f);
-    Buzz(vibrateMs);
+    if (haptics_) Buzz(vibrateMs);
 }
 
 }  // namespace game

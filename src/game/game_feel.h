@@ -10,7 +10,7 @@
 //   game reads (particles use their own random source).
 // - The player's settings (the settings file): "ReducedMotion" (0/1, default
 //   0: fewer, slower particles and a fifth of the shake), "Haptics" (0/1,
-//   default 1). ApplyMotionSetting() makes the world's effects follow
+//   default 1, read when the component is made). ApplyMotionSetting() makes the world's effects follow
 //   "ReducedMotion" now; a front end that knows the system's wish (the
 //   page's prefers-reduced-motion) calls SetReducedMotion itself.
 // Put one on an object of the start scene, like GameSounds.
@@ -19,9 +19,12 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/core/component.h"
 #include "host/core/handle.h"
+#include "host/core/math.h"
 #include "host/core/scene.h"
 
 namespace host {
@@ -45,8 +48,8 @@ public:
     // From the settings file's "ReducedMotion".
     static void ApplyMotionSetting(host::World& world);
     static bool HapticsOn();
-    // A buzz of `ms` through the platform when haptics are on (nothing where
-    // the platform has no vibration).
+    // A buzz of `ms` through the platform (nothing where the platform has no
+    // vibration); callers check HapticsOn.
     static void Buzz(int ms);
 
 protected:
@@ -56,6 +59,8 @@ protected:
 
 private:
     host::ObjectRef hammer_;
+    bool haptics_ = true;
+    std::vector<std::pair<std::string, host::Color>> colours_;  // juice colour by piece name
 };
 
 }  // namespace game

@@ -255,6 +255,7 @@ TEST_F(WindowTest, WithTouchToResumeTheFocusComingBackWaitsForAPressThatGoesNoFu
     }
     ASSERT_FALSE(window->Paused());
     std::vector<bool> shown;
+    window->StepFrames(1);  // the game has run: a pause now waits for a touch
     window->SetPauseHandler([&](bool paused) { shown.push_back(paused); });
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     window->StepFrames(1);
