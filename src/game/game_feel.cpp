@@ -6,10 +6,11 @@
 #include "data/records.h"
 #include "framework/event_center.h"
 #include "framework/value_forms.h"
+#include "host/audio/audio.h"
 #include "host/core/world.h"
+#include "host/fx/fx_settings.h"
 #include "host/fx/particles.h"
 #include "host/fx/shake.h"
-#include "host/io/prefs.h"
 #include "host/io/template.h"
 #include "platform/game_entry.h"
 #include "platform/platform_component.h"
@@ -38,13 +39,16 @@ host::Color JuiceColour(const std::string& name) {
 
 void GameFeel::Configure(host::Settings& s) {
     hammer = s.String("hammer", hammer);
+    if (s.Has("music")) music = s.String("music");
+    musicVolume = s.Float("musicVolume", musicVolume);
+    if (!(musicVolume >= 0 && musicVolume <= 1)) s.Fail("musicVolume", "is not within 0..1");
     vibrateMs = s.Int("vibrateMs", vibrateMs);
     if (vibrateMs < 0 || vibrateMs > 1000) s.Fail("vibrateMs", "is not within 0..1000");
 }
 
 void GameFeel::OnCreate() {
-    ApplyMotionSetting(GetWorld());
-    haptics_ = HapticsOn();
+    host::fx_settings::Apply(GetWorld());
+    if (!music.empty()) host::Audio::PlayMusic(music, musicVolume);
     // Every fruit of the table now, so a run's first crush of a kind parses nothing.
     colours_.reserve(data::ObjectInfoDic::objectInfoInfoDic.size() + 8);
     for (const auto& entry : data::ObjectInfoDic::objectInfoInfoDic) {
@@ -55,23 +59,13 @@ void GameFeel::OnCreate() {
 }
 
 void GameFeel::OnDestroy() {
+    if (!music.empty()) host::Audio::StopMusic();
     fw::EventCenter::RemoveListener(fw::EventCode::PressYes,
                                     fw::CallBack<std::string>::Bind<&GameFeel::PressYes>(this));
 }
 
-void GameFeel::SetReducedMotion(host::World& world, bool reduced) {
-    host::ParticleSystem::Of(world).SetReducedMotion(reduced);
-    host::CameraShake::Of(world).SetReducedMotion(reduced);
-}
-
-void GameFeel::ApplyMotionSetting(host::World& world) {
-    SetReducedMotion(world, host::prefs::GetInt(kReducedMotionKey, 0) != 0);
-}
-
-bool GameFeel::HapticsOn() { return host::prefs::GetInt(kHapticsKey, 1) != 0; }
-
 void GameFeel::Buzz(int ms) {
-    if (ms <= 0) return;
+    if (ms <= 0 || !host::fx_settings::Haptics()) return;
     // No platform component in this scene: nothing to buzz.
     if (platform::PlatformComponent* p = platform::GameEntry::PlatformOrNull()) p->Vibrate(ms);
 }
@@ -115,7 +109,7 @@ void GameFeel::PressYes(const std::string& pieceName) {
     b.speedMax = 3;
     fx.Emit(b);
     host::CameraShake::Of(world).Kick(0.045f, 0.14f);
-    if (haptics_) Buzz(vibrateMs);
+    Buzz(vibrateMs);
 }
 
 }  // namespace game

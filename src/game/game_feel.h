@@ -4,18 +4,21 @@
 // Effects tied to an object switching on (dust on an obstacle, the burst of
 // a full cup, the win) come from host::BurstOnEnable on those templates.
 //
+// It also starts the game's music ("Sounds/Music", looping on its own
+// switch, host::Audio::PlayMusic) when made, and stops it when destroyed.
+//
 // Rules a caller must know:
-// - It only adds particles, shakes and buzzes: it reads the fruit's colour
-//   from the object table and the hammer's position, and writes nothing the
-//   game reads (particles use their own random source).
-// - The player's settings (the settings file): "ReducedMotion" (0/1, default
-//   0: fewer, slower particles and a fifth of the shake), "Haptics" (0/1,
-//   default 1, read when the component is made). ApplyMotionSetting() makes the world's effects follow
-//   "ReducedMotion" now; a front end that knows the system's wish (the
-//   page's prefers-reduced-motion) calls SetReducedMotion itself.
+// - It only adds particles, shakes, buzzes and the tune: it reads the
+//   fruit's colour from the object table and the hammer's position, and
+//   writes nothing the game reads (particles use their own random source).
+// - The player's settings (host/fx/fx_settings.h): reduced motion is applied
+//   to the world when the component is made; haptics are asked on every
+//   crush (from memory, no allocation).
 // Put one on an object of the start scene, like GameSounds.
 // Template settings (optional): "hammer" (the name of the hammer's head
-// object, default "Hammer"), "vibrateMs" on a crush (default 12).
+// object, default "Hammer"), "vibrateMs" on a crush (default 12), "music"
+// (a sound resource, default "Sounds/Music"; "" for none), "musicVolume"
+// (0..1, default 0.3).
 #pragma once
 
 #include <string>
@@ -27,29 +30,21 @@
 #include "host/core/math.h"
 #include "host/core/scene.h"
 
-namespace host {
-class World;
-}
-
 namespace game {
 
 class GameFeel final : public host::Component {
 public:
-    static constexpr const char* kReducedMotionKey = "ReducedMotion";
-    static constexpr const char* kHapticsKey = "Haptics";
+    static constexpr const char* kMusic = "Sounds/Music";
 
     std::string hammer = "Hammer";
     int vibrateMs = 12;
+    std::string music = kMusic;
+    float musicVolume = 0.3f;
 
     void PressYes(const std::string& pieceName);
 
-    // The world's particles and shake in reduced motion (or not).
-    static void SetReducedMotion(host::World& world, bool reduced);
-    // From the settings file's "ReducedMotion".
-    static void ApplyMotionSetting(host::World& world);
-    static bool HapticsOn();
-    // A buzz of `ms` through the platform (nothing where the platform has no
-    // vibration); callers check HapticsOn.
+    // A buzz of `ms` through the platform when haptics are on (nothing where
+    // the platform has no vibration).
     static void Buzz(int ms);
 
 protected:
@@ -59,7 +54,6 @@ protected:
 
 private:
     host::ObjectRef hammer_;
-    bool haptics_ = true;
     std::vector<std::pair<std::string, host::Color>> colours_;  // juice colour by piece name
 };
 

@@ -12,11 +12,11 @@
 #include "autoplay/level_report.h"
 #include "data/records.h"
 #include "framework/event_center.h"
-#include "game/game_feel.h"
 #include "host/audio/audio.h"
 #include "host/core/error.h"
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
+#include "host/fx/fx_settings.h"
 #include "host/io/app.h"
 #include "host/io/storage.h"
 #include "host/systems/input.h"
@@ -104,7 +104,7 @@ int WebFront::Init(std::string_view query) {
         // The page maps its pixels onto the logical screen; the UI's screen is that screen.
         host::UiSystem::Of(world).SetScreenSize(list_.LogicalSize());
         // The browser's prefers-reduced-motion, passed on by the page.
-        if (options_.reducedMotion) game::GameFeel::SetReducedMotion(world, true);
+        if (options_.reducedMotion) host::fx_settings::SetWorldReducedMotion(world, true);
         clock_ = std::make_unique<FrameClock>(session_->StepSeconds(), options_.speed);
         tracker_ = std::make_unique<autoplay::LevelTracker>();
         crushListener_ = fw::CallBack<std::string>::Of([this](const std::string&) { ++crushes_; });

@@ -34,6 +34,7 @@ class MainPagePanel : public BaseUI {
 public:
     static constexpr std::int32_t kVideoReward = 500;
     static constexpr const char* kCardTemplate = "UI/ObjGroupGridPanel";
+    static constexpr const char* kMoreSettingsTemplate = "UI/MoreSettings";
     // The settings-store key of the sound switch: 1 on (the default), 0 off.
     static constexpr const char* kSoundKey = host::Audio::kSoundOnKey;
 
@@ -58,6 +59,9 @@ private:
     void OnStartGameBtnClick();
     void OnSetBtnClick();
     void OnSetCloseBtnClick();
+    void AddMoreSettings(host::SceneObject& panel);
+    void SetMoreSettingsShow();
+    host::ObjectRef moreSettings_;
     void OnSoundBtnClick();
     void SetGoldShowTex();
     void SetLevelShowTex();
