@@ -239,7 +239,11 @@ void Audio::SetSoundOn(bool on) {
     State& s = S();
     prefs::SetInt(kSoundOnKey, on ? 1 : 0);
     s.soundOn = on ? State::On : State::Off;
-    if (!on) StopAll(s);
+    if (!on) {
+        // The sounds stop; the music has its own switch.
+        std::lock_guard<std::mutex> lock(s.mutex);
+        for (Voice& v : s.voices) v.clip = nullptr;
+    }
 }
 
 bool Audio::MusicOn() {
