@@ -1,6 +1,8 @@
 // The main page; see main_page_panel.h.
 #include "ui/panel/main_page_panel.h"
 
+#include <algorithm>
+
 #include "data/data_center.h"
 #include "data/records.h"
 #include "framework/callback.h"
@@ -16,6 +18,7 @@
 #include "host/io/app.h"
 #include "host/io/prefs.h"
 #include "host/io/template.h"
+#include "host/ui/rect_transform.h"
 #include "platform/game_entry.h"
 #include "platform/platform_component.h"
 #include "ui/panel/obj_group_grid_panel.h"
@@ -138,15 +141,28 @@ void MainPagePanel::OnSetBtnClick() {
     AddMoreSettings(panel);
 }
 
-// The switches beside the sound switch - music, vibration, motion - in a box
-// of their own under the sub-panel, made when it first opens (a player who
-// never opens the settings never builds them). Each keeps its setting in
-// the settings file and says its state on its label.
+// The switches beside the sound switch - music, vibration, motion - made
+// when the sub-panel first opens (a player who never opens the settings
+// never builds them), between the sound switch and the close button: the box
+// grows to hold them. Each keeps its setting in the settings file and says
+// its state on its label.
 void MainPagePanel::AddMoreSettings(host::SceneObject& panel) {
     if (moreSettings_) return;
+    host::SceneObject* box = panel.FindChild("Box");
+    host::RectTransform* boxRect = box != nullptr ? box->GetComponent<host::RectTransform>() : nullptr;
+    if (boxRect == nullptr) {
+        host::log::Error("MainPagePanel: the settings sub-panel has no \"Box\" to hold more switches", &Object());
+        return;
+    }
     host::SceneObject* more = fw::ResMgr::Instance().InstanceSceneObject(kMoreSettingsTemplate);
     if (more == nullptr) return;  // the loader named the missing template
-    more->SetParent(&panel, false);
+    more->SetParent(box, false);
+    const host::Vec2 size = boxRect->SizeDelta();
+    boxRect->SetSizeDelta({size.x, std::max(size.y, kSettingsBoxHeight)});
+    // The sound switch moves up to head the column of switches.
+    if (host::SceneObject* sound = box->FindChild("SoundBtn")) {
+        if (auto* rect = sound->GetComponent<host::RectTransform>()) rect->SetAnchoredPosition({0, kSoundSwitchY});
+    }
     moreSettings_ = host::ObjectRef(more);
     auto bind = [&](const char* button, auto onClick) {
         host::SceneObject* o = more->FindChild(button);
