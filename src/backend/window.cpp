@@ -260,7 +260,7 @@ bool Window::TakeResumingPress() {
 }
 
 void Window::RunSteps(int steps) {
-    for (int i = 0; i < steps && !paused_; ++i) {
+    for (int i = 0; i < steps && !paused_ && !closed_; ++i) {
         world_.Step(options_.stepSeconds);
         ++steps_;
         if (onStep_) onStep_(steps_);
