@@ -6,6 +6,7 @@
 #include "framework/coroutine_mgr.h"
 #include "game/game_feel.h"
 #include "game/game_sounds.h"
+#include "game/run_readout.h"
 #include "gameplay/conveyor_control.h"
 #include "gameplay/cup_control.h"
 #include "gameplay/cups_ctr_manager.h"
@@ -42,6 +43,8 @@ void RegisterGameComponents() {
     host::Catalogue::Register<GameSounds>("GameSounds");
     // The splash, jolt and buzz of a crush (game_feel.h).
     host::Catalogue::Register<GameFeel>("GameFeel");
+    // The HUD's gear meter, cup fill and "pieces left" line (run_readout.h).
+    host::Catalogue::Register<RunReadout>("RunReadout");
 }
 
 }  // namespace game
