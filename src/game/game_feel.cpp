@@ -93,19 +93,19 @@ void GameFeel::PressYes(const std::string& pieceName) {
     host::ParticleBurst b;
     b.at = {at.x, at.y - 0.12f, 0};
     b.color = juice;
-    b.count = 16;
+    b.count = 22;
     b.direction = 1.5707964f;
     b.spread = 1.4f;
-    b.speedMin = 1.5f;
-    b.speedMax = 4.2f;
-    b.gravity = 10;
-    b.life = 0.6f;
-    b.size = 0.16f;
+    b.speedMin = 1.8f;
+    b.speedMax = 4.8f;
+    b.gravity = 11;
+    b.life = 0.65f;
+    b.size = 0.22f;
     fx.Emit(b);
     // A few pale drops on top read as wet.
     b.color = {1, 1, 1, 0.85f};
-    b.count = 4;
-    b.size = 0.08f;
+    b.count = 5;
+    b.size = 0.1f;
     b.speedMax = 3;
     fx.Emit(b);
     host::CameraShake::Of(world).Kick(0.045f, 0.14f);
