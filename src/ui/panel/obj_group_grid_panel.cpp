@@ -112,7 +112,7 @@ void ObjGroupGridPanel::ShowAffordable() {
     bool can = dc.Gold >= ShownPrice();
     if (IsCurrentCard()) can = can && fw::ParseInt(dc.ObjGrpUpgNum, "the upgrade number (ObjGrpUpgNum)") < objGrpMaxUpg;
     // Grey, a little see-through: it reads as "not yet" and stays pressable.
-    image->color = can ? buttonColour_ : host::Color{0.62f, 0.6f, 0.58f, 0.85f};
+    image->color = can ? buttonColour_ : host::Color{0.6f, 0.6f, 0.6f, 0.85f};
 }
 
 void ObjGroupGridPanel::SayNotEnoughGold() {
