@@ -4,6 +4,7 @@
 
 #include "data/data_center.h"
 #include "framework/coroutine_mgr.h"
+#include "game/dead_end_notice.h"
 #include "game/game_feel.h"
 #include "game/game_sounds.h"
 #include "game/run_readout.h"
@@ -45,6 +46,8 @@ void RegisterGameComponents() {
     host::Catalogue::Register<GameFeel>("GameFeel");
     // The HUD's gear meter, cup fill and "pieces left" line (run_readout.h).
     host::Catalogue::Register<RunReadout>("RunReadout");
+    // The HUD's dead-end notice, beside SceneControl (dead_end_notice.h).
+    host::Catalogue::Register<DeadEndNotice>("DeadEndNotice");
 }
 
 }  // namespace game
