@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/anim/animator.h"
+#include "host/anim/pop_in.h"
 #include "host/audio/sound_player.h"
 #include "host/draw/camera.h"
 #include "host/draw/renderer.h"
@@ -74,6 +75,8 @@ void RegisterHostComponents() {
     Catalogue::Register<PlaySoundOnClick>("PlaySoundOnClick");
     // Effects (burst_on_enable.h).
     Catalogue::Register<BurstOnEnable>("BurstOnEnable");
+    // A panel's entrance (pop_in.h).
+    Catalogue::Register<PopInOnEnable>("PopInOnEnable");
 }
 
 }  // namespace host
