@@ -284,7 +284,7 @@ test('the canvas shows the main page and the HUD objects at their pixels', TIMEO
     await context.close();
 });
 
-test('a background tab pauses the game and a visible one resumes it', TIMEOUT, async () => {
+test('a background tab pauses the game and shows it; a touch on the visible page goes on', TIMEOUT, async () => {
     const { page, errors, context } = await openRun();
     const setHidden = (hidden) => page.evaluate((hide) => {
         const state = hide ? 'hidden' : 'visible';
@@ -302,9 +302,14 @@ test('a background tab pauses the game and a visible one resumes it', TIMEOUT, a
     assert.ok(await page.evaluate(() => window.juicebelt.frameTimes.length) > framesBefore,
               'the page still drew frames');
     await setHidden(false);
+    await page.waitForTimeout(500);
+    const shown = await status(page);
+    assert.ok(shown.paused, '"Paused" stays until a touch once the tab is visible again');
+    assert.strictEqual(shown.gameTime, paused.gameTime);
+    await new Touch(page).tap(TOUCH_AREA.x, TOUCH_AREA.y);
     const resumed = await waitStatus(page, (s) => !s.paused);
     await page.waitForTimeout(500);
-    assert.ok((await status(page)).gameTime > resumed.gameTime, 'game time goes on once visible');
+    assert.ok((await status(page)).gameTime > resumed.gameTime, 'game time goes on after the touch');
     assert.deepStrictEqual(errors, []);
     await context.close();
 });
