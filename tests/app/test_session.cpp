@@ -132,9 +132,11 @@ TEST_F(SessionTest, TheBackKeyAsksFirstAndOnlyLeaveClicksTheHudsBackButton) {
         EXPECT_EQ(clicks, 0) << "asking clicks nothing";
         EXPECT_EQ(s.World().TimeScale(), 0.f) << "game time stands still while it asks";
         const std::string answer = c.answer;
-        if (answer == "stay") EXPECT_TRUE(s.AnswerStay());
-        if (answer == "back key again") EXPECT_TRUE(s.Back());
-        if (answer == "leave") EXPECT_TRUE(s.AnswerLeave());
+        bool answered = false;
+        if (answer == "stay") answered = s.AnswerStay();
+        if (answer == "back key again") answered = s.Back();
+        if (answer == "leave") answered = s.AnswerLeave();
+        EXPECT_TRUE(answered) << c.answer;
         EXPECT_EQ(s.LeaveQuestion(), nullptr) << c.answer;
         EXPECT_EQ(clicks, c.clicks) << c.answer;
         EXPECT_EQ(s.World().TimeScale(), 1.f) << c.answer;
