@@ -4,6 +4,8 @@
 //     on) against a bare loop moving as many transforms, side by side;
 //   - heap allocations per frame of that run, with the pool made warm before
 //     the run (a parked piece for every placement of the plan) and without;
+//   - the full-belt frame drawn with every effect on against the same frame
+//     with the effects off, and its allocations;
 //   - headless simulation speed of a whole level run (shipped level 1 played
 //     by holding the screen, drawing off): simulated seconds per wall second.
 #include <benchmark/benchmark.h>
@@ -26,6 +28,8 @@
 #include "host/core/world.h"
 #include "host/draw/draw_list.h"
 #include "host/draw/draw_system.h"
+#include "host/fx/particles.h"
+#include "host/fx/shake.h"
 #include "host/io/prefs.h"
 #include "host/io/resources.h"
 #include "host/io/storage.h"
@@ -229,6 +233,77 @@ void BM_FullBeltDrawListBuild(benchmark::State& state) {
     game.MakeCurrent();
 }
 BENCHMARK(BM_FullBeltDrawListBuild)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// The effects' cost: the same full-belt world, drawn every frame as the
+// window does (step + draw-list build), in batches with every effect on
+// (the crush splashes GameFeel throws, plus an obstacle's dust and shake
+// every 20th frame and a full cup's burst every 60th, as the templates do)
+// and batches with the particle pool and the shake switched off, side by
+// side in one run. Allocations are counted over the frames with effects on,
+// after a warm second of them.
+void BM_FullBeltFrameEffectsOnVsOff(benchmark::State& state) {
+    LevelWorld level(false, true);
+    host::World& game = *level.world;
+    for (int i = 0; i < 60 * 40; ++i) game.Step(kDt);
+    host::DrawList list;
+    host::DrawSystem& draw = host::DrawSystem::Of(game);
+    host::ParticleSystem& fx = host::ParticleSystem::Of(game);
+    host::CameraShake& shake = host::CameraShake::Of(game);
+    host::ParticleBurst dust;
+    dust.count = 18;
+    dust.shape = host::ParticleShape::Square;
+    dust.at = {0, -0.5f, 0};
+    host::ParticleBurst cup;
+    cup.count = 26;
+    cup.at = {0, -2, 0};
+    std::uint64_t frame = 0;
+    auto runFrame = [&](bool effects) {
+        if (effects && frame % 20 == 0) {
+            fx.Emit(dust);
+            shake.Kick(0.14f, 0.32f);
+        }
+        if (effects && frame % 60 == 0) fx.Emit(cup);
+        ++frame;
+        game.Step(kDt);
+        draw.Build(list);
+    };
+    for (int i = 0; i < 60; ++i) runFrame(true);  // warm: the pool and the list at full size
+    double onNs = 0, offNs = 0, live = 0;
+    std::size_t allocations = 0, offAllocations = 0, onFrames = 0;
+    for (auto _ : state) {
+        fx.SetEnabled(true);
+        shake.SetEnabled(true);
+        auto t0 = Clock::now();
+        const std::size_t before = host::testing::ThreadAllocations();
+        for (int i = 0; i < kBatch; ++i) {
+            runFrame(true);
+            live += static_cast<double>(fx.LiveCount());
+        }
+        allocations += host::testing::ThreadAllocations() - before;
+        auto t1 = Clock::now();
+        onFrames += kBatch;
+        onNs += std::chrono::duration<double, std::nano>(t1 - t0).count() / kBatch;
+        fx.SetEnabled(false);
+        shake.SetEnabled(false);
+        t0 = Clock::now();
+        const std::size_t offBefore = host::testing::ThreadAllocations();
+        for (int i = 0; i < kBatch; ++i) runFrame(false);
+        offAllocations += host::testing::ThreadAllocations() - offBefore;
+        t1 = Clock::now();
+        offNs += std::chrono::duration<double, std::nano>(t1 - t0).count() / kBatch;
+    }
+    const double iters = static_cast<double>(state.iterations());
+    state.counters["pieces"] = static_cast<double>(level.Pieces());
+    state.counters["live_particles"] = live / static_cast<double>(onFrames);
+    state.counters["on_us"] = onNs / iters / 1000;
+    state.counters["off_us"] = offNs / iters / 1000;
+    state.counters["ratio"] = offNs > 0 ? onNs / offNs : 0;
+    // The game's own rare allocations (a label's first digits) fall in both.
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(onFrames);
+    state.counters["allocs_per_frame_off"] = static_cast<double>(offAllocations) / static_cast<double>(onFrames);
+    game.MakeCurrent();
+}
+BENCHMARK(BM_FullBeltFrameEffectsOnVsOff)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 // Shipped level 1, held from the start until the win: simulated seconds per
 // wall second (drawing off, fixed 1/60 s steps).

@@ -190,9 +190,13 @@ int RunWindow(app::GameSession& s, std::unique_ptr<backend::Window> window, bool
     const app::RunOptions& o = s.Options();
     if (!o.screenshot.empty() && !MakeShotFolder(o.screenshot)) return 1;
     game::GameFace& face = s.Face();
-    window->SetEscapeHandler([&face] { face.Back(); });
+    // The back key asks "Leave this level?" during a run (the session's Back).
+    window->SetEscapeHandler([&s] { s.Back(); });
     window->SetPointerHandler([&face](host::PointerPhase phase, host::Vec2 at) { face.PointerFromTop(phase, at); });
-    window->SetPauseHandler([&face](bool paused) { face.Pause(paused); });
+    window->SetPauseHandler([&face, &s](bool paused) {
+        face.Pause(paused);
+        s.ShowPaused(paused);
+    });
     backend::Window* win = window.get();
     window->SetStepHandler([&, win](std::uint64_t step) {
         if (autoplayInWindow != nullptr) autoplayInWindow->BeforeStep();
@@ -389,6 +393,9 @@ int main(int argc, char** argv) {
             backend::WindowOptions wo;
             wo.stepSeconds = session.StepSeconds();
             wo.speed = o.speed;
+            // A person plays: after a pause the game waits for their touch. The
+            // autoplay, and a run of a given number of frames, go on at once.
+            wo.touchToResume = !autoplay && !framesGiven;
             try {
                 auto window = std::make_unique<backend::Window>(session.World(), wo);
                 // The autoplay in a window: it answers each step's screen before the next step.

@@ -20,6 +20,11 @@ namespace app {
 
 namespace {
 
+// The HUD's panel and the question's buttons, as their templates name them.
+constexpr const char* kHudPanel = "GamePanel";
+constexpr const char* kQuestionLeave = "Box/LeaveBtn";
+constexpr const char* kQuestionStay = "Box/StayBtn";
+
 data::DataCenter* FindDataCenter(const host::SceneObject& o) {
     if (auto* dc = o.GetComponent<data::DataCenter>()) return dc;
     for (host::SceneObject* c : o.Children()) {
@@ -207,7 +212,81 @@ bool GameSession::ResetProgress() {
     return loaded;
 }
 
-bool GameSession::Back() { return face_ ? face_->Back() : false; }
+bool GameSession::Back() {
+    if (!world_ || !face_) return false;
+    if (question_) return AnswerStay();
+    if (world_->Find(kHudPanel) != nullptr) {
+        OpenQuestion();
+        return question_.get() != nullptr;
+    }
+    return face_->Back();
+}
+
+void GameSession::OpenQuestion() {
+    host::SceneObject* q = nullptr;
+    try {
+        q = world_->Instantiate(kLeaveQuestion);
+    } catch (const std::exception& e) {
+        host::log::Error(e.what());
+        return;
+    }
+    if (q == nullptr) {
+        host::log::Error(std::string("no question template \"") + kLeaveQuestion + "\"");
+        return;
+    }
+    host::SceneObject* leave = q->FindChild(kQuestionLeave);
+    host::SceneObject* stay = q->FindChild(kQuestionStay);
+    host::Button* leaveBtn = leave != nullptr ? leave->GetComponent<host::Button>() : nullptr;
+    host::Button* stayBtn = stay != nullptr ? stay->GetComponent<host::Button>() : nullptr;
+    if (leaveBtn == nullptr || stayBtn == nullptr) {
+        host::log::Error(std::string("the question \"") + kLeaveQuestion + "\" lacks its buttons \"" + kQuestionLeave +
+                         "\" or \"" + kQuestionStay + "\"");
+        world_->DestroyImmediate(q);
+        return;
+    }
+    question_ = host::ObjectRef(q);
+    leaveBtn->onClick.Add([this] { AnswerLeave(); });
+    stayBtn->onClick.Add([this] { AnswerStay(); });
+    scaleBeforeQuestion_ = world_->TimeScale();
+    world_->SetTimeScale(0);
+}
+
+void GameSession::CloseQuestion() {
+    host::SceneObject* q = question_.get();
+    if (q == nullptr) return;
+    question_ = {};
+    world_->Destroy(q);  // at the end of the frame: its own click may be running
+    world_->SetTimeScale(scaleBeforeQuestion_);
+}
+
+bool GameSession::AnswerStay() {
+    if (!question_) return false;
+    CloseQuestion();
+    return true;
+}
+
+bool GameSession::AnswerLeave() {
+    if (!question_) return false;
+    CloseQuestion();
+    // Exactly the HUD's back button, as a tap would press it.
+    if (face_) face_->Back();
+    return true;
+}
+
+void GameSession::ShowPaused(bool shown) {
+    if (!world_) return;
+    if (!shown) {
+        if (host::SceneObject* p = paused_.get()) world_->Destroy(p);
+        paused_ = {};
+        return;
+    }
+    if (paused_) return;
+    try {
+        paused_ = host::ObjectRef(world_->Instantiate(kPausedScreen));
+    } catch (const std::exception& e) {
+        host::log::Error(e.what());
+    }
+}
 
 void GameSession::Step() {
     world_->Step(StepSeconds());

@@ -97,8 +97,28 @@ public:
     // commands they give. Valid once Start() succeeded.
     game::GameFace& Face() { return *face_; }
 
-    // What the back key (Escape, a phone's back key) does: the face's Back.
+    // What the back key (Escape, a phone's back key) does: during a level
+    // run it asks "Leave this level?" (the template "UI/LeaveQuestion", its
+    // own canvas above the UI root, taking every touch); its "Leave" does the
+    // face's Back (the HUD's back button, exactly as a tap would press it),
+    // "Keep playing" (or the back key again) closes it. While it is open game
+    // time stands still (the time scale is 0) and no game event is
+    // broadcast, so the spawner, the hammer and the cups go on where they
+    // were. Elsewhere the face's Back (the settings sub-panel's close
+    // button). False when nothing took the key.
     bool Back();
+    static constexpr const char* kLeaveQuestion = "UI/LeaveQuestion";
+    host::SceneObject* LeaveQuestion() const { return question_.get(); }
+    // The question's buttons, as a tap would press them (false: not open).
+    bool AnswerLeave();
+    bool AnswerStay();
+
+    // A visible pause for the front ends: while shown, "Paused" with "Touch
+    // to go on" (the template "UI/Paused") covers the screen. Only the
+    // drawing changes; the front end stops stepping the world itself.
+    static constexpr const char* kPausedScreen = "UI/Paused";
+    void ShowPaused(bool shown);
+    host::SceneObject* PausedScreen() const { return paused_.get(); }
 
     // When the scene's data center could not refresh because a save file
     // cannot be used (unreadable, not a save, a value that does not parse),
@@ -121,6 +141,8 @@ public:
 
 private:
     bool LoadStartScene();
+    void OpenQuestion();
+    void CloseQuestion();
     void CheckSaves();
 
     // Counts lines without keeping them (a long run logs a lot).
@@ -141,6 +163,8 @@ private:
     std::uint64_t frames_ = 0;
     std::size_t peakObjects_ = 0;
     host::ObjectRef resetScreen_;
+    host::ObjectRef question_, paused_;
+    float scaleBeforeQuestion_ = 1;
 };
 
 }  // namespace app

@@ -189,7 +189,7 @@ void Window::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
                     minimised_ = false;
-                    SetPaused(focusLost_);
+                    Resume(focusLost_);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focusLost_ = true;
@@ -197,7 +197,7 @@ void Window::HandleEvent(const SDL_Event& e) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     focusLost_ = false;
-                    SetPaused(minimised_);
+                    Resume(minimised_);
                     break;
                 case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
                 default: break;
@@ -213,7 +213,7 @@ void Window::HandleEvent(const SDL_Event& e) {
             if (mouseDown_) break;
             {
                 const host::Vec2 at{static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy};
-                if (!InArea(at)) break;
+                if (!InArea(at) || TakeResumingPress()) break;
                 Pointer(kDown, at);
                 mouseDown_ = true;
             }
@@ -232,7 +232,7 @@ void Window::HandleEvent(const SDL_Event& e) {
             {
                 // Touch positions are normalised over the window.
                 const host::Vec2 at{e.tfinger.x * static_cast<float>(outW_), e.tfinger.y * static_cast<float>(outH_)};
-                if (!InArea(at)) break;
+                if (!InArea(at) || TakeResumingPress()) break;
                 Pointer(kDown, at);
                 fingerDown_ = true;
                 finger_ = e.tfinger.fingerId;
@@ -257,6 +257,7 @@ void Window::PumpEvents() {
 }
 
 void Window::SetPaused(bool paused) {
+    if (!paused) awaitTouch_ = false;
     if (paused == paused_) return;
     paused_ = paused;
     accumulator_ = 0;
@@ -266,6 +267,24 @@ void Window::SetPaused(bool paused) {
         host::app::SetAudioPaused(paused);
         world_.NotifyAppPause(paused);
     }
+}
+
+void Window::Resume(bool stillHidden) {
+    if (stillHidden) {
+        SetPaused(true);
+    } else if (options_.touchToResume && paused_ && steps_ > 0) {
+        // (Before the first step a new window's focus may come and go while
+        // the window manager places it: nothing to wait for yet.)
+        awaitTouch_ = true;  // the next press resumes
+    } else {
+        SetPaused(false);
+    }
+}
+
+bool Window::TakeResumingPress() {
+    if (!awaitTouch_) return false;
+    SetPaused(false);
+    return true;
 }
 
 void Window::RunSteps(int steps) {

@@ -12,7 +12,8 @@
 // speed factor, to an accumulator, and runs as many fixed steps as fit (at
 // most maxStepsPerFrame; the rest is dropped so a slow machine slows the game
 // instead of spiralling). While paused (focus lost, minimised) no step runs
-// and the accumulator is emptied, so resuming does not catch up.
+// and the accumulator is emptied, so resuming does not catch up. With
+// touchToResume the pause outlasts the focus: the next press resumes.
 //
 // Pointer: SDL events only (never SDL's polled mouse state, which pushed
 // events do not update). The left mouse button and the first finger down are
@@ -61,6 +62,10 @@ struct WindowOptions {
     double stepSeconds = 1.0 / 60.0;
     double speed = 1;  // game seconds per wall second
     int maxStepsPerFrame = 8;
+    // When the focus comes back (or the window is restored), stay paused
+    // until the next press in the game area, which resumes and goes no
+    // further (it does not reach the game). Off: resume at once.
+    bool touchToResume = false;
 };
 
 // True when a display is there to open a window on: DISPLAY or
@@ -92,6 +97,8 @@ public:
     bool Paused() const { return paused_; }
 
     void SetEscapeHandler(std::function<void()> handler) { onEscape_ = std::move(handler); }
+    // Paused with the focus back, waiting for the press that resumes.
+    bool AwaitingTouch() const { return awaitTouch_; }
     // After every fixed step, with the number of steps run so far.
     // Where the pointer goes, as pixels of the game area from its top-left
     // corner (the game's face: GameFace::PointerFromTop); without one, into
@@ -99,8 +106,9 @@ public:
     void SetPointerHandler(std::function<void(host::PointerPhase, host::Vec2 fromTop)> handler) {
         onPointer_ = std::move(handler);
     }
-    // What pausing and resuming tells the game (the game's face: GameFace::Pause);
-    // without one, the sound is paused and the world told directly.
+    // What pausing and resuming tells the game (the game's face: GameFace::Pause,
+    // and the session's "Paused" screen); without one, the sound is paused and
+    // the world told directly.
     void SetPauseHandler(std::function<void(bool paused)> handler) { onPause_ = std::move(handler); }
     void SetStepHandler(std::function<void(std::uint64_t step)> handler) { onStep_ = std::move(handler); }
     void SetSpeed(double speed) { options_.speed = speed; }
@@ -140,6 +148,10 @@ private:
     void Draw();
     void RunSteps(int steps);
     void SetPaused(bool paused);
+    // Focus back or restored: paused while `stillHidden`, else resumed (or,
+    // with touchToResume, waiting for the press that resumes).
+    void Resume(bool stillHidden);
+    bool TakeResumingPress();  // true: the press resumed the game and goes no further
     void Pointer(host::PointerPhase phase, host::Vec2 outputPixel);
     bool InArea(host::Vec2 outputPixel) const;
 
@@ -161,6 +173,7 @@ private:
     std::function<void()> onEscape_;
     std::function<void(host::PointerPhase, host::Vec2)> onPointer_;
     std::function<void(bool)> onPause_;
+    bool awaitTouch_ = false;
     std::function<void(std::uint64_t)> onStep_;
     std::filesystem::path shotFile_;
     bool keepPixels_ = false;

@@ -5,8 +5,10 @@
 #include "data/data_center.h"
 #include "framework/coroutine_mgr.h"
 #include "game/dead_end_notice.h"
+#include "game/game_feel.h"
 #include "game/game_panels.h"
 #include "game/game_sounds.h"
+#include "game/run_readout.h"
 #include "gameplay/conveyor_control.h"
 #include "gameplay/cup_control.h"
 #include "gameplay/cups_ctr_manager.h"
@@ -41,6 +43,10 @@ void RegisterGameComponents() {
     host::Catalogue::Register<gameplay::ObjectControl>("ObjectControl");
     // The crush sound on PressYes (game_sounds.h).
     host::Catalogue::Register<GameSounds>("GameSounds");
+    // The splash, jolt and buzz of a crush (game_feel.h).
+    host::Catalogue::Register<GameFeel>("GameFeel");
+    // The HUD's gear meter, cup fill and "pieces left" line (run_readout.h).
+    host::Catalogue::Register<RunReadout>("RunReadout");
     // The HUD's dead-end notice, beside SceneControl (dead_end_notice.h).
     host::Catalogue::Register<DeadEndNotice>("DeadEndNotice");
 }

@@ -6,6 +6,7 @@
 #include "framework/testing_reset.h"
 #include "gameplay/hammer_control.h"
 #include "host/core/messages.h"
+#include "host/fx/fx_settings.h"
 #include "platform/game_entry.h"
 #include "ui/ui_mgr.h"
 
@@ -19,6 +20,7 @@ void ResetGameState() {
     platform::GameEntry::ResetForTests();
     gameplay::HammerControl::isLongPress = false;
     host::messages::Clear();
+    host::fx_settings::Reload();
 }
 
 }  // namespace game

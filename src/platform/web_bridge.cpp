@@ -1,6 +1,8 @@
 // The browser's bridge; see web_bridge.h.
 #include "platform/web_bridge.h"
 
+#include <algorithm>
+
 #include "host/core/log.h"
 #include "platform/platform_types.h"
 
@@ -21,5 +23,23 @@ void WebComponet::ShowAd(int type, const std::string& placeId, int px, int py) {
 }
 
 bool WebComponet::CheckAd(int type, const std::string&) { return HasStandIn(type); }
+
+namespace {
+int& PendingVibration() {
+    static int ms = 0;
+    return ms;
+}
+}  // namespace
+
+void WebComponet::Vibrate(int time) {
+    // A browser refuses buzzes longer than a few seconds; a game's are short.
+    if (time > 0) PendingVibration() = std::max(PendingVibration(), std::min(time, 1000));
+}
+
+int WebComponet::TakeVibration() {
+    const int ms = PendingVibration();
+    PendingVibration() = 0;
+    return ms;
+}
 
 }  // namespace platform

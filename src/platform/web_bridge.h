@@ -23,6 +23,11 @@ public:
 
     void ShowAd(int type, const std::string& placeId, int px, int py) override;
     bool CheckAd(int type, const std::string& placeId) override;
+    // A buzz the page asks the browser for (navigator.vibrate) at its next
+    // animation frame; buzzes asked within one frame merge into the longest.
+    void Vibrate(int time) override;
+    // The buzz asked since the last call, in ms (0: none); the page takes it.
+    static int TakeVibration();
 };
 
 }  // namespace platform

@@ -3,7 +3,10 @@
 // 22050 Hz WAV files under <asset root>/Sounds/: Crush (a crushed fruit: a
 // noise burst over a low thump), Obstacle (the hammer on a rock: a metallic
 // clank), CupFull (a cup reaching its mark: a rising chime), Win (a short
-// rising arpeggio), Loss (falling tones) and Click (a button).
+// rising arpeggio), Loss (falling tones), Click (a button) and Music (a
+// 6.4 s loop: four bars of C, A minor, F and G at 150 beats a minute - a
+// plucked bass, a bell arpeggio and a soft shaker - whose note tails wrap
+// round its end, so it repeats without a seam).
 //
 // Usage: jb_make_sounds [asset root]   (default: the source tree's assets/)
 // Output is deterministic: the noise comes from a fixed-seed generator of
@@ -157,6 +160,61 @@ Samples Click() {
     return s;
 }
 
+// A sine with a few harmonics under an exponential decay, added at `at` s
+// and wrapped round the end of `out` (a loop's notes ring into its start).
+void AddLoopNote(Samples& out, double at, double seconds, double f, double decay, double gain, int harmonics) {
+    const std::size_t start = static_cast<std::size_t>(at * kRate);
+    const std::size_t n = static_cast<std::size_t>(seconds * kRate);
+    const std::size_t attack = kRate / 200;  // 5 ms: no click at the onset
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = Time(i);
+        double v = 0;
+        for (int h = 1; h <= harmonics; ++h) v += std::sin(2 * kPi * f * h * t) / (h * h);
+        const double rise = i < attack ? static_cast<double>(i) / static_cast<double>(attack) : 1.0;
+        out[(start + i) % out.size()] += gain * rise * std::exp(-decay * t) * v;
+    }
+}
+
+Samples Music() {
+    constexpr double kEighth = 0.2;  // 150 beats a minute
+    Samples s = Silence(32 * kEighth);
+    // Per bar: the bass root and the chord's tones for the arpeggio (Hz).
+    struct Bar {
+        double bass;
+        double tones[4];
+    };
+    const Bar bars[] = {{130.81, {523.25, 659.25, 783.99, 659.25}},  // C
+                        {110.00, {440.00, 523.25, 659.25, 523.25}},  // A minor
+                        {87.31, {349.23, 440.00, 523.25, 440.00}},   // F
+                        {98.00, {392.00, 493.88, 587.33, 783.99}}};  // G
+    // The arpeggio's order over a bar's eight steps (indices into tones).
+    const int pattern[8] = {0, 1, 2, 3, 2, 1, 2, 3};
+    Noise noise(0x5eed04);
+    for (int bar = 0; bar < 4; ++bar) {
+        const double bar0 = bar * 8 * kEighth;
+        const Bar& b = bars[bar];
+        AddLoopNote(s, bar0, 0.7, b.bass, 5, 0.55, 3);
+        AddLoopNote(s, bar0 + 4 * kEighth, 0.7, b.bass, 5, 0.45, 3);
+        AddLoopNote(s, bar0 + 6 * kEighth, 0.35, b.bass * 1.5, 8, 0.25, 3);
+        for (int step = 0; step < 8; ++step) {
+            const double f = b.tones[pattern[step]];
+            AddLoopNote(s, bar0 + step * kEighth, 0.45, f, 7, step % 2 == 0 ? 0.22 : 0.15, 2);
+        }
+        // The shaker on the off-beats: a short burst of noise.
+        for (int step = 1; step < 8; step += 2) {
+            const std::size_t at = static_cast<std::size_t>((bar0 + step * kEighth) * kRate);
+            for (std::size_t i = 0; i < kRate / 25; ++i)
+                s[(at + i) % s.size()] += 0.06 * std::exp(-90 * Time(i)) * noise.Next();
+        }
+    }
+    // No fades: the loop's end runs into its start. Scaled to a quiet peak.
+    double top = 0;
+    for (double v : s) top = std::max(top, std::fabs(v));
+    if (top > 0)
+        for (double& v : s) v *= 0.7 / top;
+    return s;
+}
+
 // A mono 16-bit clip at the tool's rate, each sample clipped to -1..1.
 std::string Wav(const Samples& s) {
     host::SoundClip clip;
@@ -195,8 +253,8 @@ int main(int argc, char** argv) {
         const char* name;
         Samples (*make)();
     };
-    const Sound sounds[] = {{"Crush", Crush}, {"Obstacle", Obstacle}, {"CupFull", CupFull},
-                            {"Win", Win},     {"Loss", Loss},         {"Click", Click}};
+    const Sound sounds[] = {{"Crush", Crush}, {"Obstacle", Obstacle}, {"CupFull", CupFull}, {"Win", Win},
+                            {"Loss", Loss},   {"Click", Click},       {"Music", Music}};
     bool ok = true;
     for (const Sound& s : sounds) ok = Write(folder / (std::string(s.name) + ".wav"), Wav(s.make())) && ok;
     return ok ? 0 : 1;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/core/log.h"
+#include "platform/web_bridge.h"
 #include "web_front/web_front.h"
 
 namespace {
@@ -139,6 +140,9 @@ EMSCRIPTEN_KEEPALIVE void jb_back() {
         if (web_front::WebFront* f = Running()) f->Back();
     });
 }
+
+// The buzz the game asked for since the last call, in ms (0: none).
+EMSCRIPTEN_KEEPALIVE int jb_take_vibration() { return platform::WebComponet::TakeVibration(); }
 
 EMSCRIPTEN_KEEPALIVE int jb_audio_open(int sampleRate) {
     return Guarded("jb_audio_open", 1, [&] {

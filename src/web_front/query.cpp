@@ -118,6 +118,14 @@ PageOptions ParseQuery(std::string_view query, std::vector<std::string>& errors)
                 bad("1 or 0");
                 o.mute = false;
             }
+        } else if (key == "reducedMotion") {
+            bool b = false;
+            if (ParseFlag(value, b)) {
+                o.reducedMotion = b;
+            } else {
+                bad("1 or 0");
+                o.reducedMotion = false;
+            }
         } else if (key == "levels") {
             std::uint64_t n = 0;
             if (value == "all") {

@@ -5,6 +5,8 @@
 //   seed=N         the world's random source (0..2^64-1)
 //   speed=X        game seconds per wall second, finite, 0.1..64
 //   mute=1|0       no sound output
+//   reducedMotion=1|0  fewer particles and little shake (the page adds it
+//                  when the browser's prefers-reduced-motion asks)
 // Rule a caller must know: parsing never fails as a whole. Unknown keys are
 // ignored; a key whose value is bad keeps its default and adds one line to
 // `errors` (the caller logs them). Keys and values are URL-decoded ("%20",
@@ -28,6 +30,7 @@ struct PageOptions {
     std::uint64_t seed = 1;
     double speed = 1;
     bool mute = false;
+    bool reducedMotion = false;
 };
 
 PageOptions ParseQuery(std::string_view query, std::vector<std::string>& errors);

@@ -17,6 +17,7 @@
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
 #include "host/draw/screen_fit.h"
+#include "host/fx/fx_settings.h"
 #include "host/io/app.h"
 #include "host/io/storage.h"
 #include "host/systems/input.h"
@@ -104,6 +105,8 @@ int WebFront::Init(std::string_view query) {
         // The page maps its pixels onto the logical screen; the UI's screen is that screen.
         host::UiSystem::Of(world).SetScreenSize(list_.LogicalSize());
         host::UiSystem::Of(world).SetSafeArea(insets_);
+        // The browser's prefers-reduced-motion, passed on by the page.
+        if (options_.reducedMotion) host::fx_settings::SetWorldReducedMotion(world, true);
         clock_ = std::make_unique<FrameClock>(session_->StepSeconds(), options_.speed);
         tracker_ = std::make_unique<autoplay::LevelTracker>();
         crushListener_ = fw::CallBack<std::string>::Of([this](const std::string&) { ++crushes_; });
@@ -173,6 +176,10 @@ void WebFront::Pointer(int phase, float x, float y) {
     if (phase == kDown) {
         // A second down without an up (a lost up event) starts the press anew.
         if (!finite || x < 0 || y < 0 || x > size.x || y > size.y) return;
+        if (awaitTouch_) {
+            SetPaused(false);
+            return;
+        }
         pointerDown_ = true;
     } else if (!pointerDown_) {
         return;  // no press under way: a hover or the end of a refused press
@@ -208,10 +215,22 @@ void WebFront::Screen(float width, float height, float top, float right, float b
 }
 
 void WebFront::Pause(bool paused) {
-    if (!session_ || paused == clock_->Paused()) return;
+    if (!session_) return;
+    if (!paused && clock_->Paused() && !options_.autoplay && !awaitTouch_) {
+        awaitTouch_ = true;  // "Touch to go on": the next press resumes
+        return;
+    }
+    if (paused) awaitTouch_ = false;
+    if (paused == clock_->Paused()) return;
+    SetPaused(paused);
+}
+
+void WebFront::SetPaused(bool paused) {
+    awaitTouch_ = false;
     clock_->SetPaused(paused);
     try {
         session_->Face().Pause(paused);
+        session_->ShowPaused(paused);
     } catch (const std::exception& e) {
         host::log::Error(std::string("pause: ") + e.what());
     }

@@ -98,7 +98,11 @@ public:
 
     // The page's primary pointer in logical coordinates (x right, y down).
     void Pointer(int phase, float x, float y);
+    // Hidden page: pauses and shows "Paused". Shown again: without the
+    // autoplay the game stays paused until the next press, which resumes
+    // and goes no further (it does not reach the game).
     void Pause(bool paused);
+    bool AwaitingTouch() const { return awaitTouch_; }
     void Back();
 
     int AudioOpen(int sampleRate);
@@ -138,7 +142,9 @@ private:
     int levelsGoal_ = 0;
     std::function<void()> syncRequest_;
     bool syncPending_ = false;
+    void SetPaused(bool paused);
     bool pointerDown_ = false;
+    bool awaitTouch_ = false;
     host::Vec2 lastPointer_;
     host::DrawList list_;
     host::UiSystem::Insets insets_;  // the page's safe area, logical pixels

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "framework/event_center.h"
 #include "host/core/world.h"
 #include "host/io/resources.h"
 #include "host/io/storage.h"
@@ -106,13 +108,42 @@ TEST_F(SessionTest, StepsRunAtTheFixedStepAndCallTheFrameHook) {
     EXPECT_NEAR(s.World().Time(), 0.06, 1e-9);
 }
 
-TEST_F(SessionTest, TheBackKeyClicksTheHudsBackButtonDuringALevelRun) {
+// The question as the shipped template names its parts.
+const char* kQuestion = R"({"name": "LeaveQuestion", "components": [{"type": "Canvas"}, {"type": "RectTransform"}],
+    "children": [{"name": "Box", "components": [{"type": "RectTransform"}], "children": [
+      {"name": "LeaveBtn", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]},
+      {"name": "StayBtn", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}]}]}]})";
+
+TEST_F(SessionTest, TheBackKeyAsksFirstAndOnlyLeaveClicksTheHudsBackButton) {
     Scene("Scenes/Demo", R"({"name": "GamePanel", "children": [)" + ButtonNode("BackBtn") + "]}");
+    tmp.Write("assets/UI/LeaveQuestion.tpl.json", kQuestion);
     app::GameSession s(Options());
     ASSERT_TRUE(s.Start());
     ASSERT_EQ(ClicksOf(s, "BackBtn"), 0);
-    EXPECT_TRUE(s.Back());
-    EXPECT_EQ(clicks, 1);
+    // Each way out of the question: what the HUD's back button got.
+    struct Case {
+        const char* answer;
+        int clicks;
+    };
+    for (const Case& c : {Case{"stay", 0}, Case{"back key again", 0}, Case{"leave", 1}}) {
+        clicks = 0;
+        EXPECT_TRUE(s.Back());
+        ASSERT_NE(s.LeaveQuestion(), nullptr) << c.answer;
+        EXPECT_EQ(clicks, 0) << "asking clicks nothing";
+        EXPECT_EQ(s.World().TimeScale(), 0.f) << "game time stands still while it asks";
+        const std::string answer = c.answer;
+        bool answered = false;
+        if (answer == "stay") answered = s.AnswerStay();
+        if (answer == "back key again") answered = s.Back();
+        if (answer == "leave") answered = s.AnswerLeave();
+        EXPECT_TRUE(answered) << c.answer;
+        EXPECT_EQ(s.LeaveQuestion(), nullptr) << c.answer;
+        EXPECT_EQ(clicks, c.clicks) << c.answer;
+        EXPECT_EQ(s.World().TimeScale(), 1.f) << c.answer;
+        s.Step();
+        EXPECT_EQ(s.World().Find("LeaveQuestion"), nullptr) << c.answer;
+    }
+    EXPECT_FALSE(s.AnswerLeave()) << "no question open";
 }
 
 TEST_F(SessionTest, TheBackKeyClosesTheSettingsSubPanelOnlyWhenItIsOpen) {
@@ -142,7 +173,7 @@ TEST_F(SessionTest, TheBackKeyDoesNothingElsewhere) {
 // button to the main page.
 class BackKeyOnTheStartScene : public session_test::StartSceneSession {};
 
-TEST_F(BackKeyOnTheStartScene, ClosesTheSettingsAndLeavesALevelRun) {
+TEST_F(BackKeyOnTheStartScene, ClosesTheSettingsAndLeavesALevelRunThroughTheQuestion) {
     app::GameSession& s = Start();
     Steps(5);
     ASSERT_TRUE(session_test::TapObject(s, "MainPagePanel/TopBar/SetBtn"));
@@ -157,9 +188,54 @@ TEST_F(BackKeyOnTheStartScene, ClosesTheSettingsAndLeavesALevelRun) {
     ASSERT_NE(s.World().Find("GamePanel"), nullptr);
     EXPECT_TRUE(s.Back());
     Steps(5);
+    ASSERT_NE(s.World().Find("LeaveQuestion"), nullptr);
+    EXPECT_NE(s.World().Find("GamePanel"), nullptr) << "the run goes on behind the question";
+    ASSERT_TRUE(session_test::TapObject(s, "LeaveQuestion/Box/LeaveBtn"));
+    Steps(5);
+    EXPECT_EQ(s.World().Find("LeaveQuestion"), nullptr);
     EXPECT_EQ(s.World().Find("GamePanel"), nullptr);
     EXPECT_NE(s.World().Find("MainPagePanel"), nullptr);
     EXPECT_FALSE(s.Back()) << "on the main page with the settings closed the key does nothing";
+}
+
+// The question stops the run where it is without a game event: a pause event
+// would stop the spawner for good. Nothing moves while it asks, nothing is
+// broadcast, and "Keep playing" lets the run go on from there.
+TEST_F(BackKeyOnTheStartScene, TheQuestionFreezesTheRunAndBroadcastsNothing) {
+    app::GameSession& s = Start();
+    Steps(5);
+    ASSERT_TRUE(session_test::TapObject(s, "MainPagePanel/StartGameBtn"));
+    Steps(90);
+    host::SceneObject* carrier = s.World().Find("ConveyorEnity");
+    ASSERT_NE(carrier, nullptr);
+    int events = 0;
+    const auto plain = fw::CallBack<>::Of([&] { ++events; });
+    const auto text = fw::CallBack<std::string>::Of([&](const std::string&) { ++events; });
+    // Every event code, in whichever shape its listeners have.
+    std::vector<fw::EventCode> plainCodes, textCodes;
+    for (int code = 0; code <= static_cast<int>(fw::EventCode::RefreshAllData); ++code) {
+        const auto c = static_cast<fw::EventCode>(code);
+        try {
+            fw::EventCenter::AddListener(c, plain);
+            plainCodes.push_back(c);
+        } catch (const std::exception&) {
+            fw::EventCenter::AddListener(c, text);
+            textCodes.push_back(c);
+        }
+    }
+    const host::Vec3 before = carrier->Position();
+    ASSERT_TRUE(s.Back());
+    Steps(60);
+    EXPECT_EQ(carrier->Position().x, before.x) << "the belt stands still while it asks";
+    ASSERT_TRUE(session_test::TapObject(s, "LeaveQuestion/Box/StayBtn"));
+    Steps(2);
+    EXPECT_EQ(s.World().Find("LeaveQuestion"), nullptr);
+    EXPECT_EQ(events, 0);
+    for (fw::EventCode c : plainCodes) fw::EventCenter::RemoveListener(c, plain);
+    for (fw::EventCode c : textCodes) fw::EventCenter::RemoveListener(c, text);
+    Steps(30);
+    EXPECT_NE(carrier->Position().x, before.x) << "the run goes on";
+    EXPECT_NE(s.World().Find("GamePanel"), nullptr);
 }
 
 }  // namespace

@@ -262,6 +262,43 @@ TEST_F(WindowTest, FocusLossPausesTheAppAndStopsTheStepsUntilFocusReturns) {
     EXPECT_EQ(probe->seen, (std::vector<bool>{true, false}));
 }
 
+TEST_F(WindowTest, WithTouchToResumeTheFocusComingBackWaitsForAPressThatGoesNoFurther) {
+    window.reset();
+    backend::WindowOptions options;
+    options.software = true;
+    options.vsync = false;
+    options.touchToResume = true;
+    window = std::make_unique<backend::Window>(tw.world(), options);
+    for (int i = 0; i < 10; ++i) {
+        SDL_Delay(10);
+        window->StepFrames(0);
+    }
+    ASSERT_FALSE(window->Paused());
+    std::vector<bool> shown;
+    window->StepFrames(1);  // the game has run: a pause now waits for a touch
+    window->SetPauseHandler([&](bool paused) { shown.push_back(paused); });
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    window->StepFrames(1);
+    const double before = tw->Time();
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window->StepFrames(3);
+    EXPECT_TRUE(window->Paused()) << "the focus is back, but the game waits for a touch";
+    EXPECT_TRUE(window->AwaitingTouch());
+    EXPECT_EQ(tw->Time(), before);
+    PushMouse(SDL_MOUSEBUTTONDOWN, ButtonMiddle());
+    PushMouse(SDL_MOUSEBUTTONUP, ButtonMiddle());
+    window->StepFrames(2);
+    EXPECT_FALSE(window->Paused());
+    EXPECT_FALSE(window->AwaitingTouch());
+    EXPECT_GT(tw->Time(), before);
+    EXPECT_EQ(clicks, 0) << "the press that resumed reached nothing";
+    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+    PushMouse(SDL_MOUSEBUTTONDOWN, ButtonMiddle());
+    PushMouse(SDL_MOUSEBUTTONUP, ButtonMiddle());
+    window->StepFrames(2);
+    EXPECT_EQ(clicks, 1) << "the next press plays";
+}
+
 TEST_F(WindowTest, MinimisedAndFocusLostTogetherResumeOnlyWhenBothAreOver) {
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);

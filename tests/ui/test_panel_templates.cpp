@@ -130,7 +130,7 @@ TEST_P(PanelLayout, TheWinPopupHasLargeButtonsInThumbReachAndItsTextsFit) {
     StartRun();
     tw.Step();
     Win();
-    tw.Step();
+    tw.Advance(0.3);  // past the popup's entrance: its box as the cut leaves it
     ExpectButtonsLargeOnScreenAndLow("PopFullPanel", true);
     Find("Canvas/Layer3/PopFullPanel/BgImage/GoldRow/GoldTex")->GetComponent<host::Text>()->SetText("1000k");
     Find("Canvas/Layer3/PopFullPanel/BgImage/FruitRow/BonEarTex")->GetComponent<host::Text>()->SetText("99 X 9999");
@@ -142,7 +142,7 @@ TEST_P(PanelLayout, TheLossPopupHasLargeButtonsInThumbReachAndItsTextsFit) {
     StartRun();
     tw.Step();
     Lose();
-    tw.Step();
+    tw.Advance(0.3);  // past the popup's entrance: its box as the cut leaves it
     ExpectButtonsLargeOnScreenAndLow("PopUnFullPanel", true);
     ExpectTextsFit("PopUnFullPanel");
 }
@@ -152,7 +152,7 @@ TEST_P(PanelLayout, TheRaisedLossCardOfTheOldVersionsStaysOnScreen) {
     StartRun();
     tw.Step();
     Lose();
-    tw.Step();
+    tw.Advance(0.3);  // past the popup's entrance: its box as the cut leaves it
     const host::Rect card = ScreenRect(*Find("Canvas/Layer3/PopUnFullPanel/BgImage"));
     EXPECT_LE(card.max.y, GetParam().pixels.y);
     ExpectButtonsLargeOnScreenAndLow("PopUnFullPanel", false);

@@ -37,6 +37,9 @@ const CUP = { x: 540 + 0.09 * 192, y: MID + 2.03 * 192 - 40, besideX: 540 + 0.09
               layers: [{ colour: [0.22, 0.36, 0.5], alpha: 0.85 }, { colour: [0.93, 0.97, 1], alpha: 0.55 },
                        { colour: [0.85, 0.93, 1], alpha: 0.35 }] };
 const TOUCH_AREA = { x: 540, y: 800 };
+// The "Leave" button of the question the back key asks (UI/LeaveQuestion):
+// right of the middle, 210 below the screen's middle.
+const LEAVE = { x: 740, belowMiddle: 210 };
 // The upgrade button of the main page's first fruit group row (the list
 // hangs from the top), where the native main page's picture shows it.
 const UPGRADE = { x: 834, y: 536 };
@@ -93,7 +96,7 @@ test('a tap on the start button opens the HUD, and the sound starts with it', TI
     await context.close();
 });
 
-test('on a desktop the left mouse button plays and Escape is the back key', TIMEOUT, async () => {
+test('on a desktop the left mouse button plays and Escape asks before it leaves', TIMEOUT, async () => {
     const context = await h.browser.newContext({ viewport: { width: 1280, height: 800 } });
     const { page, errors } = await h.open('', { context });
     await waitStatus(page, (s) => s.screen === 'main');
@@ -105,6 +108,11 @@ test('on a desktop the left mouse button plays and Escape is the back key', TIME
     await page.mouse.click(at.x, at.y);
     await waitStatus(page, (s) => s.screen === 'run', 10000);
     await page.keyboard.press('Escape');
+    await page.waitForTimeout(300);
+    assert.strictEqual((await status(page)).screen, 'run', 'Escape asks "Leave this level?" first');
+    const logical = await page.evaluate(() => window.juicebelt.logical);
+    const leave = toCss(box, LEAVE.x, logical.height / 2 + LEAVE.belowMiddle);
+    await page.mouse.click(leave.x, leave.y);
     const s = await waitStatus(page, (st) => st.screen !== 'run', 10000);
     assert.notStrictEqual(s.screen, 'run');
     assert.deepStrictEqual(errors, []);
@@ -283,7 +291,7 @@ test('the canvas shows the main page and the HUD objects at their pixels', TIMEO
     await context.close();
 });
 
-test('a background tab pauses the game and a visible one resumes it', TIMEOUT, async () => {
+test('a background tab pauses the game and shows it; a touch on the visible page goes on', TIMEOUT, async () => {
     const { page, errors, context } = await openRun();
     const setHidden = (hidden) => page.evaluate((hide) => {
         const state = hide ? 'hidden' : 'visible';
@@ -301,9 +309,14 @@ test('a background tab pauses the game and a visible one resumes it', TIMEOUT, a
     assert.ok(await page.evaluate(() => window.juicebelt.frameTimes.length) > framesBefore,
               'the page still drew frames');
     await setHidden(false);
+    await page.waitForTimeout(500);
+    const shown = await status(page);
+    assert.ok(shown.paused, '"Paused" stays until a touch once the tab is visible again');
+    assert.strictEqual(shown.gameTime, paused.gameTime);
+    await new Touch(page).tap(TOUCH_AREA.x, TOUCH_AREA.y);
     const resumed = await waitStatus(page, (s) => !s.paused);
     await page.waitForTimeout(500);
-    assert.ok((await status(page)).gameTime > resumed.gameTime, 'game time goes on once visible');
+    assert.ok((await status(page)).gameTime > resumed.gameTime, 'game time goes on after the touch');
     assert.deepStrictEqual(errors, []);
     await context.close();
 });

@@ -215,7 +215,7 @@ TEST_F(WebFrontTest, ADownOutsideTheScreenIsIgnoredWithTheMovesAndTheUpAfterIt) 
     EXPECT_FALSE(World().Pointer().wentDown);
 }
 
-TEST_F(WebFrontTest, PauseStopsTheStepsAndTheSoundAndResumeGoesOn) {
+TEST_F(WebFrontTest, PauseStopsTheStepsShowsPausedAndATouchGoesOn) {
     Start();
     Frames(5);
     front->Pause(true);
@@ -224,10 +224,27 @@ TEST_F(WebFrontTest, PauseStopsTheStepsAndTheSoundAndResumeGoesOn) {
     EXPECT_EQ(Status()["paused"], true);
     EXPECT_EQ(Status()["frames"], 5);
     EXPECT_GT(front->Wire().size(), 16u) << "the picture is still built";
-    front->Pause(false);
+    EXPECT_NE(front->Session()->PausedScreen(), nullptr) << "\"Paused\" shows";
+    front->Pause(false);  // the page is shown again
+    EXPECT_TRUE(front->AwaitingTouch());
+    EXPECT_EQ(front->Frame(1.0 / 60.0), 0) << "it waits for a touch";
+    front->Pointer(WebFront::kDown, 540, 960);
+    front->Pointer(WebFront::kUp, 540, 960);
     EXPECT_FALSE(host::app::AudioPaused());
     EXPECT_EQ(front->Frame(1.0 / 60.0), 1);
     EXPECT_EQ(Status()["paused"], false);
+    EXPECT_EQ(front->Session()->PausedScreen(), nullptr);
+    EXPECT_FALSE(front->Session()->World().Pointer().wentDown) << "the touch that resumed reached nothing";
+    EXPECT_FALSE(front->Session()->World().Pointer().wentUp);
+}
+
+TEST_F(WebFrontTest, WithTheAutoplayThePageGoesOnAsSoonAsItIsShown) {
+    Start("autoplay=1");
+    Frames(5);
+    front->Pause(true);
+    front->Pause(false);
+    EXPECT_FALSE(front->AwaitingTouch());
+    EXPECT_EQ(front->Frame(1.0 / 60.0), 1);
 }
 
 TEST_F(WebFrontTest, TheFrameRunsAtMostTheCapOfSteps) {
@@ -312,13 +329,16 @@ TEST_F(WebFrontTest, SeveralWritesInOneCallAskForOneSync) {
     EXPECT_EQ(syncCalls, asked + 1);
 }
 
-TEST_F(WebFrontTest, TheBackKeyLeavesALevelRun) {
+TEST_F(WebFrontTest, TheBackKeyAsksAndItsLeaveLeavesALevelRun) {
     Start();
     Frames(10);
     ASSERT_TRUE(Tap("MainPagePanel/StartGameBtn"));
     Frames(30);
     ASSERT_EQ(Status()["screen"], "run");
     front->Back();
+    Frames(10);
+    EXPECT_EQ(Status()["screen"], "run") << "it asks first";
+    ASSERT_TRUE(Tap("LeaveQuestion/Box/LeaveBtn"));
     Frames(10);
     EXPECT_EQ(Status()["screen"], "main");
 }

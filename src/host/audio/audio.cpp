@@ -134,12 +134,14 @@ struct Voice {
     double pos = 0;                   // in clip frames
     double step = 1;                  // clip frames per output frame
     float volume = 1;
+    bool loop = false;  // the music: starts over at its end
 };
 
 struct State {
     // Shared with the output's thread, under `mutex`.
     std::mutex mutex;
     std::array<Voice, Audio::kMaxVoices> voices;
+    Voice music;                 // its own voice: never taken by a sound
     bool live = false;           // an output is open
     int rate = 0, channels = 1;  // the output's, or the last one's
     // Main thread only.
@@ -148,7 +150,10 @@ struct State {
     std::string clipsRoot;  // the asset root the cache was filled from
     std::map<std::string, std::size_t, std::less<>> counts;
     std::size_t total = 0;
-    enum { Unread, On, Off } soundOn = Unread;  // the store's "SoundOn", read once
+    enum { Unread, On, Off } soundOn = Unread;                                // the store's "SoundOn", read once
+    enum { MusicUnread, MusicOnState, MusicOffState } musicOn = MusicUnread;  // "MusicOn", read once
+    std::string musicPath;                                                    // the tune asked for (empty: none)
+    float musicVolume = 1;
 };
 
 // NOTE: never destroyed, so an output thread still pulling while the program
@@ -160,6 +165,7 @@ State& S() {
 
 void StopAllLocked(State& s) {
     for (Voice& v : s.voices) v.clip = nullptr;
+    s.music.clip = nullptr;
 }
 
 void StopAll(State& s) {
@@ -175,7 +181,10 @@ bool MixVoice(Voice& v, float* out, std::size_t frames, int channels) {
     constexpr float kScale = 1.0f / 32768.0f;
     const float gain = v.volume * kScale;
     for (std::size_t i = 0; i < frames; ++i) {
-        if (v.pos >= static_cast<double>(length)) return false;
+        if (v.pos >= static_cast<double>(length)) {
+            if (!v.loop || length == 0) return false;
+            v.pos -= static_cast<double>(length);
+        }
         const std::size_t a = static_cast<std::size_t>(v.pos);
         const std::size_t b = a + 1 < length ? a + 1 : a;
         const float t = static_cast<float>(v.pos - static_cast<double>(a));
@@ -196,7 +205,7 @@ bool MixVoice(Voice& v, float* out, std::size_t frames, int channels) {
         }
         v.pos += v.step;
     }
-    return v.pos < static_cast<double>(length);
+    return v.loop || v.pos < static_cast<double>(length);
 }
 
 // Fills `out` (frames x s.channels); the caller holds s.mutex.
@@ -205,6 +214,10 @@ void MixLocked(State& s, float* out, std::size_t frames) {
     std::fill(out, out + values, 0.0f);
     if (!s.live || app::AudioPaused()) return;
     bool any = false;
+    if (s.music.clip != nullptr) {
+        any = true;
+        if (!MixVoice(s.music, out, frames, s.channels)) s.music.clip = nullptr;
+    }
     for (Voice& v : s.voices) {
         if (v.clip == nullptr) continue;
         any = true;
@@ -226,7 +239,65 @@ void Audio::SetSoundOn(bool on) {
     State& s = S();
     prefs::SetInt(kSoundOnKey, on ? 1 : 0);
     s.soundOn = on ? State::On : State::Off;
-    if (!on) StopAll(s);
+    if (!on) {
+        // The sounds stop; the music has its own switch.
+        std::lock_guard<std::mutex> lock(s.mutex);
+        for (Voice& v : s.voices) v.clip = nullptr;
+    }
+}
+
+bool Audio::MusicOn() {
+    State& s = S();
+    if (s.musicOn == State::MusicUnread) {
+        s.musicOn = prefs::GetInt(kMusicOnKey, 1) != 0 ? State::MusicOnState : State::MusicOffState;
+    }
+    return s.musicOn == State::MusicOnState;
+}
+
+void Audio::SetMusicOn(bool on) {
+    State& s = S();
+    prefs::SetInt(kMusicOnKey, on ? 1 : 0);
+    s.musicOn = on ? State::MusicOnState : State::MusicOffState;
+    StartMusic();
+}
+
+void Audio::PlayMusic(std::string_view resourcePath, float volume) {
+    State& s = S();
+    s.musicPath = std::string(resourcePath);
+    s.musicVolume = std::clamp(std::isfinite(volume) ? volume : 0.f, 0.f, 1.f);
+    StartMusic();
+}
+
+void Audio::StopMusic() {
+    State& s = S();
+    s.musicPath.clear();
+    StartMusic();
+}
+
+bool Audio::MusicPlaying() {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.music.clip != nullptr;
+}
+
+void Audio::StartMusic() {
+    State& s = S();
+    std::shared_ptr<const SoundClip> clip;
+    if (s.open && !s.musicPath.empty() && MusicOn() && s.musicVolume > 0) clip = LoadClip(s.musicPath);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!clip || !s.live) {
+        s.music.clip = nullptr;
+        return;
+    }
+    if (s.music.clip == clip.get()) {
+        s.music.volume = s.musicVolume;  // already playing: go on where it is
+        return;
+    }
+    s.music.clip = clip.get();
+    s.music.pos = 0;
+    s.music.step = static_cast<double>(clip->sampleRate) / static_cast<double>(s.rate);
+    s.music.volume = s.musicVolume;
+    s.music.loop = true;
 }
 
 std::shared_ptr<const SoundClip> Audio::LoadClip(std::string_view resourcePath) {
@@ -291,12 +362,15 @@ void Audio::OpenOutput(int sampleRate, int channels) {
     if (sampleRate < 1000 || sampleRate > 384000)
         throw GameError("audio output: sample rate " + std::to_string(sampleRate) + " Hz");
     State& s = S();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    StopAllLocked(s);
-    s.rate = sampleRate;
-    s.channels = channels;
-    s.live = true;
-    s.open = true;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        StopAllLocked(s);
+        s.rate = sampleRate;
+        s.channels = channels;
+        s.live = true;
+        s.open = true;
+    }
+    StartMusic();  // the tune asked for before the output opened
 }
 
 void Audio::CloseOutput() {
@@ -366,6 +440,9 @@ void Audio::Reset() {
     s.counts.clear();
     s.total = 0;
     s.soundOn = State::Unread;
+    s.musicOn = State::MusicUnread;
+    s.musicPath.clear();
+    s.musicVolume = 1;
 }
 
 }  // namespace host

@@ -54,6 +54,7 @@ class Audio {
 public:
     static constexpr int kMaxVoices = 16;
     static constexpr const char* kSoundOnKey = "SoundOn";
+    static constexpr const char* kMusicOnKey = "MusicOn";
 
     // Starts the clip at `resourcePath` at `volume` (0..1; clamped). Sound
     // off: nothing. No output: counted only. A clip that is missing or broken
@@ -66,6 +67,19 @@ public:
     // voice at once.
     static bool SoundOn();
     static void SetSoundOn(bool on);
+
+    // Music: one looping tune on a voice of its own, beside the sounds and
+    // with its own switch (the settings store's "MusicOn", default on; the
+    // sound switch does not touch it). PlayMusic names the tune: it plays
+    // while an output is open and music is on, starting over at its end;
+    // asked again for the same tune it goes on where it is. StopMusic
+    // forgets it. SetMusicOn writes the switch (GameError when the write
+    // fails) and starts or stops the tune at once.
+    static void PlayMusic(std::string_view resourcePath, float volume = 1);
+    static void StopMusic();
+    static bool MusicOn();
+    static void SetMusicOn(bool on);
+    static bool MusicPlaying();
 
     // The clip at the path (<root>/<path>.wav), read once and cached, misses
     // too; changing the asset root empties the cache. Null when missing or
@@ -97,6 +111,9 @@ public:
 
     // Closes the output and forgets voices, clips and counts (tests).
     static void Reset();
+
+private:
+    static void StartMusic();  // (re)starts or stops the music voice as the state says
 };
 
 }  // namespace host

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "host/anim/animator.h"
+#include "host/anim/pop_in.h"
 #include "host/audio/sound_player.h"
 #include "host/draw/camera.h"
 #include "host/draw/renderer.h"
+#include "host/fx/burst_on_enable.h"
 #include "host/systems/collider.h"
 #include "host/ui/button.h"
 #include "host/ui/canvas.h"
@@ -71,6 +73,10 @@ void RegisterHostComponents() {
     // Sounds (sound_player.h).
     Catalogue::Register<PlaySoundOnEnable>("PlaySoundOnEnable");
     Catalogue::Register<PlaySoundOnClick>("PlaySoundOnClick");
+    // Effects (burst_on_enable.h).
+    Catalogue::Register<BurstOnEnable>("BurstOnEnable");
+    // A panel's entrance (pop_in.h).
+    Catalogue::Register<PopInOnEnable>("PopInOnEnable");
 }
 
 }  // namespace host

@@ -83,7 +83,7 @@ void DrawSystem::Build(DrawList& list) {
     if (cam != nullptr && cam->orthographicSize > 0 && logical.y > 0) {
         warnedNoCamera_ = false;
         const Vec3 at = cam->Object().Position();
-        mapping_.cameraCentre = {at.x, at.y};
+        mapping_.cameraCentre = {at.x + viewOffset_.x, at.y + viewOffset_.y};
         // The camera's view (2 x orthographicSize high, `aspect` times that
         // wide) fits the screen: on the 9:16 screen both sides touch, on a
         // taller one the width does and more of the world shows above and

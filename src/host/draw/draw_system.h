@@ -112,6 +112,12 @@ public:
     void AddContributor(DrawContributor* contributor, int order = 0);
     void RemoveContributor(DrawContributor* contributor);
 
+    // A shift of the scene's view in world units, added to the camera's
+    // position when the scene is drawn (a camera shake, host/fx/shake.h);
+    // the camera object, the UI and pointer input stay as they are.
+    void SetViewOffset(Vec2 worldOffset) { viewOffset_ = worldOffset; }
+    Vec2 ViewOffset() const { return viewOffset_; }
+
     // The mapping of the last Build (zero pixelsPerUnit when it had no camera).
     const ScreenMapping& Mapping() const { return mapping_; }
 
@@ -150,6 +156,7 @@ private:
     ObjectRef camera_;
     bool warnedNoCamera_ = false;
     ScreenMapping mapping_;
+    Vec2 viewOffset_;
     Stats stats_;
     std::shared_ptr<const Font> font_;
     bool fontTried_ = false;

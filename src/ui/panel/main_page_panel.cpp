@@ -1,6 +1,8 @@
 // The main page; see main_page_panel.h.
 #include "ui/panel/main_page_panel.h"
 
+#include <algorithm>
+
 #include "data/data_center.h"
 #include "data/records.h"
 #include "framework/callback.h"
@@ -10,10 +12,13 @@
 #include "framework/value_forms.h"
 #include "host/audio/audio.h"
 #include "host/core/error.h"
+#include "host/core/log.h"
 #include "host/core/world.h"
+#include "host/fx/fx_settings.h"
 #include "host/io/app.h"
 #include "host/io/prefs.h"
 #include "host/io/template.h"
+#include "host/ui/rect_transform.h"
 #include "platform/game_entry.h"
 #include "platform/platform_component.h"
 #include "ui/panel/obj_group_grid_panel.h"
@@ -150,6 +155,69 @@ void MainPagePanel::OnStartGameBtnClick() {
 void MainPagePanel::OnSetBtnClick() {
     host::SceneObject& panel = Required(SetPanel, "SetPanel");
     if (!panel.ActiveSelf()) panel.SetActive(true);
+    AddMoreSettings(panel);
+}
+
+// The switches beside the sound switch - music, vibration, motion - made
+// when the sub-panel first opens (a player who never opens the settings
+// never builds them), between the sound switch and the close button: the box
+// grows to hold them. Each keeps its setting in the settings file and says
+// its state on its label.
+void MainPagePanel::AddMoreSettings(host::SceneObject& panel) {
+    if (moreSettings_) return;
+    host::SceneObject* box = panel.FindChild("Box");
+    host::RectTransform* boxRect = box != nullptr ? box->GetComponent<host::RectTransform>() : nullptr;
+    if (boxRect == nullptr) {
+        host::log::Error("MainPagePanel: the settings sub-panel has no \"Box\" to hold more switches", &Object());
+        return;
+    }
+    host::SceneObject* more = fw::ResMgr::Instance().InstanceSceneObject(kMoreSettingsTemplate);
+    if (more == nullptr) return;  // the loader named the missing template
+    more->SetParent(box, false);
+    const host::Vec2 size = boxRect->SizeDelta();
+    boxRect->SetSizeDelta({size.x, std::max(size.y, kSettingsBoxHeight)});
+    // The sound switch moves up to head the column of switches.
+    if (host::SceneObject* sound = box->FindChild("SoundBtn")) {
+        if (auto* rect = sound->GetComponent<host::RectTransform>()) rect->SetAnchoredPosition({0, kSoundSwitchY});
+    }
+    moreSettings_ = host::ObjectRef(more);
+    auto bind = [&](const char* button, auto onClick) {
+        host::SceneObject* o = more->FindChild(button);
+        host::Button* b = o != nullptr ? o->GetComponent<host::Button>() : nullptr;
+        if (b == nullptr) {
+            host::log::Error(
+                std::string("MainPagePanel: \"") + kMoreSettingsTemplate + "\" has no button \"" + button + "\"",
+                &Object());
+            return;
+        }
+        b->onClick.Add(onClick);
+    };
+    bind("MusicBtn", [this] {
+        host::Audio::SetMusicOn(!host::Audio::MusicOn());
+        SetMoreSettingsShow();
+    });
+    bind("HapticsBtn", [this] {
+        host::fx_settings::SetHaptics(!host::fx_settings::Haptics());
+        SetMoreSettingsShow();
+    });
+    bind("MotionBtn", [this] {
+        host::fx_settings::SetReducedMotion(!host::fx_settings::ReducedMotion());
+        host::fx_settings::Apply(GetWorld());
+        SetMoreSettingsShow();
+    });
+    SetMoreSettingsShow();
+}
+
+void MainPagePanel::SetMoreSettingsShow() {
+    host::SceneObject* more = moreSettings_.get();
+    if (more == nullptr) return;
+    auto show = [&](const char* path, const std::string& text) {
+        host::SceneObject* o = more->FindChild(path);
+        if (host::Text* t = o != nullptr ? o->GetComponent<host::Text>() : nullptr) t->SetText(text);
+    };
+    show("MusicBtn/MusicTex", host::Audio::MusicOn() ? "Music: On" : "Music: Off");
+    show("HapticsBtn/HapticsTex", host::fx_settings::Haptics() ? "Vibration: On" : "Vibration: Off");
+    show("MotionBtn/MotionTex", host::fx_settings::ReducedMotion() ? "Motion: Reduced" : "Motion: Full");
 }
 
 void MainPagePanel::OnSetCloseBtnClick() {

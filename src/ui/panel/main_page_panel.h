@@ -38,6 +38,9 @@ class MainPagePanel : public BaseUI {
 public:
     static constexpr std::int32_t kVideoReward = 500;
     static constexpr const char* kCardTemplate = "UI/ObjGroupGridPanel";
+    static constexpr const char* kMoreSettingsTemplate = "UI/MoreSettings";
+    static constexpr float kSettingsBoxHeight = 960;  // the settings box with the extra switches
+    static constexpr float kSoundSwitchY = 230;       // the sound switch above them
     // The settings-store key of the sound switch: 1 on (the default), 0 off.
     static constexpr const char* kSoundKey = host::Audio::kSoundOnKey;
     static constexpr const char* kGroupUnlockedText = "New fruit group unlocked: ";
@@ -63,6 +66,9 @@ private:
     void OnStartGameBtnClick();
     void OnSetBtnClick();
     void OnSetCloseBtnClick();
+    void AddMoreSettings(host::SceneObject& panel);
+    void SetMoreSettingsShow();
+    host::ObjectRef moreSettings_;
     void OnSoundBtnClick();
     void SetGoldShowTex();
     void SetLevelShowTex();

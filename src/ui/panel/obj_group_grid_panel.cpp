@@ -12,7 +12,12 @@
 #include "host/core/error.h"
 #include "host/core/log.h"
 #include "host/core/scene.h"
+#include "host/draw/draw_system.h"
+#include "host/fx/particles.h"
 #include "host/io/template.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
+#include "host/ui/ui_graphic.h"
 
 namespace My::UI::Panel {
 
@@ -89,9 +94,40 @@ void ObjGroupGridPanel::RefreshObjGroupGridUI() {
         if (host::Text* label = UpgExpeLabel.get()) label->SetText("Unlock");
     }
     objGrpMaxUpg = m;
+    ShowAffordable();
     host::Image& picture = Required(ObjImg, "ObjImg");
     picture.SetSprite("Textures/" + objGrpTexture);
     picture.SetNativeSize();
+}
+
+void ObjGroupGridPanel::ShowAffordable() {
+    host::Button& button = Required(UpgExpeBtn, "UpgExpeBtn");
+    auto* image = button.Object().GetComponent<host::Image>();
+    if (image == nullptr) return;
+    if (!buttonColourKept_) {
+        buttonColour_ = image->color;
+        buttonColourKept_ = true;
+    }
+    const data::DataCenter& dc = data::DataCenter::Instance();
+    bool can = dc.Gold >= ShownPrice();
+    if (IsCurrentCard()) can = can && fw::ParseInt(dc.ObjGrpUpgNum, "the upgrade number (ObjGrpUpgNum)") < objGrpMaxUpg;
+    // Grey, a little see-through: it reads as "not yet" and stays pressable.
+    image->color = can ? buttonColour_ : host::Color{0.6f, 0.6f, 0.6f, 0.85f};
+}
+
+void ObjGroupGridPanel::SayNotEnoughGold() {
+    host::World& world = GetWorld();
+    const auto* rt = host::RectTransform::Of(Required(UpgExpeBtn, "UpgExpeBtn").Object());
+    const host::Canvas* canvas = Object().GetComponentInParent<host::Canvas>();
+    const host::DrawSystem* draw = world.FindService<host::DrawSystem>();
+    const host::Vec2 screen = host::UiSystem::Of(world).ScreenSize();
+    if (rt == nullptr || canvas == nullptr || draw == nullptr || !(screen.x > 0) || !(screen.y > 0)) return;
+    // The UI's screen (pixels, y up) onto the draw list's logical screen (y down).
+    const host::Vec2 logical = draw->Mapping().logicalSize;
+    const host::Vec2 at = canvas->CanvasToScreen(rt->CanvasRect().Center());
+    const host::Vec3 point{at.x * logical.x / screen.x, (screen.y - at.y) * logical.y / screen.y, 0};
+    host::ParticleSystem::Of(world).EmitText("Not enough gold", point, host::Color::FromBytes(255, 120, 100),
+                                             host::ParticleSpace::Screen, 46, 1.1f, 90);
 }
 
 std::int64_t ObjGroupGridPanel::ShownPrice() const {
@@ -133,6 +169,7 @@ void ObjGroupGridPanel::UpdateObjGroupGridData() {
         }
     }
     host::log::Info(kNoGoldLog);
+    SayNotEnoughGold();
 }
 
 }  // namespace My::UI::Panel

@@ -54,10 +54,17 @@ private:
     void UpdateObjGroupGridData();
     // The shown price read back; raises when the text is not an amount.
     std::int64_t ShownPrice() const;
+    // The look of a purchase the player cannot make yet (too little gold, or
+    // the track maxed): the button greys out but still takes the click.
+    void ShowAffordable();
+    // "Not enough gold" rising from the button, where the click landed.
+    void SayNotEnoughGold();
 
     host::Ref<host::Image> UpgEarnImg;
     host::Ref<host::Text> UpgEarnTex;
     host::Ref<host::Button> UpgExpeBtn;
+    host::Color buttonColour_;  // the button's own colour, for when it can be bought
+    bool buttonColourKept_ = false;
     host::Ref<host::Text> UpgExpeText;
     host::Ref<host::Image> ObjImg;
     host::Ref<host::Text> UpgExpeLabel;

@@ -139,6 +139,9 @@
             const t0 = performance.now();
             Module._jb_frame(dt);
             frameTimes.push(performance.now() - t0);
+            // Haptics: the buzz the game asked for, where the browser can vibrate.
+            const buzz = Module._jb_take_vibration();
+            if (buzz > 0 && typeof navigator.vibrate === 'function') navigator.vibrate(buzz);
             if (frameTimes.length > FRAME_TIMES_KEPT) frameTimes.splice(0, frameTimes.length - FRAME_TIMES_KEPT);
             const list = drawList();
             const t1 = performance.now();
@@ -283,7 +286,12 @@
         });
         let rc;
         try {
-            rc = Module.ccall('jb_init', 'number', ['string'], [location.search.replace(/^\?/, '')]);
+            let query = location.search.replace(/^\?/, '');
+            // The system's wish for less motion: fewer particles, little shake.
+            if (window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches) {
+                query += (query ? '&' : '') + 'reducedMotion=1';
+            }
+            rc = Module.ccall('jb_init', 'number', ['string'], [query]);
         } catch (err) {
             fail('The game could not start: ' + errorText(err));
             return;

@@ -494,3 +494,37 @@ TEST_F(AudioTest, AnotherThreadMayMixWhilePlayRuns) {
 }
 
 }  // namespace
+
+// Music: one looping tune on its own voice and switch.
+TEST_F(AudioTest, MusicLoopsSeamlesslyOnItsOwnVoiceAndStartsWhenTheOutputOpens) {
+    Clip("tune", {16384, 8192, -8192});
+    Audio::PlayMusic("tune");  // asked before the output opens (the page opens it at the first touch)
+    EXPECT_FALSE(Audio::MusicPlaying());
+    Audio::OpenOutput(22050, 1);
+    EXPECT_TRUE(Audio::MusicPlaying());
+    EXPECT_EQ(Audio::PlayingVoices(), 0) << "the music takes no sound voice";
+    EXPECT_EQ(Pull(7), (std::vector<float>{0.5f, 0.25f, -0.25f, 0.5f, 0.25f, -0.25f, 0.5f}));
+    Audio::PlayMusic("tune");  // asked again: goes on where it is
+    EXPECT_EQ(Pull(2), (std::vector<float>{0.25f, -0.25f}));
+    Audio::StopMusic();
+    EXPECT_FALSE(Audio::MusicPlaying());
+    EXPECT_TRUE(Silent(Pull(4)));
+}
+
+TEST_F(AudioTest, TheMusicSwitchIsKeptApartFromTheSoundSwitch) {
+    Clip("tune", {16384});
+    Clip("a", {8192});
+    Audio::OpenOutput(22050, 1);
+    Audio::PlayMusic("tune", 0.5f);
+    Audio::SetSoundOn(false);
+    EXPECT_TRUE(Audio::MusicPlaying()) << "sound off leaves the music";
+    Audio::SetMusicOn(false);
+    EXPECT_FALSE(Audio::MusicPlaying());
+    EXPECT_EQ(host::prefs::GetInt(Audio::kMusicOnKey, -1), 0);
+    Audio::SetSoundOn(true);
+    Audio::Play("a");
+    EXPECT_EQ(Pull(1), (std::vector<float>{0.25f})) << "sounds play while the music is off";
+    Audio::SetMusicOn(true);
+    EXPECT_TRUE(Audio::MusicPlaying());
+    EXPECT_EQ(Pull(1), (std::vector<float>{0.25f}));  // the tune at half volume
+}

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "host/core/log.h"
+#include "host/draw/draw_system.h"
+#include "host/fx/particles.h"
 #include "host/io/storage.h"
 #include "main_page_fixture.h"
 
@@ -83,6 +85,46 @@ TEST_F(CardTest, AnUpgradeIsRefusedForLackOfGold) {
     Press(Buy(0));
     EXPECT_EQ(Count(Infos(cap), ObjGroupGridPanel::kNoGoldLog), 1);
     EXPECT_EQ(SaveText(), before);
+}
+
+// The look says what a press will do before it is pressed: a purchase the
+// player can make keeps the button's own colour, one they cannot (too little
+// gold, or the track at its top) greys it; the press still goes through the
+// card's rules, and one refused for gold says so where it landed.
+struct LookCase {
+    const char* name;
+    Save save;
+    std::size_t card;
+    bool buyable;
+};
+class CardLook : public CardTest, public ::testing::WithParamInterface<LookCase> {};
+
+TEST_P(CardLook, WhatCannotBeBoughtLooksGrey) {
+    const LookCase& c = GetParam();
+    Start(c.save, kGroups);
+    tw.Step();
+    const host::Color look = Buy(c.card).GetComponent<host::Image>()->color;
+    const bool grey = look.r == look.g && look.g == look.b;
+    EXPECT_EQ(!grey, c.buyable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardLook,
+                         ::testing::Values(LookCase{"UpgradeWithTheGold", Save{1, 600, 10, 2}, 0, true},
+                                           LookCase{"UpgradeOneGoldShort", Save{1, 599, 10, 2}, 0, false},
+                                           LookCase{"UpgradeAtTheTop", Save{1, 100000, 10, 3}, 0, false},
+                                           LookCase{"UnlockShort", Save{1, 4999, 10, 2}, 2, false},
+                                           LookCase{"UnlockWithTheGold", Save{1, 5000, 10, 2}, 2, true}),
+                         [](const ::testing::TestParamInfo<LookCase>& i) { return std::string(i.param.name); });
+
+TEST_F(CardTest, APressWithoutTheGoldStillGoesThroughTheRulesAndSaysWhy) {
+    Start(Save{1, 599, 10, 2}, kGroups);
+    host::DrawSystem::Of(tw.world());  // drawn, as in every front end
+    const std::string before = SaveText();
+    host::ScopedLogCapture cap;
+    Press(Buy(0));
+    EXPECT_EQ(Count(Infos(cap), ObjGroupGridPanel::kNoGoldLog), 1);
+    EXPECT_EQ(SaveText(), before);
+    EXPECT_EQ(host::ParticleSystem::Of(tw.world()).LiveTextCount(), 1u) << "\"Not enough gold\" rises";
 }
 
 TEST_F(CardTest, AnUpgradeAtTheTopIsRefused) {
