@@ -104,9 +104,53 @@
         runSync();
     }
 
+    // --- holding virtual time until the first whole frame ----------------------
+    // A client that takes its picture after a budget of virtual time (a
+    // headless browser's --screenshot with --virtual-time-budget) lets that
+    // time run on whenever no network fetch is in flight. The browser storage
+    // opening, the program's compile finishing and the pictures decoding all
+    // happen off the page's thread, so they lost that race and the picture
+    // showed black (or the belt without its sprites). Until the first frame
+    // with every texture and font in it is painted (or the page fails), one
+    // small request stays in flight: such a client waits for it, a plain
+    // browser barely notices (one tiny request at a time, only during start).
+    const HOLD_LIMIT = 20000;  // requests; past this the page stops holding
+    let holding = true, holds = 0;
+
+    function hold() {
+        if (!holding || failure !== null || ++holds > HOLD_LIMIT) {
+            holding = false;
+            return;
+        }
+        fetch('page.css', { cache: 'no-store' }).then((r) => r.arrayBuffer()).then(hold, () => {
+            holding = false;  // offline or refused: nothing left to hold with
+        });
+    }
+
     // --- the frame loop -----------------------------------------------------
+    // Frames come from requestAnimationFrame; when none comes for
+    // FRAME_FALLBACK_MS while the page is visible (a client that runs no
+    // compositor frames, or stalls them on virtual time), a timer runs it.
+    const FRAME_FALLBACK_MS = 100;
+    const FIRST_STEP_SECONDS = 1 / 60;  // the first frame runs one step: the bootstrap opens the main page
     let lastTime = null;
     let badListReported = false;
+    let rafId = 0, timerId = 0;
+
+    function schedule() {
+        rafId = requestAnimationFrame(onAnimationFrame);
+        timerId = document.visibilityState === 'hidden' ? 0 : setTimeout(onFrameTimer, FRAME_FALLBACK_MS);
+    }
+
+    function onAnimationFrame(now) {
+        if (timerId) clearTimeout(timerId);
+        frame(now);
+    }
+
+    function onFrameTimer() {
+        cancelAnimationFrame(rafId);
+        frame(performance.now());
+    }
 
     function drawList() {
         const ptr = Module._jb_draw_data(), n = Module._jb_draw_floats();
@@ -116,7 +160,8 @@
 
     function frame(now) {
         if (failure !== null) return;
-        const dt = lastTime === null ? 0 : Math.max(0, (now - lastTime) / 1000);
+        const dt = timings.firstFrame === null ? FIRST_STEP_SECONDS
+                   : lastTime === null ? 0 : Math.max(0, (now - lastTime) / 1000);
         lastTime = now;
         try {
             const t0 = performance.now();
@@ -136,11 +181,12 @@
             if (timings.mainDrawn === null && list !== null && status().screen === 'main') {
                 timings.mainDrawn = performance.now();
             }
+            if (holding && list !== null && painter.pending() === 0) holding = false;
         } catch (err) {
             fail('The game stopped: ' + errorText(err));
             return;
         }
-        requestAnimationFrame(frame);
+        schedule();
     }
 
     function status() {
@@ -286,7 +332,7 @@
         window.addEventListener('keydown', onKeyDown);
         document.addEventListener('visibilitychange', onVisibility);
         if (document.visibilityState === 'hidden') Module._jb_pause(1);
-        requestAnimationFrame(frame);
+        frame(performance.now());  // the first picture now, not a compositor frame later
     }
 
     // Errors before the game runs (a missing asset package, a failed compile)
@@ -297,6 +343,8 @@
     window.addEventListener('unhandledrejection', (e) => {
         if (!started) fail('The game could not load: ' + errorText(e.reason) + '.');
     });
+
+    hold();
 
     window.Module = {
         preRun: [mountData],

@@ -62,6 +62,15 @@
         this.placeholder = null;
     }
 
+    // Textures and fonts asked for but not yet usable: 0 once every one the
+    // frames drew so far is decoded (or failed and drawn as its stand-in).
+    Painter.prototype.pending = function () {
+        let n = 0;
+        for (const t of this.textures.values()) n += t.bitmap === null && !t.failed ? 1 : 0;
+        for (const font of this.fonts.values()) n += font.loading ? 1 : 0;
+        return n;
+    };
+
     // Logical point of the draw list -> CSS pixel of the canvas, and back,
     // for the last drawn frame's letterbox (pointer input goes through this).
     Painter.prototype.cssToLogical = function (cssX, cssY) {
@@ -312,19 +321,29 @@
     Painter.prototype.fontFamily = function (id) {
         let font = this.fonts.get(id);
         if (font === undefined) {
-            font = { family: '"jbfont' + id + '", sans-serif' };
+            font = { family: '"jbfont' + id + '", sans-serif', loading: true };
             this.fonts.set(id, font);
             let path = '';
             try {
                 path = this.files.fontPath(id);
                 const bytes = this.files.readFile(path);
                 const face = new FontFace('jbfont' + id, bytes.slice().buffer);
-                face.load().then((loaded) => {
-                    document.fonts.add(loaded);
-                }, (err) => {
-                    this.files.error('font "' + path + '": cannot be loaded (' + err + '); drawn in sans-serif');
-                });
+                // A face made from bytes is often usable at once: add it
+                // now, so the first frame's text is already in it.
+                if (face.status === 'loaded') {
+                    document.fonts.add(face);
+                    font.loading = false;
+                } else {
+                    face.load().then((loaded) => {
+                        document.fonts.add(loaded);
+                        font.loading = false;
+                    }, (err) => {
+                        font.loading = false;
+                        this.files.error('font "' + path + '": cannot be loaded (' + err + '); drawn in sans-serif');
+                    });
+                }
             } catch (err) {
+                font.loading = false;
                 this.files.error('font ' + id + ' "' + path + '": cannot be read (' + err + '); drawn in sans-serif');
             }
         }
