@@ -64,7 +64,8 @@ test('the page loads and draws the main page with no console error', TIMEOUT, as
     assert.ok(s.frames > 0, JSON.stringify(s));
     assert.strictEqual(await page.isVisible('#message'), false);
     const box = await letterbox(page);
-    assert.deepStrictEqual([box.width, box.height], [390 * 3, 844 * 3], 'backing store = CSS size x device pixels');
+    // The phone has 3 device pixels per CSS pixel; the painter caps its backing store at 2.
+    assert.deepStrictEqual([box.width, box.height], [390 * 2, 844 * 2], 'backing store = CSS size x min(dpr, 2)');
     await context.close();
 });
 
