@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "backend/painter.h"
 #include "host/core/error.h"
@@ -62,6 +63,18 @@ Window::Window(host::World& world, WindowOptions options) : world_(world), optio
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (std::string why; !EnsureVideo(&why)) throw host::GameError("window: SDL video did not start: " + why);
+    // SDL shows a software renderer's picture through a texture of a GL
+    // renderer by default: that loads the system's GL driver (under Xvfb
+    // Mesa's software rasteriser, which starts two threads per core and keeps
+    // them until the display closes) only to copy finished pixels. On X11 a
+    // software window hands its pixels to the X server directly instead
+    // (other window systems may have no such path: they keep SDL's default).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (options_.software && driver != nullptr && std::string_view(driver) == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,19 @@ protected:
     PauseProbe* probe = nullptr;
     int clicks = 0;
 };
+
+// A software window must not pull in the system's GL driver: under Xvfb that
+// is Mesa's rasteriser, whose worker threads (two per core) outlive the window
+// and broke the leak checker's stop of the process at exit on busy machines.
+TEST_F(WindowTest, ASoftwareWindowLoadsNoGlDriver) {
+    std::ifstream maps("/proc/self/maps");
+    ASSERT_TRUE(maps) << "no /proc/self/maps";
+    for (std::string line; std::getline(maps, line);) {
+        for (const char* gl : {"_dri.so", "libgallium", "libGLX_mesa", "libEGL_mesa", "swrast"}) {
+            EXPECT_EQ(line.find(gl), std::string::npos) << line;
+        }
+    }
+}
 
 TEST_F(WindowTest, APushedMouseClickOnTheButtonClicksIt) {
     PushMouse(SDL_MOUSEBUTTONDOWN, ButtonMiddle());
