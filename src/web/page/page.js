@@ -300,6 +300,17 @@
         }
     }
 
+    // --- installable and offline: the service worker (sw.js) ------------------------
+    // Registered once the first frame is up, so its caching of the program
+    // and assets never competes with the start. Where there is none (an
+    // insecure address), the page simply runs online.
+    function registerWorker() {
+        if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+        navigator.serviceWorker.register('sw.js').catch((err) => {
+            console.warn('juicebelt page: no offline copy: ' + errorText(err));
+        });
+    }
+
     // --- start ------------------------------------------------------------------
     function start() {
         timings.runtimeReady = performance.now();
@@ -333,6 +344,7 @@
         document.addEventListener('visibilitychange', onVisibility);
         if (document.visibilityState === 'hidden') Module._jb_pause(1);
         frame(performance.now());  // the first picture now, not a compositor frame later
+        registerWorker();
     }
 
     // Errors before the game runs (a missing asset package, a failed compile)
