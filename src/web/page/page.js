@@ -53,6 +53,56 @@
         return text;
     }
 
+    // --- one game per origin -------------------------------------------------------
+    // Two tabs of the game would each keep their own copy of the saves and the
+    // later sync would win. The first tab holds a Web Lock for its lifetime;
+    // a tab that cannot have it says the game is open elsewhere and never
+    // starts the program, so it writes nothing. The browser frees the lock
+    // when the holding tab closes. Without Web Locks the page runs unguarded.
+    const LOCK_NAME = 'juicebelt-game';
+    let lockState = 'pending';  // 'held', 'refused', or 'none' (no Web Locks here)
+    const lockReady = new Promise((resolve) => {
+        if (!navigator.locks || typeof navigator.locks.request !== 'function') {
+            lockState = 'none';
+            console.warn('juicebelt page: no Web Locks in this browser; a second tab of the game is not refused');
+            resolve();
+            return;
+        }
+        navigator.locks.request(LOCK_NAME, { ifAvailable: true }, (lock) => {
+            lockState = lock ? 'held' : 'refused';
+            resolve();
+            return lock ? new Promise(() => {}) : undefined;  // held until the page goes away
+        }).catch((err) => {
+            lockState = 'none';
+            console.warn('juicebelt page: the one-tab lock failed (' + errorText(err) + '); running unguarded');
+            resolve();
+        });
+    });
+
+    function refuse(text) {
+        if (failure !== null) return;
+        failure = text;
+        holding = false;
+        message.textContent = text;
+        message.hidden = false;
+        console.warn('juicebelt page: ' + text);
+    }
+
+    // Before the program starts: the lock, then the saves.
+    function prepare() {
+        rt('addRunDependency')('jb-lock');
+        lockReady.then(() => {
+            if (lockState === 'refused') {
+                // The program never starts: this tab reads and writes no save.
+                refuse('Juicebelt is already open in another tab or window.\nPlay it there, or close it and ' +
+                       'reload this page.');
+                return;
+            }
+            mountData();
+            rt('removeRunDependency')('jb-lock');
+        });
+    }
+
     function mountData() {
         const FS = rt('FS');
         try {
@@ -359,7 +409,7 @@
     hold();
 
     window.Module = {
-        preRun: [mountData],
+        preRun: [prepare],
         onRuntimeInitialized: start,
         onAbort: (what) => fail('The game could not load or stopped: ' + errorText(what) + '.'),
         print: (line) => console.log(line),
@@ -372,6 +422,8 @@
     window.juicebelt = Object.freeze({
         get ready() { return started && failure === null; },
         get failure() { return failure; },
+        // 'pending', 'held', 'refused' (another tab has the game) or 'none' (no Web Locks).
+        get lock() { return lockState; },
         status: status,
         frameTimes: frameTimes,
         drawTimes: drawTimes,
