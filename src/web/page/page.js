@@ -226,6 +226,7 @@
                               list.length + ' floats); the screen stays black');
             }
             drawTimes.push(performance.now() - t1);
+            feedAudio();
             if (drawTimes.length > FRAME_TIMES_KEPT) drawTimes.splice(0, drawTimes.length - FRAME_TIMES_KEPT);
             if (timings.firstFrame === null) timings.firstFrame = performance.now();
             if (timings.mainDrawn === null && list !== null && status().screen === 'main') {
@@ -304,49 +305,113 @@
     }
 
     // --- sound: Web Audio after the first gesture --------------------------------
+    // The game's mixer (jb_audio_mix) runs on this thread; an AudioWorklet
+    // (audio_worklet.js) plays what it mixed: every frame the page tops the
+    // worklet's queue up to AUDIO_LEAD seconds ahead of what it has played.
+    // Where there is no AudioWorklet, a ScriptProcessorNode mixes in its
+    // callback instead. A browser may suspend the context (a call, another
+    // app, the tab hidden): every touch or key resumes it.
     let audio = null;
-    const AUDIO_FRAMES = 1024;
+    const AUDIO_FRAMES = 1024;          // the script processor's buffer
+    const AUDIO_LEAD = 0.08;            // seconds queued ahead in the worklet
+    const AUDIO_MAX_CHUNK = 8192;       // frames mixed at most per page frame
+    let mixBuffer = 0, mixBufferFrames = 0;
+
+    // frames * 2 interleaved floats from the game's mixer, in a view of the
+    // program's memory valid until its next call; null when there is no memory.
+    function mix(frames) {
+        if (frames > mixBufferFrames) {
+            if (mixBuffer) Module._free(mixBuffer);
+            mixBuffer = Module._malloc(frames * 2 * 4);
+            mixBufferFrames = mixBuffer ? frames : 0;
+            if (!mixBuffer) return null;
+        }
+        Module._jb_audio_mix(mixBuffer, frames);
+        return Module.HEAPF32.subarray(mixBuffer >> 2, (mixBuffer >> 2) + frames * 2);  // after the mix: memory may grow
+    }
+
+    function startScriptProcessor(context) {
+        const node = context.createScriptProcessor(AUDIO_FRAMES, 0, 2);
+        node.onaudioprocess = (e) => {
+            const out = e.outputBuffer, frames = out.length;
+            const left = out.getChannelData(0), right = out.getChannelData(1);
+            const samples = failure === null ? mix(frames) : null;
+            if (samples === null) {
+                left.fill(0);
+                right.fill(0);
+                return;
+            }
+            for (let i = 0; i < frames; ++i) {
+                left[i] = samples[2 * i];
+                right[i] = samples[2 * i + 1];
+            }
+        };
+        node.connect(context.destination);
+        audio.node = node;
+        audio.path = 'script-processor';
+    }
+
+    function startWorklet(context) {
+        audio.path = 'worklet-loading';
+        context.audioWorklet.addModule('audio_worklet.js').then(() => {
+            const node = new AudioWorkletNode(context, 'juicebelt-output',
+                                              { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
+            node.port.onmessage = (e) => {
+                if (e.data && typeof e.data.played === 'number') audio.played = e.data.played;
+            };
+            node.connect(context.destination);
+            audio.node = node;
+            audio.path = 'worklet';
+        }, (err) => {
+            console.warn('juicebelt page: no audio worklet (' + errorText(err) + '); mixing in a script processor');
+            startScriptProcessor(context);
+        });
+    }
+
+    // Per page frame: the worklet's queue topped up to AUDIO_LEAD ahead.
+    function feedAudio() {
+        if (audio === null || audio.path !== 'worklet' || audio.context.state !== 'running') return;
+        const queued = audio.posted - audio.played;
+        let frames = Math.ceil(AUDIO_LEAD * audio.context.sampleRate) - queued;
+        if (frames < 128) return;
+        frames = Math.min(AUDIO_MAX_CHUNK, Math.ceil(frames / 128) * 128);
+        const samples = mix(frames);
+        if (samples === null) return;
+        const copy = samples.slice();
+        audio.node.port.postMessage({ samples: copy }, [copy.buffer]);
+        audio.posted += frames;
+    }
+
+    // After a suspension or interruption, on the player's next touch.
+    function resumeAudio() {
+        if (audio === null || audio.context === null || document.visibilityState === 'hidden') return;
+        if (audio.context.state !== 'running' && audio.context.state !== 'closed') {
+            audio.context.resume().catch((err) => console.warn('juicebelt page: sound not resumed: ' + errorText(err)));
+        }
+    }
 
     function startAudio() {
-        if (audio !== null || !started) return;
+        if (!started) return;
+        if (audio !== null) {
+            resumeAudio();
+            return;
+        }
         const AudioContextType = window.AudioContext || window.webkitAudioContext;
         if (!AudioContextType) return;
         try {
             const context = new AudioContextType();
             if (Module._jb_audio_open(Math.round(context.sampleRate)) !== 0) {
                 context.close();
-                audio = { context: null };  // the program said why; no second try
+                audio = { context: null, path: 'off' };  // the program said why; no second try
                 return;
             }
-            const node = context.createScriptProcessor(AUDIO_FRAMES, 0, 2);
-            let buffer = 0, bufferFrames = 0;
-            node.onaudioprocess = (e) => {
-                const out = e.outputBuffer, frames = out.length;
-                const left = out.getChannelData(0), right = out.getChannelData(1);
-                if (failure !== null) {
-                    left.fill(0);
-                    right.fill(0);
-                    return;
-                }
-                if (frames > bufferFrames) {
-                    if (buffer) Module._free(buffer);
-                    buffer = Module._malloc(frames * 2 * 4);
-                    bufferFrames = buffer ? frames : 0;
-                    if (!buffer) return;
-                }
-                Module._jb_audio_mix(buffer, frames);
-                const heap = Module.HEAPF32, base = buffer >> 2;  // read after the mix: memory may have grown
-                for (let i = 0; i < frames; ++i) {
-                    left[i] = heap[base + 2 * i];
-                    right[i] = heap[base + 2 * i + 1];
-                }
-            };
-            node.connect(context.destination);
+            audio = { context: context, node: null, path: '', posted: 0, played: 0 };
+            if (context.audioWorklet && typeof AudioWorkletNode === 'function') startWorklet(context);
+            else startScriptProcessor(context);
             if (context.state === 'suspended') context.resume();
-            audio = { context: context, node: node };
         } catch (err) {
             console.warn('juicebelt page: no sound: ' + errorText(err));
-            audio = { context: null };
+            audio = { context: null, path: 'off' };
         }
     }
 
@@ -430,6 +495,12 @@
         timings: timings,
         // null before the first touch; then the AudioContext's state, or 'off' when there is no sound.
         get audio() { return audio === null ? null : audio.context === null ? 'off' : audio.context.state; },
+        // How the sound is played: 'worklet', 'script-processor', 'worklet-loading', 'off'; null before a touch.
+        get audioPath() { return audio === null ? null : audio.path; },
+        // Frames the worklet has played from the game's mixer (0 on the other paths).
+        get audioPlayed() { return audio === null || audio.played === undefined ? 0 : audio.played; },
+        // The sound's context, for tests that interrupt it (suspend()); null before a touch.
+        get audioContext() { return audio === null ? null : audio.context; },
         // Logical draw-list point -> CSS pixel of the page (for tests that touch or read objects).
         logicalToCss: (x, y) => painter.logicalToCss(x, y),
     });
