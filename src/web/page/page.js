@@ -227,6 +227,10 @@
             }
             drawTimes.push(performance.now() - t1);
             feedAudio();
+            if (--framesToFullscreenCheck <= 0) {
+                framesToFullscreenCheck = FULLSCREEN_CHECK_FRAMES;
+                updateFullscreenButton(status().screen);
+            }
             if (drawTimes.length > FRAME_TIMES_KEPT) drawTimes.splice(0, drawTimes.length - FRAME_TIMES_KEPT);
             if (timings.firstFrame === null) timings.firstFrame = performance.now();
             if (timings.mainDrawn === null && list !== null && status().screen === 'main') {
@@ -415,6 +419,35 @@
         }
     }
 
+    // --- screen: full screen on the main page -------------------------------------
+    // The button shows on the main page only (never over a level run), where
+    // the browser allows full screen and the page is not already there or
+    // installed as an app; full screen hides the browser's navigation where
+    // it can and keeps the phone in portrait where that can be locked.
+    const fullscreenButton = document.getElementById('fullscreen');
+    const FULLSCREEN_CHECK_FRAMES = 15;
+    let framesToFullscreenCheck = 0;
+
+    function fullscreenAllowed() {
+        const standalone = window.matchMedia && window.matchMedia('(display-mode: standalone)').matches;
+        return !!document.fullscreenEnabled && !document.fullscreenElement && !standalone;
+    }
+
+    function updateFullscreenButton(screen) {
+        const show = screen === 'main' && fullscreenAllowed();
+        if (fullscreenButton.hidden === show) fullscreenButton.hidden = !show;
+    }
+
+    function enterFullscreen() {
+        startAudio();
+        const root = document.documentElement;
+        if (!root.requestFullscreen) return;
+        root.requestFullscreen({ navigationUI: 'hide' }).then(() => {
+            fullscreenButton.hidden = true;
+            if (screen.orientation && screen.orientation.lock) screen.orientation.lock('portrait').catch(() => {});
+        }, (err) => console.warn('juicebelt page: no full screen: ' + errorText(err)));
+    }
+
     // --- installable and offline: the service worker (sw.js) ------------------------
     // Registered once the first frame is up, so its caching of the program
     // and assets never competes with the start. Where there is none (an
@@ -449,6 +482,8 @@
         }
         started = true;
         timings.started = performance.now();
+        fullscreenButton.addEventListener('click', enterFullscreen);
+        document.addEventListener('fullscreenchange', () => updateFullscreenButton(status().screen));
         canvas.addEventListener('pointerdown', onPointerDown);
         canvas.addEventListener('pointermove', onPointerMove);
         canvas.addEventListener('pointerup', onPointerUp);
