@@ -164,6 +164,28 @@ EMSCRIPTEN_KEEPALIVE void jb_storage_synced(int ok, const char* error) {
     }
 }
 
+// The saves as one export file's text; "" after an error line.
+EMSCRIPTEN_KEEPALIVE const char* jb_export_saves() {
+    static const std::string none;
+    try {
+        if (Front()) return Front()->ExportSaves().c_str();
+    } catch (const std::exception& e) {
+        Contain("jb_export_saves", &e);
+    }
+    return none.c_str();
+}
+
+// 0 when the file's saves replaced the game's (the page reloads then); 1
+// after one error line saying why nothing changed.
+EMSCRIPTEN_KEEPALIVE int jb_import_saves(const char* file) {
+    try {
+        if (Front()) return Front()->ImportSaves(file != nullptr ? file : "");
+    } catch (const std::exception& e) {
+        Contain("jb_import_saves", &e);
+    }
+    return 1;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* jb_texture_path(int id) {
     static const std::string none;
     return Front() ? Front()->TexturePath(id).c_str() : none.c_str();

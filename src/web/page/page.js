@@ -138,12 +138,15 @@
             syncing = false;
             reportSync(!err, err ? errorText(err) : '');
             if (syncAgain) runSync();
+            else savesSynced(err ? errorText(err) : null);
         });
     }
 
     // Called by the program after each save or settings write under /data.
     function syncData() {
+        askPersistence();
         if (storageBroken !== null) {
+            savesSynced(storageBroken);
             reportSync(false, storageBroken);
             return;
         }
@@ -210,6 +213,7 @@
 
     function frame(now) {
         if (failure !== null) return;
+        if (importState !== null) return;  // imported saves wait for their sync and the restart
         const dt = timings.firstFrame === null ? FIRST_STEP_SECONDS
                    : lastTime === null ? 0 : Math.max(0, (now - lastTime) / 1000);
         lastTime = now;
@@ -229,7 +233,9 @@
             feedAudio();
             if (--framesToFullscreenCheck <= 0) {
                 framesToFullscreenCheck = FULLSCREEN_CHECK_FRAMES;
-                updateFullscreenButton(status().screen);
+                const screenName = status().screen;
+                updateFullscreenButton(screenName);
+                updateSavesBox(screenName);
             }
             if (drawTimes.length > FRAME_TIMES_KEPT) drawTimes.splice(0, drawTimes.length - FRAME_TIMES_KEPT);
             if (timings.firstFrame === null) timings.firstFrame = performance.now();
@@ -419,6 +425,118 @@
         }
     }
 
+    // --- saves that last: persistent storage, export and import ---------------------
+    // At the first save the page asks the browser to keep its storage (a
+    // browser may otherwise clear it when space runs short, or after a week
+    // unused). The answer shows under the game's settings panel, with buttons
+    // to export the saves to a file and to import them from one: the program
+    // checks an imported file with its strict readers before it replaces
+    // anything; once the new saves are in the browser's storage the page
+    // starts again with them.
+    const savesBox = document.getElementById('saves');
+    const storageNote = document.getElementById('storage-note');
+    const savesNote = document.getElementById('saves-note');
+    const importFile = document.getElementById('import-file');
+    const MAX_IMPORT_BYTES = 4 << 20;
+    let persistence = 'unasked';  // 'asking', 'granted', 'not granted', 'unavailable'
+    let importState = null;       // null, 'writing' (frames stopped until the sync), 'done'
+    let lastErrorLine = '';
+
+    const STORAGE_TEXTS = {
+        'unasked': 'Nothing saved yet.',
+        'asking': 'Asking the browser to keep the saves\u2026',
+        'granted': 'Saves are kept: the browser will not clear them.',
+        'not granted': 'The browser may clear saves when space runs short: export them to keep a copy.',
+        'unavailable': 'This browser cannot promise to keep saves: export them to keep a copy.',
+    };
+
+    function askPersistence() {
+        if (persistence !== 'unasked') return;
+        const storage = navigator.storage;
+        if (!storage || typeof storage.persist !== 'function') {
+            persistence = 'unavailable';
+            storageNote.textContent = STORAGE_TEXTS[persistence];
+            return;
+        }
+        persistence = 'asking';
+        storageNote.textContent = STORAGE_TEXTS[persistence];
+        storage.persisted().then((already) => already || storage.persist()).then((kept) => {
+            persistence = kept ? 'granted' : 'not granted';
+            storageNote.textContent = STORAGE_TEXTS[persistence];
+        }, (err) => {
+            persistence = 'unavailable';
+            storageNote.textContent = STORAGE_TEXTS[persistence];
+            console.warn('juicebelt page: persistent storage: ' + errorText(err));
+        });
+    }
+
+    // The box sits under the settings panel's box (1080 x 1920 logical, the
+    // box 860 x 760 at the centre), only while the settings panel is open.
+    function updateSavesBox(screenName) {
+        const show = screenName === 'settings' || importState !== null;
+        if (show) {
+            const topLeft = painter.logicalToCss(110, 1370), bottomRight = painter.logicalToCss(970, 1880);
+            const box = canvas.getBoundingClientRect();
+            savesBox.style.left = (box.left + topLeft.x) + 'px';
+            savesBox.style.top = (box.top + topLeft.y) + 'px';
+            savesBox.style.width = (bottomRight.x - topLeft.x) + 'px';
+        }
+        if (savesBox.hidden === show) savesBox.hidden = !show;
+    }
+
+    function exportSaves() {
+        const text = rt('UTF8ToString')(Module._jb_export_saves());
+        if (text === '') {
+            savesNote.textContent = 'The saves could not be exported (the console says why).';
+            return;
+        }
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+        link.download = 'juicebelt-saves-' + new Date().toISOString().slice(0, 10) + '.json';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+        savesNote.textContent = 'Saves exported to ' + link.download + '.';
+    }
+
+    function importChosen() {
+        const file = importFile.files && importFile.files[0];
+        importFile.value = '';
+        if (!file) return;
+        if (file.size > MAX_IMPORT_BYTES) {
+            savesNote.textContent = 'Not imported: the file is larger than a save can be.';
+            console.error('juicebelt page: import of saves refused, nothing changed: the file is too large');
+            return;
+        }
+        file.text().then((text) => {
+            lastErrorLine = '';
+            const rc = Module.ccall('jb_import_saves', 'number', ['string'], [text]);
+            if (rc !== 0) {
+                const why = lastErrorLine.replace(/^.*nothing changed: /, '');
+                savesNote.textContent = 'Not imported: ' + (why || 'the console says why') + '.';
+                return;
+            }
+            savesNote.textContent = 'Imported. The game starts again with these saves\u2026';
+            importState = 'writing';  // no more frames: nothing may save over the imported files
+            if (!syncing && !syncAgain) savesSynced(storageBroken);
+        }, (err) => {
+            savesNote.textContent = 'Not imported: the file cannot be read (' + errorText(err) + ').';
+        });
+    }
+
+    // After every sync of /data into the browser's storage: null when it worked.
+    function savesSynced(error) {
+        if (importState !== 'writing') return;
+        if (error !== null) {
+            savesNote.textContent = 'Imported, but the browser\'s storage refused the saves: ' + error;
+            importState = 'done';
+            return;
+        }
+        importState = 'done';
+        location.reload();
+    }
+
     // --- screen: full screen on the main page -------------------------------------
     // The button shows on the main page only (never over a level run), where
     // the browser allows full screen and the page is not already there or
@@ -483,6 +601,9 @@
         started = true;
         timings.started = performance.now();
         fullscreenButton.addEventListener('click', enterFullscreen);
+        document.getElementById('export-saves').addEventListener('click', exportSaves);
+        document.getElementById('import-saves').addEventListener('click', () => importFile.click());
+        importFile.addEventListener('change', importChosen);
         document.addEventListener('fullscreenchange', () => updateFullscreenButton(status().screen));
         canvas.addEventListener('pointerdown', onPointerDown);
         canvas.addEventListener('pointermove', onPointerMove);
@@ -513,7 +634,10 @@
         onRuntimeInitialized: start,
         onAbort: (what) => fail('The game could not load or stopped: ' + errorText(what) + '.'),
         print: (line) => console.log(line),
-        printErr: (line) => console.error(line),
+        printErr: (line) => {
+            lastErrorLine = line;
+            console.error(line);
+        },
         jbSyncData: syncData,
     };
 
@@ -522,6 +646,9 @@
     window.juicebelt = Object.freeze({
         get ready() { return started && failure === null; },
         get failure() { return failure; },
+        // The answer to the persistent-storage request: 'unasked' (no save yet), 'asking',
+        // 'granted', 'not granted' or 'unavailable'; the settings panel shows it.
+        get persistence() { return persistence; },
         // 'pending', 'held', 'refused' (another tab has the game) or 'none' (no Web Locks).
         get lock() { return lockState; },
         status: status,
