@@ -17,6 +17,9 @@ base=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
       fonts-dejavu-core openjdk-17-jdk-headless libandroid-json-java)
 checks=(xvfb xauth libgl1-mesa-dri clang-14 libc++-14-dev libc++abi-14-dev
         libclang-rt-14-dev libboost-dev locales)
+# The install test validates the desktop entry and AppStream metadata and
+# makes the Debian package (dpkg-shlibdeps names its library dependencies).
+checks+=(desktop-file-utils appstream dpkg-dev)
 # emscripten 3.1.6 (clang 14, libc++ 13, node); about 110 MB to fetch and
 # 800 MB installed. dpkg-dev unpacks source packages. The browser tests drive
 # chromium headless, with playwright-core from npm (scripts/test_web.sh).

@@ -24,6 +24,7 @@
 #include "host/core/log.h"
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
+#include "host/io/app.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ int RunWindow(app::GameSession& s, std::unique_ptr<backend::Window> window, bool
 
 int main(int argc, char** argv) {
     CLI::App cli{"Juicebelt: hold the screen to drive the hammer, fill the cups, win the level"};
+    cli.set_version_flag("--version", "juicebelt " + host::app::Version());
     app::RunOptions o;
     bool headless = false;
     cli.add_flag("--headless", headless, "no window: run fixed steps as fast as possible");
@@ -211,7 +213,9 @@ int main(int argc, char** argv) {
         ->check(kFinite)
         ->check(CLI::Range(0.01, 1000.0));
     cli.add_option("--seed", o.seed, "random seed");
-    cli.add_option("--assets", o.assets, "asset root (default: the build's assets/ or $JUICEBELT_ASSETS)");
+    cli.add_option("--assets", o.assets,
+                   "asset root (default: $JUICEBELT_ASSETS, else the installed share/juicebelt/assets beside the "
+                   "program, else the build's assets/)");
     cli.add_option("--data-dir", o.dataDir,
                    "persistent data directory (default: $JUICEBELT_DATA_DIR or XDG data home)");
     cli.add_flag("--mute", o.mute, "no sound");

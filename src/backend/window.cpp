@@ -3,6 +3,7 @@
 #include "backend/window.h"
 
 #include <SDL.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
 #include "host/io/app.h"
+#include "host/io/resources.h"
 #include "host/systems/input.h"
 #include "host/ui/canvas.h"
 
@@ -83,6 +85,7 @@ Window::Window(host::World& world, WindowOptions options) : world_(world), optio
         throw host::GameError(std::string("window: ") + SDL_GetError());
     }
     SDL_SetWindowMinimumSize(window_, 90, 160);
+    SetIcon();
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     if (!options_.software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -94,6 +97,24 @@ Window::Window(host::World& world, WindowOptions options) : world_(world), optio
     painter_ = std::make_unique<Painter>(renderer_);
     UpdateGeometry();
     lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+// The program's icon from the asset tree, for the title bar and the task
+// switcher; a window without it is still a window.
+void Window::SetIcon() {
+    const auto file = host::Resources::Resolve("Icons/App-64", ".png");
+    if (!file) return;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file->string().c_str(), &w, &h, &n, 4);
+    if (px == nullptr) {
+        host::log::Warning("window: the icon " + file->string() + " cannot be read");
+        return;
+    }
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+    stbi_image_free(px);
 }
 
 Window::~Window() {
@@ -240,7 +261,7 @@ void Window::SetPaused(bool paused) {
 }
 
 void Window::RunSteps(int steps) {
-    for (int i = 0; i < steps && !paused_; ++i) {
+    for (int i = 0; i < steps && !paused_ && !closed_; ++i) {
         world_.Step(options_.stepSeconds);
         ++steps_;
         if (onStep_) onStep_(steps_);

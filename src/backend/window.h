@@ -125,6 +125,7 @@ public:
 
 private:
     void UpdateGeometry();
+    void SetIcon();
     void Draw();
     void RunSteps(int steps);
     void SetPaused(bool paused);

@@ -2,8 +2,9 @@
 // colours drawn here, nothing taken from elsewhere - for every texture the
 // game loads: the sky of every level (SceneInfo's BackgroundColor names), the
 // group card pictures (AccountInfo's ObjectGroupTexture names), the gear
-// badges "Textures/1" to "Textures/5" and the digit pictures
-// "Textures/Digits/0" to "Textures/Digits/9". The names come from the tables,
+// badges "Textures/1" to "Textures/5", the digit pictures
+// "Textures/Digits/0" to "Textures/Digits/9" and the program's icon
+// "Icons/App-<size>" (64, 192, 256 and 512 pixels). The names come from the tables,
 // so a new level or group gets its picture by running the tool again.
 //
 // It also writes the page's app icons (192 and 512 pixels square).
@@ -337,6 +338,50 @@ bool SafeName(const std::string& n) {
     });
 }
 
+// The program's icon (desktop entry, window, the page's manifest): a glass of
+// juice with an orange beside it on a rounded tile, drawn at `size` pixels.
+Canvas AppIcon(int size) {
+    Canvas cv(size, size);
+    const float k = static_cast<float>(size) / 256.f;
+    cv.RoundedRect(8 * k, 12 * k, 248 * k, 252 * k, 48 * k, {0, 0, 0, 0.25f});
+    for (int y = 0; y < size; ++y) {
+        const Rgba c = Mix(Hex(0x3fb7e8), Hex(0x2b6fd1), static_cast<float>(y) / static_cast<float>(size));
+        const float fy = static_cast<float>(y) + 0.5f;
+        cv.FillShape(c, 8 * k, fy - 0.5f, 248 * k, fy + 0.5f, [&](float x, float yy) {
+            if (std::fabs(yy - fy) > 0.5f) return 1.f;
+            const float cx = 128 * k, cy = 128 * k, h = 120 * k, r = 48 * k;
+            const float qx = std::fabs(x - cx) - h + r, qy = std::fabs(yy - cy) - h + r;
+            return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
+        });
+    }
+    // The glass: a tapering outline, juice inside with a lighter surface.
+    auto glass = [&](float x, float y, float inset) {
+        const float top = 70 * k + inset, bottom = 206 * k - inset;
+        const float t = std::clamp((y - top) / (bottom - top), 0.f, 1.f);
+        const float half = (46 - 10 * t) * k - inset;
+        return std::max({std::fabs(x - 112 * k) - half, top - y, y - bottom});
+    };
+    cv.FillShape({1, 1, 1, 0.9f}, 60 * k, 66 * k, 164 * k, 210 * k, [&](float x, float y) { return glass(x, y, 0); });
+    cv.FillShape(Hex(0xff8f1f), 60 * k, 66 * k, 164 * k, 210 * k,
+                 [&](float x, float y) { return std::max(glass(x, y, 7 * k), 104 * k - y); });
+    cv.FillShape(Hex(0xffc266), 60 * k, 96 * k, 164 * k, 116 * k,
+                 [&](float x, float y) { return std::max(glass(x, y, 7 * k), std::fabs(y - 108 * k) - 4 * k); });
+    cv.RoundedRect(84 * k, 120 * k, 94 * k, 190 * k, 5 * k, {1, 1, 1, 0.45f});
+    // A straw and an orange.
+    cv.FillShape(Hex(0xe53935), 120 * k, 30 * k, 160 * k, 110 * k, [&](float x, float y) {
+        const float ax = 128 * k, ay = 104 * k, bx = 154 * k, by = 36 * k;
+        const float dx = bx - ax, dy = by - ay;
+        const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.f, 1.f);
+        return std::hypot(x - ax - t * dx, y - ay - t * dy) - 6 * k;
+    });
+    cv.Circle(186 * k, 176 * k, 44 * k, Hex(0xc25e00));
+    cv.Circle(184 * k, 173 * k, 41 * k, Hex(0xff9a1f));
+    cv.Circle(170 * k, 160 * k, 12 * k, {1, 1, 1, 0.35f});
+    cv.RoundedRect(180 * k, 124 * k, 188 * k, 140 * k, 3 * k, Hex(0x5d4037));
+    cv.Circle(204 * k, 130 * k, 12 * k, Hex(0x43a047));
+    return cv;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -378,6 +423,7 @@ int main(int argc, char** argv) {
     }
     for (int gear = 1; gear <= 5; ++gear) save(GearBadge(gear), "Textures/" + std::to_string(gear));
     for (int d = 0; d <= 9; ++d) save(DigitPicture(d), "Textures/Digits/" + std::to_string(d));
+    for (int size : {64, 192, 256, 512}) save(AppIcon(size), "Icons/App-" + std::to_string(size));
 
     // The page's app icons (its web manifest names them) go beside the page's files.
     const fs::path icons = argc > 2 ? fs::path(argv[2]) : fs::path(JB_DEFAULT_ICON_DIR);

@@ -273,6 +273,19 @@ TEST_F(WindowTest, AFrameRunsTheStepsWallTimeTimesTheSpeedAsksForUpToItsCap) {
     EXPECT_GT(window->GetStats().droppedSteps, 0u);
 }
 
+// A program that closes the window after N steps gets N steps, even when a
+// slow frame has many steps to catch up on (`--frames N` in a window).
+TEST_F(WindowTest, NoStepRunsAfterTheWindowIsClosedInTheSameFrame) {
+    const std::uint64_t last = window->Steps() + 3;
+    window->SetStepHandler([&](std::uint64_t step) {
+        if (step >= last) window->Close();
+    });
+    window->StepFrames(10);
+    EXPECT_EQ(window->Steps(), last);
+    window->StepFrames(5);
+    EXPECT_EQ(window->Steps(), last);
+}
+
 TEST_F(WindowTest, AQuitEventClosesTheWindow) {
     SDL_Event e{};
     e.type = SDL_QUIT;

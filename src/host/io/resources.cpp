@@ -44,11 +44,32 @@ Cache& State() {
     return c;
 }
 
+// An installed program keeps its assets beside itself, in the usual prefix
+// layout (<prefix>/bin/juicebelt, <prefix>/share/juicebelt/assets), so a
+// copy installed anywhere finds its own; a program run from its build tree
+// has none there and uses the build's asset tree.
+fs::path InstalledAssetRoot() {
+#if defined(__linux__)
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    fs::path root = exe.parent_path().parent_path() / "share" / "juicebelt" / "assets";
+    if (fs::is_directory(root, ec)) return root;
+#endif
+    return {};
+}
+
 void EnsureRoot() {
     Cache& c = State();
     if (c.rootSet) return;
     const char* env = std::getenv("JUICEBELT_ASSETS");
-    c.root = (env != nullptr && *env != '\0') ? fs::path(env) : fs::path(JB_DEFAULT_ASSET_ROOT);
+    if (env != nullptr && *env != '\0') {
+        c.root = fs::path(env);
+    } else if (fs::path installed = InstalledAssetRoot(); !installed.empty()) {
+        c.root = std::move(installed);
+    } else {
+        c.root = fs::path(JB_DEFAULT_ASSET_ROOT);
+    }
     std::error_code ec;
     c.canonicalRoot = fs::weakly_canonical(c.root, ec);
     if (ec) c.canonicalRoot = c.root;
