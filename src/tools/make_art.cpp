@@ -7,10 +7,7 @@
 // "Icons/App-<size>" (64, 192, 256 and 512 pixels). The names come from the tables,
 // so a new level or group gets its picture by running the tool again.
 //
-// It also writes the page's app icons (192 and 512 pixels square).
-//
-// Usage: jb_make_art [asset root] [icon folder]   (default: the source
-// tree's assets/ and src/web/page/icons/)
+// Usage: jb_make_art [asset root]   (default: the source tree's assets/)
 // Output is deterministic: the same tables give the same files.
 #include <stb_image_write.h>
 
@@ -28,9 +25,6 @@
 
 #ifndef JB_DEFAULT_ASSET_ROOT
 #define JB_DEFAULT_ASSET_ROOT "assets"
-#endif
-#ifndef JB_DEFAULT_ICON_DIR
-#define JB_DEFAULT_ICON_DIR "src/web/page/icons"
 #endif
 
 namespace fs = std::filesystem;
@@ -283,31 +277,6 @@ Canvas DigitPicture(int d) {
     return cv;
 }
 
-// The page's app icon at `size` x `size`: an orange tile (the main page's top
-// bar colour) filling the square, so a launcher may mask it to any shape,
-// with the game in small inside its middle 80 %: a belt, a fruit on it, the
-// hammer above and a cup of juice below.
-Canvas AppIcon(int size) {
-    Canvas cv(size, size);
-    const float u = static_cast<float>(size) / 100.f;  // drawn on a 100 x 100 grid
-    cv.RoundedRect(0, 0, 100 * u, 100 * u, 0, Hex(0xf28529));
-    cv.Circle(50 * u, 50 * u, 40 * u, Hex(0xfdf0d1));
-    // The belt with its rollers.
-    cv.RoundedRect(14 * u, 52 * u, 86 * u, 60 * u, 4 * u, Hex(0x40404d));
-    for (int i = 0; i < 5; ++i) cv.Circle((22 + 14 * static_cast<float>(i)) * u, 56 * u, 2 * u, Hex(0x8a8a99));
-    // A fruit on the belt.
-    cv.Circle(60 * u, 44 * u, 9 * u, Hex(0xe53935));
-    cv.RoundedRect(59 * u, 32 * u, 61.5f * u, 37 * u, 1 * u, Hex(0x5d4037));
-    cv.Circle(64 * u, 34 * u, 3 * u, Hex(0x4caf50));
-    // The hammer coming down on it.
-    cv.RoundedRect(34 * u, 16 * u, 37 * u, 42 * u, 1.5f * u, Hex(0x8d6e63));
-    cv.RoundedRect(25 * u, 36 * u, 46 * u, 47 * u, 3 * u, Hex(0x616161));
-    // A cup of juice below the belt.
-    cv.RoundedRect(40 * u, 64 * u, 60 * u, 86 * u, 4 * u, {0.85f, 0.93f, 1.f, 1});
-    cv.RoundedRect(42.5f * u, 72 * u, 57.5f * u, 83.5f * u, 3 * u, Hex(0xff9800));
-    return cv;
-}
-
 bool ReadJson(const fs::path& file, nlohmann::json& out) {
     std::ifstream in(file);
     if (!in) return false;
@@ -424,19 +393,6 @@ int main(int argc, char** argv) {
     for (int gear = 1; gear <= 5; ++gear) save(GearBadge(gear), "Textures/" + std::to_string(gear));
     for (int d = 0; d <= 9; ++d) save(DigitPicture(d), "Textures/Digits/" + std::to_string(d));
     for (int size : {64, 192, 256, 512}) save(AppIcon(size), "Icons/App-" + std::to_string(size));
-
-    // The page's app icons (its web manifest names them) go beside the page's files.
-    const fs::path icons = argc > 2 ? fs::path(argv[2]) : fs::path(JB_DEFAULT_ICON_DIR);
-    for (int side : {192, 512}) {
-        const Canvas icon = AppIcon(side);
-        const fs::path file = icons / ("icon-" + std::to_string(side) + ".png");
-        if (icon.Save(file)) {
-            std::printf("%s (%d x %d)\n", file.string().c_str(), side, side);
-        } else {
-            ++failures;
-            std::fprintf(stderr, "jb_make_art: cannot write %s\n", file.string().c_str());
-        }
-    }
 
     std::printf("%d pictures under %s\n", written, textures.string().c_str());
     return failures == 0 ? 0 : 1;
