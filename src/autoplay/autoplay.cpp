@@ -109,6 +109,7 @@ void Autoplay::Look(Snapshot& s) {
     } else if (host::SceneObject* hud = screens_.Found(Screens::kHud)) {
         s.screen = Screen::Run;
         s.back = SpotOf(FindBelow(*hud, "BackBtn"));
+        s.deadEnd = SpotOf(FindBelow(*hud, "DeadEndBtn"));  // found only while the notice shows
         if (host::SceneObject* touch = screens_.Found(Screens::kTouch)) {
             // A point in the lower part of the touch area, below the belt and the cups.
             const host::RectTransform* rt = host::RectTransform::Of(*touch);
@@ -425,9 +426,20 @@ void Autoplay::DecideMainPage(const Snapshot& s) {
 }
 
 void Autoplay::DecideRun(const Snapshot& s) {
+    if (s.deadEnd.ok) {
+        // The HUD says the run cannot be won any more: leave by its button.
+        if (s.frame > lastActionFrame_) {
+            Tap(s.deadEnd.at);
+            ++deadEndsLeft_;
+        }
+        return;
+    }
     if (!s.touch.ok) return;
     if (Seconds(s.ticks - runStartTicks_) > kGiveUpSeconds) {
-        if (s.back.ok && s.frame > lastActionFrame_) Tap(s.back.at);
+        if (s.back.ok && s.frame > lastActionFrame_) {
+            Tap(s.back.at);
+            ++giveUps_;
+        }
         return;
     }
     const double stroke = s.strokeSeconds;

@@ -18,8 +18,10 @@
 // area while no obstacle ("zhangai") will come under the hammer within a
 // stroke, lets go before one does, taps to swap a full cup while it is not
 // holding, collects the winnings on the win popup and continues on the loss
-// popup. A run that has not ended after kGiveUpSeconds is left by the HUD's
-// back button.
+// popup, and leaves a run that cannot be won any more by the HUD's notice
+// button as soon as the notice shows. A run that has not ended after
+// kGiveUpSeconds is left by the HUD's back button: a guard only, counted
+// (GiveUps), which no shipped level should ever reach.
 // Rule for callers: call BeforeStep once before every World::Step; the
 // player queues its events for that step through the sink (default:
 // World::QueuePointer), and never touches the game any other way.
@@ -65,6 +67,9 @@ public:
     std::uint64_t EventsSent() const { return sent_; }
     std::uint64_t Looks() const { return looks_; }  // snapshots taken so far
     bool Holding() const { return holding_; }
+    // Runs left by the dead-end notice's button, and by the give-up guard.
+    int DeadEndsLeft() const { return deadEndsLeft_; }
+    int GiveUps() const { return giveUps_; }
 
 private:
     enum class Screen { None, MainPage, Settings, Run, Won, Lost };
@@ -92,7 +97,7 @@ private:
         bool settling = false;  // the page or a card has not had its first frame: its texts are not yet set
         std::int64_t gold = -1;
         int shownLevel = 0;
-        Spot start, video, setClose, collect, cont, back, touch;
+        Spot start, video, setClose, collect, cont, back, touch, deadEnd;
         std::vector<CardView> cards;
         Spot listCentre;
         float listHeight = 0;
@@ -146,6 +151,8 @@ private:
     std::int64_t videoPressedTicks_ = -1;
     Screen lastScreen_ = Screen::None;
     std::int64_t runStartTicks_ = 0;
+    int deadEndsLeft_ = 0;
+    int giveUps_ = 0;
 };
 
 }  // namespace autoplay

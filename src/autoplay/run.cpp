@@ -159,6 +159,8 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     result.hash = StateHash(w);
     result.report = tracker.Report();
     result.eventsSent = replaying ? replayer.Fed() : recorded.events.size();
+    result.deadEndsLeft = player.DeadEndsLeft();
+    result.giveUps = player.GiveUps();
     recorded.frames = w.FrameCount();
     world.reset();
     result.errorLines = counter.errors;

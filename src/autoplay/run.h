@@ -61,6 +61,10 @@ struct AutoplayResult {
     double wallSeconds = 0;
     std::size_t errorLines = 0;  // error lines the game logged during the run
     std::size_t eventsSent = 0;  // pointer events fed
+    // Runs the player left by the HUD's dead-end notice, and by its give-up
+    // guard (a run still on after Autoplay::kGiveUpSeconds: a fault).
+    int deadEndsLeft = 0;
+    int giveUps = 0;
     // Simulated seconds per wall-clock second.
     double Speed() const { return wallSeconds > 0 ? gameSeconds / wallSeconds : 0; }
 };

@@ -305,7 +305,10 @@ void DataCenter::ApplyProgress(const ProgressBatch& batch) {
         if (showId) show_id_journal::Write(*showId, *saveText);
         host::WriteFileAtomic(path, *saveText);
         host::log::Info("XML 已更新");
-        if (movedGroup) ObjGrpID = objGrpId;
+        if (movedGroup) {
+            groupMove_ = GroupMove{ObjGrpID, objGrpId, UpgradeEarning};
+            ObjGrpID = objGrpId;
+        }
     }
     if (showId) {
         host::prefs::SetInt("ShowId", *showId);

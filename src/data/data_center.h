@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/progress_batch.h"
@@ -47,6 +49,17 @@ public:
     std::int32_t UnClockEarning = 0;
     std::int32_t UpgradeEarning = 0;
     std::int32_t MaxUpgrade = 0;
+
+    // Set by an ApplyProgress whose LevelAdvance moved the player to a new
+    // object group (the level-advance rule: winning level L on group L leads
+    // to group L + 10 at upgrade number 1): the group left and what it paid
+    // per piece then. The main page takes it (TakeGroupMove) to tell the
+    // player; nothing else reads it, and a refresh keeps it.
+    struct GroupMove {
+        std::string from, to;
+        std::int32_t earningBefore = 0;
+    };
+    std::optional<GroupMove> TakeGroupMove() { return std::exchange(groupMove_, std::nullopt); }
 
     // Level values.
     std::string ConId;
@@ -117,7 +130,8 @@ public:
     // is stored after the save, journaled so that the next refresh repairs
     // an interruption between the two. Fields keep their values until the
     // next refresh, except ObjGrpID, which a LevelAdvance that moves the
-    // group sets once the save is written. A missing save logs the error
+    // group sets once the save is written (noting the move for
+    // TakeGroupMove). A missing save logs the error
     // line of XmlUpdate once and writes no save change. Raises (and changes
     // nothing in memory) when a value does not parse or a write fails.
     void ApplyProgress(const ProgressBatch& batch);
@@ -135,6 +149,7 @@ private:
     void SetAccountData(const std::string& curObjGrpId, const std::string& objGrpUpgNum);
     void WritePlayerElement(const std::string& element, const std::string& value);
 
+    std::optional<GroupMove> groupMove_;
     // Lists parsed here and swapped in, so a record selection reuses memory.
     std::vector<std::int32_t> colourScratch_;
     std::vector<float> floatScratch_;

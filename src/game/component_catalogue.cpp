@@ -4,6 +4,7 @@
 
 #include "data/data_center.h"
 #include "framework/coroutine_mgr.h"
+#include "game/dead_end_notice.h"
 #include "game/game_sounds.h"
 #include "gameplay/conveyor_control.h"
 #include "gameplay/cup_control.h"
@@ -39,6 +40,8 @@ void RegisterGameComponents() {
     host::Catalogue::Register<gameplay::ObjectControl>("ObjectControl");
     // The crush sound on PressYes (game_sounds.h).
     host::Catalogue::Register<GameSounds>("GameSounds");
+    // The HUD's dead-end notice, beside SceneControl (dead_end_notice.h).
+    host::Catalogue::Register<DeadEndNotice>("DeadEndNotice");
 }
 
 }  // namespace game

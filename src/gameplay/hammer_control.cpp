@@ -115,7 +115,17 @@ void HammerControl::GameEnter(const std::string&) {
         ani->SetBool("HammerBool", true);
     }
     if (host::SceneObject* h = ham.get()) {
-        if (HammerControl* hc = h->GetComponent<HammerControl>()) hc->SetEnabled(true);
+        if (HammerControl* hc = h->GetComponent<HammerControl>()) {
+            // Enabling resets the gear; a hammer that is enabled already (the
+            // first run: enabled since creation) may have had its gear raised
+            // by the pointer timers on the main page (a long drag of the card
+            // list), so the run starts at gear 1 either way.
+            if (hc->Enabled()) {
+                hc->NormalizingGear();
+            } else {
+                hc->SetEnabled(true);
+            }
+        }
     }
 }
 

@@ -21,6 +21,9 @@
 // again; "MouseUpTimer" does the same with GearChangeTime[1], lowering it.
 // A change time of 0 or below (or not a number) ends the timer at once.
 // NOTE: disabling the component does not stop the timers; GameEnter does.
+// GameEnter also starts every run at gear 1: through the enable step, or, on
+// a hammer that is enabled already (its ticks ran the timers on the main
+// page), by resetting and announcing the gear itself.
 //
 // A contact of the hammer's volume with a volume whose object's parent is
 // tagged "zhangai" (an obstacle) sets "IsBottom" false, lowers the gear and

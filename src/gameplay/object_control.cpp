@@ -17,7 +17,7 @@ void ObjectControl::OnCreate() {
 void ObjectControl::OnTriggerEnter(host::BoxCollider& other) {
     const std::string& name = other.Object().Name();
     if (name == "Hammer") {
-        if (Object().Name() == "muban_base") return;  // boards take no crush
+        if (Object().Name() == piece::kBoardBaseName) return;  // boards take no crush
         if (host::SceneObject* piece = obj.get()) Crush(*piece);
     } else if (name == "Limit") {
         host::SceneObject* piece = obj.get();

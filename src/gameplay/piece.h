@@ -30,6 +30,8 @@ namespace gameplay::piece {
 inline constexpr std::string_view kLabelName = "numParent";
 // The suffix of the child that carries a piece's volumes.
 inline constexpr std::string_view kBaseSuffix = "_base";
+// The volumes' child of a board: boards are never crushed.
+inline constexpr std::string_view kBoardBaseName = "muban_base";
 
 // The name up to its first "(" (all of it when there is none).
 std::string TemplateName(std::string_view name);

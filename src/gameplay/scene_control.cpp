@@ -9,6 +9,7 @@
 #include "framework/event_center.h"
 #include "framework/pool.h"
 #include "framework/value_forms.h"
+#include "gameplay/cups_ctr_manager.h"
 #include "gameplay/object_control.h"
 #include "gameplay/piece.h"
 #include "host/core/error.h"
@@ -23,6 +24,8 @@ namespace gameplay {
 namespace {
 
 constexpr const char* kCarrierName = "ConveyorEnity";
+constexpr const char* kCupsName = "Cups";
+constexpr const char* kHammerName = "Hammer";
 constexpr const char* kDigitPath = "Prefabs/3DNum/";
 // Board pieces get tighter spacing.
 constexpr const char* kBoardName = "muban";
@@ -105,6 +108,8 @@ void SceneControl::Configure(host::Settings& settings) {
 void SceneControl::OnCreate() {
     startPoint = {3.8f, -0.88f, 0};
     conEnity = host::ObjectRef(GetWorld().Find(kCarrierName));
+    cupsRow = host::ObjectRef(GetWorld().Find(kCupsName));
+    hammer = host::ObjectRef(GetWorld().Find(kHammerName));
     fw::EventCenter::AddListener(EventCode::GameEnter, fw::CallBack<std::string>::Bind<&SceneControl::GameEnter>(this));
     fw::EventCenter::AddListener(EventCode::GameExit, fw::CallBack<>::Bind<&SceneControl::GameExit>(this));
     fw::EventCenter::AddListener(EventCode::GamePause, fw::CallBack<>::Bind<&SceneControl::GamePause>(this));
@@ -125,6 +130,7 @@ host::SceneObject* SceneControl::Carrier() {
 
 void SceneControl::GameEnter(const std::string& text) {
     (void)text;
+    supplyEnded_ = false;
     SetEnabled(true);
     StartRoutine(kRoutineName, ObjCreate());
 }
@@ -132,6 +138,7 @@ void SceneControl::GameEnter(const std::string& text) {
 void SceneControl::GamePause() { StopRoutine(kRoutineName); }
 
 void SceneControl::GameExit() {
+    supplyEnded_ = false;
     SetEnabled(false);
     if (host::SceneObject* carrier = Carrier()) {
         host::World& world = GetWorld();
@@ -243,7 +250,43 @@ host::Routine SceneControl::ObjCreate() {
     float x = 0;
     while (MarkX(finish, conEnity.get(), x) && x >= kFinishX) co_await host::NextFrame();
     if (!MarkX(finish, conEnity.get(), x)) co_return;  // never set, or its piece is gone
+    supplyEnded_ = true;
     fw::EventCenter::Broadcast(EventCode::ObjPutFinish);
+}
+
+// ---------------------------------------------------------------------------
+// the dead end
+
+bool SceneControl::CanStillPour(const host::SceneObject& piece, float hammerMinX) {
+    if (!piece.ActiveInHierarchy() || piece.CompareTag("objUsed")) return false;  // parked or crushed
+    const host::SceneObject* base = piece::BaseOf(piece);
+    if (base == nullptr || base->Name() == piece::kBoardBaseName) return false;  // never crushed
+    const host::BoxCollider* box = base->GetComponent<host::BoxCollider>();
+    if (box == nullptr || !box->HasVolume()) return false;  // the hammer passes through it
+    // The belt carries pieces to the left: one whose box still reaches the
+    // hammer's left edge has not passed under it yet.
+    const host::OrientedBox b = box->WorldBox();
+    return (b.center + b.Extent()).x >= hammerMinX;
+}
+
+bool SceneControl::RunCannotBeWon() {
+    if (!supplyEnded_) return false;
+    if (!cupsRow) cupsRow = host::ObjectRef(GetWorld().Find(kCupsName));
+    if (!hammer) hammer = host::ObjectRef(GetWorld().Find(kHammerName));
+    const host::SceneObject* row = cupsRow.get();
+    const CupsCtrManager* cups = row != nullptr ? row->GetComponent<CupsCtrManager>() : nullptr;
+    if (cups == nullptr || !cups->Enabled()) return false;  // a result, or no level run
+    const host::SceneObject* h = hammer.get();
+    const host::BoxCollider* strike = h != nullptr ? h->GetComponent<host::BoxCollider>() : nullptr;
+    if (strike == nullptr) return true;  // no hammer: nothing pours any more
+    const host::OrientedBox hb = strike->WorldBox();
+    const float hammerMinX = (hb.center - hb.Extent()).x;
+    if (const host::SceneObject* carrier = conEnity.get()) {
+        for (const host::SceneObject* p : carrier->Children()) {
+            if (CanStillPour(*p, hammerMinX)) return false;
+        }
+    }
+    return true;
 }
 
 bool SceneControl::MarkX(const Mark& mark, host::SceneObject* carrier, float& x) {

@@ -73,6 +73,10 @@ public:
     float CreateIntervalTime = 0;
     std::int32_t ObjSum = 0;
     std::string BackColorResName;
+    // Looked up when created (again when missing): the row of cups and the
+    // hammer's striking volume, for RunCannotBeWon.
+    host::ObjectRef cupsRow;
+    host::ObjectRef hammer;
 
     // Event listeners.
     void GameEnter(const std::string& text);
@@ -87,6 +91,21 @@ public:
 
     // A new spawn routine bound to this component.
     host::Routine ObjCreate();
+
+    // True from this level run's ObjPutFinish until the next GameEnter or
+    // GameExit: every piece of the plans has been placed and carried past.
+    bool SupplyEnded() const { return supplyEnded_; }
+    // The dead end of a level run: the run is on (no result yet: the row of
+    // cups is still enabled, as from GameEnter until GamePause or GameExit),
+    // its supply has ended, and no piece on the belt can still pour (every
+    // piece left is crushed, a board, parked, or with its striking box past
+    // the hammer's, or without one). No later pour can then win, and no loss
+    // was judged (the current cup held at least its pass capacity at
+    // ObjPutFinish, perhaps a full cup left unswapped): the run would go on
+    // without end. The HUD offers a way out then; the run itself goes on, as
+    // the rules have it, until the player leaves. Cheap while the supply is
+    // on (one flag); allocates nothing.
+    bool RunCannotBeWon();
 
     // Digits "resPath"+digit under `parent` (three, two or one by the length
     // of num's decimal text; none for other lengths and below 0), then
@@ -118,6 +137,8 @@ private:
     };
 
     host::SceneObject* Carrier();
+    // A piece on the carrier that a stroke can still reach and crush.
+    static bool CanStillPour(const host::SceneObject& piece, float hammerMinX);
     // The piece for one placement, its "_base" child prepared; null when the
     // pool has none (reported once per name and supply).
     host::SceneObject* TakePiece(Supply& run, const std::string& name);
@@ -127,6 +148,8 @@ private:
     // spaced by s + e from the previous placement; returns its mark.
     Mark Hang(Supply& run, host::SceneObject& carrier, host::SceneObject* piece, float s, float e);
     static bool MarkX(const Mark& mark, host::SceneObject* carrier, float& x);
+
+    bool supplyEnded_ = false;
 };
 
 }  // namespace gameplay

@@ -11,6 +11,8 @@
 #include "autoplay/run.h"
 #include "host/core/world.h"
 #include "host/testing/test_world.h"
+#include "host/ui/button.h"
+#include "host/ui_fixture.h"
 
 namespace {
 
@@ -131,6 +133,43 @@ TEST(AutoplayLooks, TakesASnapshotOncePerLookIntervalNotEveryFrame) {
         EXPECT_EQ(player.Looks(), c.looksIn60Frames) << c.lookSeconds;
         EXPECT_EQ(player.EventsSent(), 0u);
     }
+}
+
+// A level run's screen as the player sees it, with no game behind it: the
+// touch area, the HUD with its back button, and the dead-end notice with its
+// button, hidden until the test shows it.
+TEST(AutoplayDeadEnd, LeavesByTheNoticeButtonOnceItShowsAndNotBefore) {
+    host::testing::TestWorld tw;
+    ui_fixture::FullBox(ui_fixture::MakeCanvas(tw.world(), "StartCanvas", 0), "TouchArea", true);
+    host::SceneObject* hud = ui_fixture::FullBox(ui_fixture::MakeCanvas(tw.world(), "Canvas", 10), "GamePanel", false);
+    int backs = 0, leaves = 0;
+    ui_fixture::Box(hud, "BackBtn", {36, 1700}, {200, 150})->AddComponent<host::Button>()->onClick.Add([&] {
+        ++backs;
+    });
+    host::SceneObject* notice = ui_fixture::Box(hud, "DeadEnd", {60, 1000}, {960, 400}, false);
+    // Leaving closes the HUD, as the real button does.
+    ui_fixture::Box(notice, "DeadEndBtn", {270, 36}, {420, 140})->AddComponent<host::Button>()->onClick.Add([&] {
+        ++leaves;
+        hud->SetActive(false);
+    });
+    notice->SetActive(false);
+    autoplay::Autoplay player(tw.world());
+    auto play = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            player.BeforeStep();
+            tw.Step();
+        }
+    };
+    play(300);
+    EXPECT_TRUE(player.Holding()) << "no obstacle comes: it holds the touch area";
+    EXPECT_EQ(leaves, 0);
+    notice->SetActive(true);
+    play(60);
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(backs, 0);
+    EXPECT_EQ(player.DeadEndsLeft(), 1);
+    EXPECT_EQ(player.GiveUps(), 0);
+    EXPECT_FALSE(player.Holding());
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ TEST(AutoplayRun, WinsEveryShippedLevelAtTheFirstTry) {
         EXPECT_GT(row.goldEarned, 0) << "level " << row.level;
     }
     EXPECT_EQ(r.errorLines, 0u);
+    // The give-up (a run still on after Autoplay::kGiveUpSeconds) is a guard
+    // only: a run that can no longer be won says so and is left by the HUD.
+    EXPECT_EQ(r.giveUps, 0) << r.report.Table();
+    EXPECT_EQ(r.deadEndsLeft, 0) << r.report.Table();
     std::printf("%s%llu frames, %.0f s of game time in %.2f s: %.0f simulated seconds per second; hash %s\n",
                 r.report.Table().c_str(), static_cast<unsigned long long>(r.frames), r.gameSeconds, r.wallSeconds,
                 r.Speed(), autoplay::HashText(r.hash).c_str());

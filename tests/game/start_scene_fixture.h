@@ -30,7 +30,10 @@
 #include "host/io/resources.h"
 #include "host/testing/test_world.h"
 #include "host/ui/button.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
 #include "ui/base_ui.h"
+#include "ui/panel/game_panel.h"
 #include "ui/panel_registry.h"
 #include "ui/ui_mgr.h"
 
@@ -179,6 +182,20 @@ public:
         tw.Asset("UI/GamePanel.tpl.json", PanelTemplate("GamePanel", "BackBtn", true));
         tw.Asset("UI/PopFullPanel.tpl.json", PanelTemplate("PopFullPanel", "BackBtn"));
         tw.Asset("UI/PopUnFullPanel.tpl.json", PanelTemplate("PopUnFullPanel", "CloseBtn"));
+    }
+
+    // The real HUD (class and shipped template) instead of the stand-in.
+    void UseRealHud() {
+        My::UI::PanelRegistry::Register<My::UI::Panel::GamePanel>("GamePanel");
+        tw.Asset("UI/GamePanel.tpl.json", ReadText(ShippedRoot() / "UI/GamePanel.tpl.json"));
+    }
+    // Where an element of the UI root is on the screen: the centre of its rect.
+    host::Vec2 ScreenCentre(const host::SceneObject& o) {
+        host::UiSystem::Of(tw.world()).Refresh();
+        const host::RectTransform* rt = host::RectTransform::Of(o);
+        const host::Canvas* canvas = o.GetComponentInParent<host::Canvas>();
+        if (rt == nullptr || canvas == nullptr) return {};
+        return canvas->CanvasToScreen(rt->CanvasRect().Center());
     }
 
     // Replaces a table (or any asset) of the copy before the scene is built.

@@ -15,7 +15,9 @@
 #include "framework/event_center.h"
 #include "framework/event_code.h"
 #include "gameplay/conveyor_control.h"
+#include "gameplay/scene_control.h"
 #include "host/core/scene.h"
+#include "host/io/prefs.h"
 #include "start_scene_fixture.h"
 
 namespace {
@@ -118,46 +120,132 @@ TEST_F(LevelRuns, AnUntouchedRunIsLostOnTheFirstOfThreeCupsWithOnePopup) {
 }
 
 // Holds the touch area for the first `holdSeconds` of the run, then lets go
-// and runs on for 40 s; the first cup's pours at the end.
-int PlayHoldingAtFirst(StartSceneWorld& w, double holdSeconds) {
+// and runs on for 40 s (the supply ends meanwhile); the first cup's pours at
+// the end. `watch` runs after every frame.
+int PlayHoldingAtFirst(StartSceneWorld& w, double holdSeconds, const std::function<void()>& watch = {}) {
     w.Build();
     w.PressStart();
     w.tw.PointerDown(kBelowBelt);
     w.tw.Advance(holdSeconds);
     w.tw.PointerUp(kBelowBelt);
-    w.tw.Advance(40);
+    const double end = w.tw->Time() + 40;
+    while (w.tw->Time() < end) {
+        w.tw.Step();
+        if (watch) watch();
+    }
     gameplay::CupControl* cup = w.Cup(0);
     return cup != nullptr ? cup->pourNum : -1;
 }
 
-TEST(LevelRunsExact, ACupHoldingExactlyItsPassCapacityAtTheEndGivesNoResult) {
+gameplay::SceneControl& LevelControl(StartSceneWorld& w) {
+    return *w.tw->Find("SceneControl")->GetComponent<gameplay::SceneControl>();
+}
+
+// The same play against a cup that cannot be filled: how many pours it
+// makes, and whether the last one came from a stroke still running after
+// the release (the run replays exactly: same seed, same input).
+struct Probe {
+    int pours = 0;
+    bool lastAfterRelease = false;
+};
+Probe ProbeHoldingAtFirst(Level l, double holdSeconds) {
+    Probe p;
+    StartSceneWorld probe;
+    l.cups = "cup35";
+    l.largePass = 10000;
+    UseLevel(probe, l);
+    double lastPour = -1;
+    fw::EventCenter::AddListener(fw::EventCode::PressYes, fw::CallBack<std::string>::Of([&](const std::string&) {
+                                     lastPour = probe.tw->Time();
+                                 }));
+    p.pours = PlayHoldingAtFirst(probe, holdSeconds);
+    // The run starts one frame after the start press's release; the hold began then.
+    p.lastAfterRelease = lastPour > holdSeconds + 3.0 / 60;
+    EXPECT_TRUE(probe.Open("PopUnFullPanel"));
+    return p;
+}
+
+// A run whose supply ends while the current cup holds exactly its pass
+// capacity (the stroke still running after the release pours last) gives no
+// result, as the rules have it: the run goes on. The game then knows that it
+// cannot be won any more, whether that cup is the last (exactly full is no
+// win) or a full cup left unswapped (the screen is not touched again); the
+// real HUD says so, and its notice button leaves as the back button does,
+// writing nothing. One pour fewer needed, the same play wins and no notice
+// shows.
+struct DeadEndCase {
+    const char* name;
+    const char* cups;  // the first is "cup35", its pass capacity the probe's pours + passShift
+    int passShift;
+    bool won;  // else the dead end
+};
+
+class DeadEnd : public ::testing::TestWithParam<DeadEndCase> {};
+
+TEST_P(DeadEnd, AtTheEndOfTheSupplyTheHudSaysWhetherTheRunCanStillBeWon) {
+    const DeadEndCase& c = GetParam();
     Level l;
     l.objectPut = "1,12,1";
     l.objectPutSum = 12;
-    l.cups = "cup35";
-    // First the same play against a cup that cannot be filled, to learn how
-    // many pours it makes (the run replays exactly: same seed, same input).
-    int pours = 0;
-    {
-        StartSceneWorld probe;
-        UseLevel(probe, l);
-        pours = PlayHoldingAtFirst(probe, 4);
-        ASSERT_TRUE(probe.Open("PopUnFullPanel"));
-    }
-    ASSERT_GT(pours, 0) << "the hold crushed nothing";
+    constexpr double kHold = 6;
+    const Probe probe = ProbeHoldingAtFirst(l, kHold);
+    ASSERT_GT(probe.pours, 1) << "the hold crushed nothing";
+    ASSERT_TRUE(probe.lastAfterRelease) << "the last pour came during the hold: the cup would be swapped";
+
     StartSceneWorld w;
+    w.UseRealHud();
     int putFinished = 0;
     fw::EventCenter::AddListener(fw::EventCode::ObjPutFinish, fw::CallBack<>::Of([&putFinished] { ++putFinished; }));
-    l.largePass = pours;
+    l.cups = c.cups;
+    l.largePass = probe.pours + c.passShift;
     UseLevel(w, l);
-    EXPECT_EQ(PlayHoldingAtFirst(w, 4), pours);
-    EXPECT_EQ(putFinished, 1);
+    bool shownBeforeTheEnd = false, cannotBeWonBeforeTheEnd = false;
+    const int pours = PlayHoldingAtFirst(w, kHold, [&] {
+        if (putFinished > 0) return;
+        cannotBeWonBeforeTheEnd |= LevelControl(w).RunCannotBeWon();
+        shownBeforeTheEnd |= w.tw->Find("DeadEndBtn") != nullptr;
+    });
+    EXPECT_FALSE(cannotBeWonBeforeTheEnd);
+    EXPECT_FALSE(shownBeforeTheEnd);
+    EXPECT_EQ(pours, probe.pours);
+    EXPECT_EQ(w.Open("PopFullPanel"), c.won);
     EXPECT_FALSE(w.Open("PopUnFullPanel"));
+    EXPECT_EQ(w.Count(w.tw.Infos(), kLossLine), 0u);
+    EXPECT_TRUE(w.tw.Errors().empty()) << w.tw.Errors().front();
+    if (c.won) {
+        EXPECT_FALSE(LevelControl(w).RunCannotBeWon());
+        return;
+    }
+    EXPECT_EQ(putFinished, 1);
+    EXPECT_TRUE(LevelControl(w).RunCannotBeWon());
+    ASSERT_TRUE(w.Open("GamePanel"));
+    host::SceneObject* leave = w.tw->Find("GamePanel/DeadEnd/DeadEndBtn");
+    ASSERT_NE(leave, nullptr) << "the HUD shows no dead-end notice";
+
+    // Leaving by the notice is leaving by the back button: the main page on
+    // Layer2, belt and cups cleared, no popup, nothing written.
+    const std::string save = level_test::ReadText(w.tw.dataDir() / "PlayerInfo.xml");
+    const int showId = host::prefs::GetInt("ShowId", 0);
+    w.Tap(w.ScreenCentre(*leave));
+    EXPECT_FALSE(w.Open("GamePanel"));
+    ASSERT_TRUE(w.Open("MainPagePanel"));
+    EXPECT_EQ(My::UI::UIMgr::Instance().GetPanel("MainPagePanel")->parentLayer, My::UI::UILayer::Layer2);
     EXPECT_FALSE(w.Open("PopFullPanel"));
-    EXPECT_TRUE(w.Open("GamePanel"));
-    EXPECT_EQ(w.Count(w.tw.Infos(), kLossLine) + w.Count(w.tw.Infos(), kWinLine), 0u);
+    EXPECT_FALSE(w.Open("PopUnFullPanel"));
+    EXPECT_EQ(w.Carrier()->ChildCount(), 0u);
+    EXPECT_EQ(w.Cups()->ChildCount(), 0u);
+    EXPECT_FALSE(LevelControl(w).RunCannotBeWon());
+    w.tw.Advance(1);
+    EXPECT_EQ(level_test::ReadText(w.tw.dataDir() / "PlayerInfo.xml"), save);
+    EXPECT_EQ(host::prefs::GetInt("ShowId", 0), showId);
     EXPECT_TRUE(w.tw.Errors().empty()) << w.tw.Errors().front();
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelRuns, DeadEnd,
+                         ::testing::Values(DeadEndCase{"TheLastCupExactlyFull", "cup35", 0, false},
+                                           DeadEndCase{"AFullCupLeftUnswapped", "cup35,cup30", 0, false},
+                                           DeadEndCase{"OnePourPastTheLastCupsCapacity", "cup35", -1, true}),
+                         [](const ::testing::TestParamInfo<DeadEndCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LevelRuns, TheBackButtonMidRunClearsTheBeltAndTheCups) {
     UseLevel(w, {});

@@ -56,8 +56,11 @@ TEST_F(ContentPiecesTest, EveryObjectRowHasAPieceTemplateBuiltForTheBelt) {
         ASSERT_NE(ani, nullptr);
         ASSERT_NE(ani->Controller(), nullptr);
         ani->Play("Boom");
+        // Obstacles are "zhangai" (the hammer bounces off them); boards carry
+        // a tag of their own, so they never count as fruit left at a win.
         const bool obstacle = row.ObjectName == "rock" || row.ObjectName == "bomb";
-        EXPECT_EQ(p->Tag(), obstacle ? "zhangai" : "Untagged");
+        const bool board = row.ObjectName == "muban";
+        EXPECT_EQ(p->Tag(), obstacle ? "zhangai" : board ? "muban" : "Untagged");
         EXPECT_NE(p->GetComponentInChildren<host::Renderer>(), nullptr);
 
         SceneObject* base = gameplay::piece::BaseOf(*p);

@@ -514,12 +514,19 @@ TEST(HammerControl, GameEnterSetsTheParametersAndEnablesTheHammerAtGearOne) {
     EXPECT_EQ(bw.gearLog.gears, (Gears{"1", "1"}));
 }
 
-TEST(HammerControl, GameEnterOnAnEnabledHammerRunsNoEnableStep) {
+// The first run: the hammer has been enabled since creation, and a long
+// touch on the main page (a drag of the card list) ran its timers.
+TEST(HammerControl, GameEnterOnAnEnabledHammerWhoseGearWasRaisedStartsTheRunAtGearOne) {
     BeltWorld bw;
-    bw.BuildHammer();
+    HammerControl* hammer = bw.BuildHammer();
     bw.tw().Step();
+    bw.tw().PointerDown(kAt);
+    bw.tw().Step(70);
+    ASSERT_EQ(hammer->GearNum(), 3);
     BeltWorld::Enter();
-    EXPECT_EQ(bw.gearLog.gears, Gears{"1"});
+    EXPECT_EQ(hammer->GearNum(), 1);
+    EXPECT_EQ(bw.gearLog.gears, (Gears{"1", "2", "3", "1"}));
+    EXPECT_FALSE(hammer->IsRoutineRunning("MouseDownTimer"));
 }
 
 TEST(HammerControl, GamePauseMidFallThenANewRunResumesTheFallWritingHammerIntOneAgain) {

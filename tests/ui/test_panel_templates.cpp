@@ -104,9 +104,22 @@ TEST_P(PanelLayout, TheHudShowsGoldLevelAndGearAtTheTopAndItsBackButtonIsLargeAn
     }
     EXPECT_GE(hud->GoldTex->FontSize(), 60.0f);
     EXPECT_GE(hud->LevelTex->FontSize(), 60.0f);
+    // The back button and the dead-end notice's, which waits hidden.
     const std::vector<host::Button*> buttons = Buttons("GamePanel");
-    ASSERT_EQ(buttons.size(), 1u);
-    EXPECT_GE(ScreenRect(buttons[0]->Object()).Size().y * UnitsPerPixel(), 120.0f);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0], hud->BackBtn.get());
+    EXPECT_EQ(buttons[1], hud->DeadEndBtn.get());
+    EXPECT_FALSE(buttons[1]->Object().ActiveInHierarchy());
+    hud->ShowRunCannotBeWon();
+    EXPECT_TRUE(buttons[1]->Object().ActiveInHierarchy());
+    const host::Vec2 screen = GetParam().pixels;
+    for (host::Button* b : buttons) {
+        const host::Rect r = ScreenRect(b->Object());
+        EXPECT_GE(r.Size().y * UnitsPerPixel(), 120.0f) << b->Object().Name();
+        EXPECT_GE(r.min.x, 0.0f) << b->Object().Name();
+        EXPECT_LE(r.max.x, screen.x) << b->Object().Name();
+        EXPECT_LE(r.max.y, screen.y) << b->Object().Name();
+    }
     hud->GoldTex->SetText(fw::SysConvert::NumToStr(999999));  // "1000k", the widest amount
     hud->LevelTex->SetText("99999");
     ExpectTextsFit("GamePanel");

@@ -2,6 +2,9 @@
 // the winnings counted from the carrier on its first frame (tags, active
 // flags, 32-bit wrap), and its collect and back buttons pressed through the
 // pointer.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <variant>
 
@@ -16,6 +19,9 @@ using My::UI::Panel::PopFullPanel;
 using paneltest::PanelTest;
 using paneltest::SceneSetup;
 using uitest::Lines;
+
+// The shipped asset root, taken before any fixture moves the root.
+const std::filesystem::path kShippedRoot = host::Resources::Root();
 
 constexpr const char* kCollect = "Canvas/Layer3/PopFullPanel/BgImage/CollectBtn";
 constexpr const char* kBack = "Canvas/Layer3/PopFullPanel/BgImage/BackBtn";
@@ -165,6 +171,29 @@ TEST_F(WinTest, WithNoPieceLeftTheWinningsAreTheFixedBonusAlone) {
     EXPECT_EQ(TextOf("FruitRow/BonEarTex"), "0 X 20");
     Press(kCollect);
     EXPECT_EQ(dc().Gold, 200);
+}
+
+// Boards are never crushed, so they stay on the belt to the end: the shipped
+// board template's own tag keeps them out of the count; the fruit beside
+// them pays.
+TEST_F(WinTest, BoardsOfTheShippedTemplateLeftOnTheBeltPayNothing) {
+    for (const char* path :
+         {"Prefabs/Objects/muban.tpl.json", "Prefabs/Objects/apple.tpl.json", "Animations/Piece.controller.json"}) {
+        std::ifstream in(kShippedRoot / path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << path << " is not shipped";
+        tw.Asset(path, text.str());
+    }
+    Build();
+    for (int i = 0; i < 3; ++i) tw->Instantiate("Prefabs/Objects/muban")->SetParent(carrier, true);
+    for (int i = 0; i < 2; ++i) tw->Instantiate("Prefabs/Objects/apple")->SetParent(carrier, true);
+    ASSERT_EQ(carrier->ChildCount(), 5u);
+    WinAndShow();
+    EXPECT_EQ(TextOf("FruitRow/BonEarTex"), "2 X 20");
+    Press(kCollect);
+    EXPECT_EQ(dc().Gold, 100 + 100 + 2 * 20);
+    EXPECT_TRUE(tw.Errors().empty()) << tw.Errors().front();
 }
 
 TEST_F(WinTest, WithoutACarrierTheWinningsAreTheFixedBonusAndAWarningSaysSo) {

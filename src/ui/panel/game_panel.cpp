@@ -21,6 +21,8 @@ void GamePanel::Configure(host::Settings& s) {
     ReadWidget(s, "LevelTex", LevelTex);
     ReadWidget(s, "GearImg", GearImg);
     if (s.Has("Hint")) Hint = host::ObjectRef(s.Object("Hint"));
+    if (s.Has("DeadEnd")) DeadEnd = host::ObjectRef(s.Object("DeadEnd"));
+    ReadWidget(s, "DeadEndBtn", DeadEndBtn);
 }
 
 void GamePanel::OnCreate() {
@@ -30,6 +32,16 @@ void GamePanel::OnCreate() {
     if (!Hint) Hint = host::ObjectRef(FindDescendant(Object(), "Hint"));
     if (host::SceneObject* hint = Hint.get()) hint->SetActive(host::prefs::GetInt(kHintDoneKey, 0) == 0);
     backListener_ = FindWidget(Object(), "BackBtn", BackBtn).onClick.Add([this] { OnbackBtnClick(); });
+    if (!DeadEnd) DeadEnd = host::ObjectRef(FindDescendant(Object(), "DeadEnd"));
+    if (host::SceneObject* notice = DeadEnd.get()) {
+        notice->SetActive(false);
+        if (!DeadEndBtn) {
+            host::SceneObject* b = FindDescendant(*notice, "DeadEndBtn");
+            DeadEndBtn = host::Ref<host::Button>(b != nullptr ? b->GetComponent<host::Button>() : nullptr);
+        }
+    }
+    // The notice's button leaves exactly as the back button does.
+    if (host::Button* leave = DeadEndBtn.get()) deadEndListener_ = leave->onClick.Add([this] { OnbackBtnClick(); });
     fw::EventCenter::AddListener(fw::EventCode::ShowGear, fw::CallBack<std::string>::Bind<&GamePanel::ShowGear>(this));
     listening_ = true;
 }
@@ -45,6 +57,13 @@ void GamePanel::OnDestroy() {
                                         fw::CallBack<std::string>::Bind<&GamePanel::ShowGear>(this));
     }
     if (host::Button* back = BackBtn.get()) back->onClick.Remove(backListener_);
+    if (host::Button* leave = DeadEndBtn.get()) leave->onClick.Remove(deadEndListener_);
+}
+
+void GamePanel::ShowRunCannotBeWon() {
+    if (deadEndShown_ || left_) return;
+    deadEndShown_ = true;
+    if (host::SceneObject* notice = DeadEnd.get()) notice->SetActive(true);
 }
 
 void GamePanel::SetGoldShowTex() { GoldTex->SetText(fw::SysConvert::NumToStr(data::DataCenter::Instance().Gold)); }

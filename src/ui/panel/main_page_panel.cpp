@@ -49,6 +49,8 @@ void MainPagePanel::Configure(host::Settings& s) {
     LevelTex = s.ComponentOf<host::Text>("LevelTex");
     SoundBtn = s.ComponentOf<host::Button>("SoundBtn");
     SoundTex = s.ComponentOf<host::Text>("SoundTex");
+    Notice = s.Object("Notice");
+    NoticeTex = s.ComponentOf<host::Text>("NoticeTex");
 }
 
 void MainPagePanel::OnCreate() {
@@ -75,6 +77,21 @@ void MainPagePanel::OnCreate() {
                                  fw::CallBack<>::Bind<&MainPagePanel::RefreshObjGroupGridUI>(this));
     listening_ = true;
     SetSoundShow();
+    if (host::SceneObject* notice = Notice.get()) notice->SetActive(false);
+}
+
+void MainPagePanel::OnStart() {
+    RefreshObjGroupGridUI();
+    // A won level moved the player on to a new group (at upgrade number 1,
+    // the upgrades of the old one left behind): say so, with what it pays.
+    data::DataCenter& dc = data::DataCenter::Instance();
+    const std::optional<data::DataCenter::GroupMove> move = dc.TakeGroupMove();
+    if (!move) return;
+    if (host::Text* t = NoticeTex.get()) {
+        t->SetText(std::string(kGroupUnlockedText) + fw::SysConvert::NumToStr(dc.UpgradeEarning) + " per piece (was " +
+                   fw::SysConvert::NumToStr(move->earningBefore) + ")");
+    }
+    if (host::SceneObject* notice = Notice.get()) notice->SetActive(true);
 }
 
 void MainPagePanel::OnDestroy() {

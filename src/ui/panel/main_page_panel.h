@@ -9,7 +9,11 @@
 // {"$component": path, "type": ...}: "StartGameBtn", "SetBtn", "SetCloseBtn",
 // "AdBtn" (buttons), "GoldTex" (text), "ActSVContent" (the list's content
 // node), "SetPanel" (the sub-panel), all required; "LevelTex", "SoundBtn",
-// "SoundTex" optional.
+// "SoundTex" optional; "Notice" (an object, kept inactive) and "NoticeTex"
+// (text) optional: after a won level moved the player to a new object group
+// (DataCenter::TakeGroupMove), the page shows there "New fruit group
+// unlocked: " with what the new group pays per piece and what the old one
+// paid, on its first frame, until it closes.
 //
 // NOTE: the video's outcome arrives later, possibly after this page was
 // closed (a start pressed while the video plays). Its callback therefore
@@ -36,6 +40,7 @@ public:
     static constexpr const char* kCardTemplate = "UI/ObjGroupGridPanel";
     // The settings-store key of the sound switch: 1 on (the default), 0 off.
     static constexpr const char* kSoundKey = host::Audio::kSoundOnKey;
+    static constexpr const char* kGroupUnlockedText = "New fruit group unlocked: ";
 
     host::Ref<host::Button> AdBtn;
 
@@ -51,7 +56,7 @@ public:
 protected:
     void Configure(host::Settings& settings) override;
     void OnCreate() override;
-    void OnStart() override { RefreshObjGroupGridUI(); }
+    void OnStart() override;
     void OnDestroy() override;
 
 private:
@@ -73,6 +78,8 @@ private:
     host::Ref<host::Text> LevelTex;
     host::Ref<host::Button> SoundBtn;
     host::Ref<host::Text> SoundTex;
+    host::ObjectRef Notice;
+    host::Ref<host::Text> NoticeTex;
     bool listening_ = false;
 };
 

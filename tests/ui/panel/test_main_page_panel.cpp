@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/progress_batch.h"
 #include "framework/callback.h"
 #include "framework/event_center.h"
 #include "host/core/log.h"
@@ -33,6 +34,36 @@ TEST_F(MainPageTest, TheGoldShowsInUnitsAndTheShownLevelBesideIt) {
     Start(Save{1, 1234, 10, 1});
     EXPECT_EQ(TextOf(Element("TopBar/GoldTex")), "1.23k");
     EXPECT_EQ(TextOf(Element("TopBar/LevelTex")), "Level 7");
+}
+
+// Winning level 10 on group 10 moves the player to group 20 at upgrade 1:
+// the next main page says so, with the new and the old earning per piece,
+// once; a page opened later, and one after a win that moved nothing, do not.
+TEST_F(MainPageTest, AWinThatMovesThePlayerToANewGroupIsAnnouncedOnTheNextPageOnly) {
+    Start(Save{10, 0, 10, 8}, Groups(10, 11));
+    EXPECT_FALSE(Element("Notice").ActiveSelf());
+    const std::int32_t before = dc().UpgradeEarning;
+    auto winAndReturn = [&] {
+        ui().CloseUI("MainPagePanel", true);
+        dc().ApplyProgress(data::ProgressBatch().LevelAdvance());
+        dc().RefreshAllData();
+        ui().OpenUI("MainPagePanel", My::UI::UILayer::Layer3, My::UI::UILayer::Layer3);
+        tw.Step(2);
+    };
+    winAndReturn();
+    ASSERT_EQ(dc().ObjGrpID, "20");
+    ASSERT_TRUE(Element("Notice").ActiveInHierarchy());
+    EXPECT_EQ(TextOf(Element("Notice/NoticeTex")), "New fruit group unlocked: " + std::to_string(dc().UpgradeEarning) +
+                                                       " per piece (was " + std::to_string(before) + ")");
+    EXPECT_EQ(CardIds().front(), "20");
+    ui().CloseUI("MainPagePanel", true);
+    ui().OpenUI("MainPagePanel", My::UI::kNoArg, My::UI::UILayer::Layer2);
+    tw.Step(2);
+    EXPECT_FALSE(Element("Notice").ActiveSelf());
+    winAndReturn();  // level 11 on group 20: no move
+    EXPECT_EQ(dc().ObjGrpID, "20");
+    EXPECT_FALSE(Element("Notice").ActiveSelf());
+    EXPECT_TRUE(tw.Errors().empty()) << tw.Errors().front();
 }
 
 TEST_F(MainPageTest, TheCardsAreTheCurrentAndLaterGroupsInTableOrder) {
