@@ -170,7 +170,8 @@ async function main() {
                     ']   (goal: <= 10.50 s, 57 fps)');
         const wasm = gzipped('juicebelt.wasm'), js = gzipped('juicebelt.js'), data = gzipped('juicebelt.data');
         console.log('gzipped (level 9): juicebelt.wasm ' + kb(wasm) + ' + juicebelt.js ' + kb(js) + ' = ' +
-                    kb(wasm + js) + ' (goal <= 500 KB); asset package juicebelt.data ' + kb(data));
+                    kb(wasm + js) + '; asset package juicebelt.data ' + kb(data) + '; in all ' +
+                    kb(wasm + js + data) + ' (goal <= 500 KB in all)');
     } finally {
         await h.stop();
         fs.rmSync(path.join(PAGE_DIR, 'bench_rect.html'), { force: true });
