@@ -10,12 +10,12 @@ const assert = require('assert');
 const fs = require('fs');
 const { test, before, after } = require('node:test');
 
-const { Harness, Touch, waitStatus, status } = require('./harness.js');
+const { Harness, Touch, waitStatus, status, LOGICAL } = require('./harness.js');
 
 const h = new Harness();
 const TIMEOUT = { timeout: 120000 };
-// "Watch a video: +500" above the main page's start button.
-const VIDEO = { x: 540, y: 1403 };
+// "Watch a video: +500" above the main page's start button (placed from the bottom).
+const VIDEO = { x: 540, y: LOGICAL.height - (1920 - 1403) };
 
 // The main page's settings button (top right of the top bar).
 const SETTINGS = { x: 914, y: 140 };

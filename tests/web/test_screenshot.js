@@ -68,7 +68,9 @@ test('a command-line screenshot after a virtual-time budget shows the main page'
         const ox = (WINDOW.width - LOGICAL.width * scale) / 2, oy = (WINDOW.height - LOGICAL.height * scale) / 2;
         const at = (x, y) => [ox + x * scale, oy + y * scale];
         // The top bar, the start button and the main page's background.
-        const { width, height, pixels } = await pixelsOf(file, [at(540, 20), at(200, 1645), at(60, 1645)]);
+        // (The screen takes the window's shape; the start button sits 275 above its bottom.)
+        const startY = LOGICAL.height - 275;
+        const { width, height, pixels } = await pixelsOf(file, [at(540, 20), at(200, startY), at(60, startY)]);
         assert.deepStrictEqual([width, height], [WINDOW.width, WINDOW.height]);
         assert.ok(near(pixels[0], [0.95, 0.52, 0.16], 12), 'top bar ' + pixels[0]);
         assert.ok(near(pixels[1], [0.2, 0.72, 0.3], 12), 'start button ' + pixels[1]);

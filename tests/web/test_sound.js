@@ -6,12 +6,12 @@
 const assert = require('assert');
 const { test, before, after } = require('node:test');
 
-const { Harness, Touch, waitStatus } = require('./harness.js');
+const { Harness, Touch, waitStatus, LOGICAL } = require('./harness.js');
 
 const h = new Harness();
 const TIMEOUT = { timeout: 120000 };
 const TOUCH_AREA = { x: 540, y: 800 };
-const START = { x: 540, y: 1920 - 150 - 125 };
+const START = { x: 540, y: LOGICAL.height - 150 - 125 };
 
 before(() => h.start());
 after(() => h.stop());

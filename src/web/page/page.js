@@ -211,6 +211,22 @@
         return Module.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n);
     }
 
+    // The logical screen follows the canvas's shape (a tall phone is filled)
+    // and the UI keeps clear of the safe-area insets (page.css puts
+    // env(safe-area-inset-*) in custom properties); sent when either
+    // changes, before the frame that draws it.
+    let screenKey = '';
+    function fitScreen() {
+        const w = canvas.clientWidth, h = canvas.clientHeight;
+        const css = getComputedStyle(document.documentElement);
+        const inset = (side) => parseFloat(css.getPropertyValue('--jb-safe-' + side)) || 0;
+        const t = inset('top'), r = inset('right'), b = inset('bottom'), l = inset('left');
+        const key = [w, h, t, r, b, l].join(',');
+        if (key === screenKey) return;
+        screenKey = key;
+        if (w > 0 && h > 0) Module._jb_screen(w, h, t, r, b, l);
+    }
+
     function frame(now) {
         if (failure !== null) return;
         if (importState !== null) return;  // imported saves wait for their sync and the restart
@@ -218,6 +234,7 @@
                    : lastTime === null ? 0 : Math.max(0, (now - lastTime) / 1000);
         lastTime = now;
         try {
+            fitScreen();
             const t0 = performance.now();
             Module._jb_frame(dt);
             frameTimes.push(performance.now() - t0);
@@ -470,12 +487,13 @@
         });
     }
 
-    // The box sits under the settings panel's box (1080 x 1920 logical, the
-    // box 860 x 760 at the centre), only while the settings panel is open.
+    // The box sits under the settings panel's box (860 x 760 at the logical
+    // screen's centre), only while the settings panel is open.
     function updateSavesBox(screenName) {
         const show = screenName === 'settings' || importState !== null;
         if (show) {
-            const topLeft = painter.logicalToCss(110, 1370), bottomRight = painter.logicalToCss(970, 1880);
+            const below = painter.logicalHeight / 2 + 410;
+            const topLeft = painter.logicalToCss(110, below), bottomRight = painter.logicalToCss(970, below + 500);
             const box = canvas.getBoundingClientRect();
             savesBox.style.left = (box.left + topLeft.x) + 'px';
             savesBox.style.top = (box.top + topLeft.y) + 'px';
@@ -663,6 +681,8 @@
         get audioPlayed() { return audio === null || audio.played === undefined ? 0 : audio.played; },
         // The sound's context, for tests that interrupt it (suspend()); null before a touch.
         get audioContext() { return audio === null ? null : audio.context; },
+        // The last drawn frame's logical screen (1080 wide, as tall as the canvas's shape).
+        get logical() { return painter === null ? null : { width: painter.logicalWidth, height: painter.logicalHeight }; },
         // Logical draw-list point -> CSS pixel of the page (for tests that touch or read objects).
         logicalToCss: (x, y) => painter.logicalToCss(x, y),
     });
