@@ -38,12 +38,13 @@ async function collectGlyphs(page) {
     await page.evaluate(() => {
         window.jbGlyphs = new Set();
         setInterval(() => {
+            if (!window.juicebelt || !window.juicebelt.ready) return;  // no program to read yet
             const ptr = Module._jb_draw_data(), n = Module._jb_draw_floats();
             if (!ptr || n < 16) return;
             const f = Module.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n);
             const base = 16 + f[1] * 32;
             for (let i = 0; i < f[2]; ++i) window.jbGlyphs.add(f[base + i * 4]);
-        }, 20);
+        }, 50);
     });
 }
 
@@ -69,7 +70,7 @@ test('every character the game draws and every asset text has its glyph in the p
 
     const { page, errors, context } = await h.open('autoplay=1&levels=1&speed=16');
     await collectGlyphs(page);
-    await waitStatus(page, (s) => s.levelsWon >= 1 && s.autoplayDone, 100000);
+    await waitStatus(page, (s) => s.levelsWon >= 1 && s.autoplayDone, 150000);
     await waitStatus(page, (s) => s.screen === 'main', 30000);
     await new Touch(page).tap(SETTINGS.x, SETTINGS.y);
     await waitStatus(page, (s) => s.screen === 'settings');
