@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, only when some are missing.
 # Usage: scripts/setup.sh [--with-checks] [--with-web]
-#   --with-checks adds the clang, sanitizer-runtime, X server, Boost and
-#                 locale-source packages used by the test run and CI, and
+#   --with-checks adds the clang, sanitizer-runtime, X server, Boost,
+#                 libxml2 and locale-source packages used by the test run and CI, and
 #                 everything --with-web brings (the test run builds for the
 #                 browser too)
 #   --with-web    adds emscripten and Chromium (the browser tests' browser)
@@ -15,8 +15,9 @@ base=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
       libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libstb-dev zlib1g-dev
       fonts-dejavu-core openjdk-17-jdk-headless libandroid-json-java)
+# libxml2-dev: the save reader's differential test (skipped without it).
 checks=(xvfb xauth libgl1-mesa-dri clang-14 libc++-14-dev libc++abi-14-dev
-        libclang-rt-14-dev libboost-dev locales)
+        libclang-rt-14-dev libboost-dev locales libxml2-dev)
 # The install test validates the desktop entry and AppStream metadata and
 # makes the Debian package (dpkg-shlibdeps names its library dependencies).
 checks+=(desktop-file-utils appstream dpkg-dev)
