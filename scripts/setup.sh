@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, only when some are missing.
-# Usage: scripts/setup.sh [--with-checks] [--with-web]
+# Usage: scripts/setup.sh [--with-checks] [--with-web] [--with-peer]
 #   --with-checks adds the clang, sanitizer-runtime, X server, Boost,
 #                 libxml2 and locale-source packages used by the test run and CI, and
 #                 everything --with-web brings (the test run builds for the
@@ -8,6 +8,8 @@
 #   --with-web    adds emscripten and Chromium (the browser tests' browser)
 #                 and unpacks Debian's pugixml source package into
 #                 build/web-deps/ for the browser build (preset "web")
+#   --with-peer   adds the headless Godot 3 engine that the peer benchmark
+#                 (bench/peers/run_godot_peer.sh) runs beside its twin
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -35,7 +37,8 @@ for arg in "$@"; do
   case "$arg" in
     --with-checks) want+=("${checks[@]}"); with_web=1 ;;
     --with-web) with_web=1 ;;
-    *) echo "setup: unknown option $arg (--with-checks, --with-web)" >&2; exit 1 ;;
+    --with-peer) want+=(godot3-server) ;;
+    *) echo "setup: unknown option $arg (--with-checks, --with-web, --with-peer)" >&2; exit 1 ;;
   esac
 done
 if [[ $with_web -eq 1 ]]; then want+=("${web[@]}"); fi
