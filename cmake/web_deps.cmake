@@ -7,9 +7,13 @@
 # C library headers would shadow emscripten's); only single-library folders do.
 
 # Compile and link with C++ exceptions: the runtime contains game errors per
-# step by catching them, and emscripten turns exceptions off by default.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# step by catching them, and emscripten turns exceptions off by default. They
+# are WebAssembly exceptions: emscripten's JavaScript-based ones made every
+# call that may throw (most of the frame's calls) a round trip through
+# JavaScript, several times slower than native. Every object file, pugixml's
+# included, must be built with the same flag (directory-wide here).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 # The browser toolchain's libc++ 13 has only the experimental coroutine header,
 # which clang 14 marks deprecated (see src/host/sched/coro.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)

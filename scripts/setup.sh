@@ -26,7 +26,8 @@ checks+=(desktop-file-utils appstream dpkg-dev)
 # emscripten 3.1.6 (clang 14, libc++ 13, node); about 110 MB to fetch and
 # 800 MB installed. dpkg-dev unpacks source packages. The browser tests drive
 # chromium headless, with playwright-core from npm (scripts/test_web.sh).
-web=(emscripten dpkg-dev chromium)
+# python3-fonttools cuts the page's font down to the game's characters.
+web=(emscripten dpkg-dev chromium python3-fonttools)
 # npm comes with some builds of node; Debian's comes as a package of its own.
 if ! command -v npm >/dev/null; then web+=(npm); fi
 

@@ -11,10 +11,12 @@
 #include "data/data_center.h"
 #include "game/component_catalogue.h"
 #include "host/core/error.h"
+#include "host/core/log.h"
 #include "host/core/world.h"
 #include "host/io/prefs.h"
 #include "host/io/resources.h"
 #include "host/io/storage.h"
+#include "host/ui/button.h"
 
 namespace app {
 

@@ -120,13 +120,9 @@ EMSCRIPTEN_KEEPALIVE void jb_pointer(int phase, float x, float y) {
 // The canvas's size and safe-area insets in CSS pixels: the logical screen
 // takes its shape and the UI keeps clear of the insets.
 EMSCRIPTEN_KEEPALIVE void jb_screen(float width, float height, float top, float right, float bottom, float left) {
-    try {
+    Guarded("jb_screen", [&] {
         if (web_front::WebFront* f = Running()) f->Screen(width, height, top, right, bottom, left);
-    } catch (const std::exception& e) {
-        Contain("jb_screen", &e);
-    } catch (...) {
-        Contain("jb_screen", nullptr);
-    }
+    });
 }
 
 EMSCRIPTEN_KEEPALIVE void jb_pause(int paused) {
@@ -142,7 +138,9 @@ EMSCRIPTEN_KEEPALIVE void jb_back() {
 }
 
 // The buzz the game asked for since the last call, in ms (0: none).
-EMSCRIPTEN_KEEPALIVE int jb_take_vibration() { return platform::WebComponet::TakeVibration(); }
+EMSCRIPTEN_KEEPALIVE int jb_take_vibration() {
+    return Guarded("jb_take_vibration", 0, [] { return platform::WebComponet::TakeVibration(); });
+}
 
 EMSCRIPTEN_KEEPALIVE int jb_audio_open(int sampleRate) {
     return Guarded("jb_audio_open", 1, [&] {
@@ -178,6 +176,20 @@ EMSCRIPTEN_KEEPALIVE void jb_storage_synced(int ok, const char* error) {
     Guarded("jb_storage_synced", [&] {
         if (Front()) Front()->StorageSynced(ok != 0, error);
     });
+}
+
+// The saves as one export file's text; "" after an error line.
+EMSCRIPTEN_KEEPALIVE const char* jb_export_saves() {
+    static const std::string none;
+    return Guarded("jb_export_saves", none.c_str(),
+                   [&] { return Front() ? Front()->ExportSaves().c_str() : none.c_str(); });
+}
+
+// 0 when the file's saves replaced the game's (the page reloads then); 1
+// after one error line saying why nothing changed.
+EMSCRIPTEN_KEEPALIVE int jb_import_saves(const char* file) {
+    return Guarded("jb_import_saves", 1,
+                   [&] { return Front() ? Front()->ImportSaves(file != nullptr ? file : "") : 1; });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* jb_texture_path(int id) {

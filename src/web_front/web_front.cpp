@@ -22,6 +22,7 @@
 #include "host/io/storage.h"
 #include "host/systems/input.h"
 #include "host/ui/canvas.h"
+#include "web_front/save_transfer.h"
 
 namespace web_front {
 
@@ -245,6 +246,33 @@ void WebFront::Back() {
         host::log::Error(std::string("back key: ") + e.what());
     }
     FlushSync();
+}
+
+const std::string& WebFront::ExportSaves() {
+    exportText_.clear();
+    try {
+        exportText_ = web_front::ExportSaves(settings_.dataDir);
+    } catch (const std::exception& e) {
+        host::log::Error(std::string("export of the saves: ") + e.what());
+        exportText_.clear();
+    }
+    return exportText_;
+}
+
+int WebFront::ImportSaves(std::string_view file) {
+    std::optional<std::string> refused;
+    try {
+        refused = web_front::ImportSaves(file, settings_.dataDir);
+    } catch (const std::exception& e) {
+        refused = e.what();
+    }
+    FlushSync();
+    if (refused) {
+        host::log::Error("import of saves refused, nothing changed: " + *refused);
+        return 1;
+    }
+    host::log::Info("saves imported; the game starts again with them");
+    return 0;
 }
 
 int WebFront::AudioOpen(int sampleRate) {

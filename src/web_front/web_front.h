@@ -111,6 +111,14 @@ public:
 
     void StorageSynced(bool ok, const char* error);
 
+    // The saves as one export file (web_front/save_transfer.h); empty after
+    // an error line when they cannot be read. Valid until the next call.
+    const std::string& ExportSaves();
+    // Replaces the saves with the file's after the strict readers passed all
+    // of them (and asks for a sync): 0; else 1 after one error line saying
+    // why, nothing written. The page reloads after a success.
+    int ImportSaves(std::string_view file);
+
     // The status JSON (see status.h), valid until the next call.
     const std::string& Status();
     const WebStatus& StatusValues();
@@ -153,6 +161,7 @@ private:
     WebStatus status_;
     game::GameView view_;  // the face's view the status is read from
     std::string statusText_;
+    std::string exportText_;
     std::string dataDirKey_;  // the data directory as a path prefix ("/data/")
     std::uint64_t crushes_ = 0;
     std::optional<fw::CallBack<std::string>> crushListener_;

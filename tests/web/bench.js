@@ -12,6 +12,9 @@
 //     headless autoplay's mean wall time per frame (build/release/src/app/
 //     juicebelt, when built: steps only, no drawing) and the native page
 //     frame of bench/web_front (a step, the draw list, its wire copy);
+//   - the wall time of 600 animation frames of an autoplay level at speed 1
+//     with the CPU throttled 4x (a mid-range phone's stand-in) at 390 x 844
+//     and 3 device pixels per CSS pixel (goal: <= 10.5 s, 57 fps or more);
 //   - gzipped size of juicebelt.wasm + juicebelt.js (and the asset package).
 'use strict';
 
@@ -24,6 +27,7 @@ const { Harness, waitStatus, PAGE_DIR } = require('./harness.js');
 
 const RUNS = Number(process.env.JB_BENCH_RUNS || 7);
 const FRAMES = 600;
+const THROTTLED_RUNS = Number(process.env.JB_BENCH_THROTTLED_RUNS || 3);
 const NATIVE_LEVELS = 5;  // enough frames for the printed wall time's two decimals
 const ROOT = path.resolve(__dirname, '..', '..');
 
@@ -67,6 +71,24 @@ async function frameTimes(h, speed, levels) {
     got.steps = got.status.frames - start.frames;
     got.gameSeconds = got.status.gameTime - start.gameTime;
     return got;
+}
+
+// Wall milliseconds of FRAMES animation frames of a level run, CPU throttled `rate` times.
+async function throttledRun(h, rate) {
+    const context = await h.newContext();
+    const { page } = await h.open('autoplay=1&levels=1&speed=1', { context });
+    await waitStatus(page, (s) => s.screen === 'run', 30000);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    const wall = await page.evaluate((n) => new Promise((resolve) => {
+        let count = 0;
+        const t0 = performance.now();
+        const step = () => (++count >= n ? resolve(performance.now() - t0) : requestAnimationFrame(step));
+        requestAnimationFrame(step);
+    }), FRAMES);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    await context.close();
+    return wall;
 }
 
 // The native headless autoplay over the first levels: frames and wall seconds.
@@ -139,9 +161,17 @@ async function main() {
             console.log('  native page frame (bench_web_front BM_PageFrame: a step, the draw list, its wire copy): ' +
                         ms(pageFrame));
         }
+        const throttled = [];
+        for (let i = 0; i < THROTTLED_RUNS; ++i) throttled.push(await throttledRun(h, 4));
+        const fps = (wall) => ((FRAMES * 1000) / wall).toFixed(1) + ' fps';
+        console.log(FRAMES + ' animation frames of a level run, CPU throttled 4x, 390 x 844 @3x, median of ' +
+                    THROTTLED_RUNS + ': ' + (median(throttled) / 1000).toFixed(2) + ' s (' + fps(median(throttled)) +
+                    ')   [' + throttled.map((w) => (w / 1000).toFixed(2) + ' s').join(', ') +
+                    ']   (goal: <= 10.50 s, 57 fps)');
         const wasm = gzipped('juicebelt.wasm'), js = gzipped('juicebelt.js'), data = gzipped('juicebelt.data');
         console.log('gzipped (level 9): juicebelt.wasm ' + kb(wasm) + ' + juicebelt.js ' + kb(js) + ' = ' +
-                    kb(wasm + js) + ' (goal <= 500 KB); asset package juicebelt.data ' + kb(data));
+                    kb(wasm + js) + '; asset package juicebelt.data ' + kb(data) + '; in all ' +
+                    kb(wasm + js + data) + ' (goal <= 500 KB in all)');
     } finally {
         await h.stop();
         fs.rmSync(path.join(PAGE_DIR, 'bench_rect.html'), { force: true });

@@ -58,7 +58,12 @@ class Harness {
             if (m.type() === 'error') errors.push('console: ' + m.text());
         });
         page.on('pageerror', (e) => errors.push('page error: ' + e.message));
-        page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
+        page.on('requestfailed', (r) => {
+            // A navigation (a reload) cancels what was in flight, such as the
+            // page's start-up hold request: no fault of the page.
+            if ((r.failure() || {}).errorText === 'net::ERR_ABORTED') return;
+            errors.push('request failed: ' + r.url());
+        });
         if (options.route) await options.route(page);
         await page.goto(this.base + (options.file || '') + (query ? '?' + query : ''));
         return { page, context, errors };

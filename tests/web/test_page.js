@@ -72,7 +72,8 @@ test('the page loads and draws the main page with no console error', TIMEOUT, as
     assert.ok(s.frames > 0, JSON.stringify(s));
     assert.strictEqual(await page.isVisible('#message'), false);
     const box = await letterbox(page);
-    assert.deepStrictEqual([box.width, box.height], [390 * 3, 844 * 3], 'backing store = CSS size x device pixels');
+    // The phone has 3 device pixels per CSS pixel; the painter caps its backing store at 2.
+    assert.deepStrictEqual([box.width, box.height], [390 * 2, 844 * 2], 'backing store = CSS size x min(dpr, 2)');
     await context.close();
 });
 
@@ -154,11 +155,14 @@ test('a win through the autoplay pays gold; a reload a second after it, or after
     assert.ok(reloaded.level > fresh.level || reloaded.shownLevel > fresh.shownLevel, JSON.stringify(reloaded));
     assert.strictEqual(saved.syncFailures, 0, saved.lastSyncError);
 
-    // The first fruit group's upgrade, bought with the win's gold.
+    // The first fruit group's upgrade, bought with the win's gold and a
+    // rewarded video's (the first win alone pays less than the upgrade costs).
     await page.waitForTimeout(300);
+    await new Touch(page).tap(VIDEO.x, VIDEO.y);
+    const rich = await waitStatus(page, (s, before) => s.gold >= before + 500, 20000, reloaded.gold);
     await new Touch(page).tap(UPGRADE.x, UPGRADE.y);
-    const bought = await waitStatus(page, (s, before) => s.gold < before, 10000, reloaded.gold);
-    assert.ok(bought.gold < reloaded.gold, JSON.stringify(bought));
+    const bought = await waitStatus(page, (s, before) => s.gold < before, 10000, rich.gold);
+    assert.ok(bought.gold < rich.gold, JSON.stringify(bought));
     await page.waitForTimeout(1000);
     await page.reload();
     const again = await waitStatus(page, (s) => s.screen === 'main');

@@ -53,6 +53,56 @@
         return text;
     }
 
+    // --- one game per origin -------------------------------------------------------
+    // Two tabs of the game would each keep their own copy of the saves and the
+    // later sync would win. The first tab holds a Web Lock for its lifetime;
+    // a tab that cannot have it says the game is open elsewhere and never
+    // starts the program, so it writes nothing. The browser frees the lock
+    // when the holding tab closes. Without Web Locks the page runs unguarded.
+    const LOCK_NAME = 'juicebelt-game';
+    let lockState = 'pending';  // 'held', 'refused', or 'none' (no Web Locks here)
+    const lockReady = new Promise((resolve) => {
+        if (!navigator.locks || typeof navigator.locks.request !== 'function') {
+            lockState = 'none';
+            console.warn('juicebelt page: no Web Locks in this browser; a second tab of the game is not refused');
+            resolve();
+            return;
+        }
+        navigator.locks.request(LOCK_NAME, { ifAvailable: true }, (lock) => {
+            lockState = lock ? 'held' : 'refused';
+            resolve();
+            return lock ? new Promise(() => {}) : undefined;  // held until the page goes away
+        }).catch((err) => {
+            lockState = 'none';
+            console.warn('juicebelt page: the one-tab lock failed (' + errorText(err) + '); running unguarded');
+            resolve();
+        });
+    });
+
+    function refuse(text) {
+        if (failure !== null) return;
+        failure = text;
+        holding = false;
+        message.textContent = text;
+        message.hidden = false;
+        console.warn('juicebelt page: ' + text);
+    }
+
+    // Before the program starts: the lock, then the saves.
+    function prepare() {
+        rt('addRunDependency')('jb-lock');
+        lockReady.then(() => {
+            if (lockState === 'refused') {
+                // The program never starts: this tab reads and writes no save.
+                refuse('Juicebelt is already open in another tab or window.\nPlay it there, or close it and ' +
+                       'reload this page.');
+                return;
+            }
+            mountData();
+            rt('removeRunDependency')('jb-lock');
+        });
+    }
+
     function mountData() {
         const FS = rt('FS');
         try {
@@ -88,12 +138,15 @@
             syncing = false;
             reportSync(!err, err ? errorText(err) : '');
             if (syncAgain) runSync();
+            else savesSynced(err ? errorText(err) : null);
         });
     }
 
     // Called by the program after each save or settings write under /data.
     function syncData() {
+        askPersistence();
         if (storageBroken !== null) {
+            savesSynced(storageBroken);
             reportSync(false, storageBroken);
             return;
         }
@@ -104,9 +157,53 @@
         runSync();
     }
 
+    // --- holding virtual time until the first whole frame ----------------------
+    // A client that takes its picture after a budget of virtual time (a
+    // headless browser's --screenshot with --virtual-time-budget) lets that
+    // time run on whenever no network fetch is in flight. The browser storage
+    // opening, the program's compile finishing and the pictures decoding all
+    // happen off the page's thread, so they lost that race and the picture
+    // showed black (or the belt without its sprites). Until the first frame
+    // with every texture and font in it is painted (or the page fails), one
+    // small request stays in flight: such a client waits for it, a plain
+    // browser barely notices (one tiny request at a time, only during start).
+    const HOLD_LIMIT = 20000;  // requests; past this the page stops holding
+    let holding = true, holds = 0;
+
+    function hold() {
+        if (!holding || failure !== null || ++holds > HOLD_LIMIT) {
+            holding = false;
+            return;
+        }
+        fetch('page.css', { cache: 'no-store' }).then((r) => r.arrayBuffer()).then(hold, () => {
+            holding = false;  // offline or refused: nothing left to hold with
+        });
+    }
+
     // --- the frame loop -----------------------------------------------------
+    // Frames come from requestAnimationFrame; when none comes for
+    // FRAME_FALLBACK_MS while the page is visible (a client that runs no
+    // compositor frames, or stalls them on virtual time), a timer runs it.
+    const FRAME_FALLBACK_MS = 100;
+    const FIRST_STEP_SECONDS = 1 / 60;  // the first frame runs one step: the bootstrap opens the main page
     let lastTime = null;
     let badListReported = false;
+    let rafId = 0, timerId = 0;
+
+    function schedule() {
+        rafId = requestAnimationFrame(onAnimationFrame);
+        timerId = document.visibilityState === 'hidden' ? 0 : setTimeout(onFrameTimer, FRAME_FALLBACK_MS);
+    }
+
+    function onAnimationFrame(now) {
+        if (timerId) clearTimeout(timerId);
+        frame(now);
+    }
+
+    function onFrameTimer() {
+        cancelAnimationFrame(rafId);
+        frame(performance.now());
+    }
 
     function drawList() {
         const ptr = Module._jb_draw_data(), n = Module._jb_draw_floats();
@@ -132,7 +229,9 @@
 
     function frame(now) {
         if (failure !== null) return;
-        const dt = lastTime === null ? 0 : Math.max(0, (now - lastTime) / 1000);
+        if (importState !== null) return;  // imported saves wait for their sync and the restart
+        const dt = timings.firstFrame === null ? FIRST_STEP_SECONDS
+                   : lastTime === null ? 0 : Math.max(0, (now - lastTime) / 1000);
         lastTime = now;
         try {
             fitScreen();
@@ -151,16 +250,24 @@
                               list.length + ' floats); the screen stays black');
             }
             drawTimes.push(performance.now() - t1);
+            feedAudio();
+            if (--framesToFullscreenCheck <= 0) {
+                framesToFullscreenCheck = FULLSCREEN_CHECK_FRAMES;
+                const screenName = status().screen;
+                updateFullscreenButton(screenName);
+                updateSavesBox(screenName);
+            }
             if (drawTimes.length > FRAME_TIMES_KEPT) drawTimes.splice(0, drawTimes.length - FRAME_TIMES_KEPT);
             if (timings.firstFrame === null) timings.firstFrame = performance.now();
             if (timings.mainDrawn === null && list !== null && status().screen === 'main') {
                 timings.mainDrawn = performance.now();
             }
+            if (holding && list !== null && painter.pending() === 0) holding = false;
         } catch (err) {
             fail('The game stopped: ' + errorText(err));
             return;
         }
-        requestAnimationFrame(frame);
+        schedule();
     }
 
     function status() {
@@ -228,50 +335,267 @@
     }
 
     // --- sound: Web Audio after the first gesture --------------------------------
+    // The game's mixer (jb_audio_mix) runs on this thread; an AudioWorklet
+    // (audio_worklet.js) plays what it mixed: every frame the page tops the
+    // worklet's queue up to AUDIO_LEAD seconds ahead of what it has played.
+    // Where there is no AudioWorklet, a ScriptProcessorNode mixes in its
+    // callback instead. A browser may suspend the context (a call, another
+    // app, the tab hidden): every touch or key resumes it.
     let audio = null;
-    const AUDIO_FRAMES = 1024;
+    const AUDIO_FRAMES = 1024;          // the script processor's buffer
+    const AUDIO_LEAD = 0.08;            // seconds queued ahead in the worklet
+    const AUDIO_MAX_CHUNK = 8192;       // frames mixed at most per page frame
+    let mixBuffer = 0, mixBufferFrames = 0;
+
+    // frames * 2 interleaved floats from the game's mixer, in a view of the
+    // program's memory valid until its next call; null when there is no memory.
+    function mix(frames) {
+        if (frames > mixBufferFrames) {
+            if (mixBuffer) Module._free(mixBuffer);
+            mixBuffer = Module._malloc(frames * 2 * 4);
+            mixBufferFrames = mixBuffer ? frames : 0;
+            if (!mixBuffer) return null;
+        }
+        Module._jb_audio_mix(mixBuffer, frames);
+        return Module.HEAPF32.subarray(mixBuffer >> 2, (mixBuffer >> 2) + frames * 2);  // after the mix: memory may grow
+    }
+
+    function startScriptProcessor(context) {
+        const node = context.createScriptProcessor(AUDIO_FRAMES, 0, 2);
+        node.onaudioprocess = (e) => {
+            const out = e.outputBuffer, frames = out.length;
+            const left = out.getChannelData(0), right = out.getChannelData(1);
+            const samples = failure === null ? mix(frames) : null;
+            if (samples === null) {
+                left.fill(0);
+                right.fill(0);
+                return;
+            }
+            for (let i = 0; i < frames; ++i) {
+                left[i] = samples[2 * i];
+                right[i] = samples[2 * i + 1];
+            }
+        };
+        node.connect(context.destination);
+        audio.node = node;
+        audio.path = 'script-processor';
+    }
+
+    function startWorklet(context) {
+        audio.path = 'worklet-loading';
+        context.audioWorklet.addModule('audio_worklet.js').then(() => {
+            const node = new AudioWorkletNode(context, 'juicebelt-output',
+                                              { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
+            node.port.onmessage = (e) => {
+                if (e.data && typeof e.data.played === 'number') audio.played = e.data.played;
+            };
+            node.connect(context.destination);
+            audio.node = node;
+            audio.path = 'worklet';
+        }, (err) => {
+            console.warn('juicebelt page: no audio worklet (' + errorText(err) + '); mixing in a script processor');
+            startScriptProcessor(context);
+        });
+    }
+
+    // Per page frame: the worklet's queue topped up to AUDIO_LEAD ahead.
+    function feedAudio() {
+        if (audio === null || audio.path !== 'worklet' || audio.context.state !== 'running') return;
+        const queued = audio.posted - audio.played;
+        let frames = Math.ceil(AUDIO_LEAD * audio.context.sampleRate) - queued;
+        if (frames < 128) return;
+        frames = Math.min(AUDIO_MAX_CHUNK, Math.ceil(frames / 128) * 128);
+        const samples = mix(frames);
+        if (samples === null) return;
+        const copy = samples.slice();
+        audio.node.port.postMessage({ samples: copy }, [copy.buffer]);
+        audio.posted += frames;
+    }
+
+    // After a suspension or interruption, on the player's next touch.
+    function resumeAudio() {
+        if (audio === null || audio.context === null || document.visibilityState === 'hidden') return;
+        if (audio.context.state !== 'running' && audio.context.state !== 'closed') {
+            audio.context.resume().catch((err) => console.warn('juicebelt page: sound not resumed: ' + errorText(err)));
+        }
+    }
 
     function startAudio() {
-        if (audio !== null || !started) return;
+        if (!started) return;
+        if (audio !== null) {
+            resumeAudio();
+            return;
+        }
         const AudioContextType = window.AudioContext || window.webkitAudioContext;
         if (!AudioContextType) return;
         try {
             const context = new AudioContextType();
             if (Module._jb_audio_open(Math.round(context.sampleRate)) !== 0) {
                 context.close();
-                audio = { context: null };  // the program said why; no second try
+                audio = { context: null, path: 'off' };  // the program said why; no second try
                 return;
             }
-            const node = context.createScriptProcessor(AUDIO_FRAMES, 0, 2);
-            let buffer = 0, bufferFrames = 0;
-            node.onaudioprocess = (e) => {
-                const out = e.outputBuffer, frames = out.length;
-                const left = out.getChannelData(0), right = out.getChannelData(1);
-                if (failure !== null) {
-                    left.fill(0);
-                    right.fill(0);
-                    return;
-                }
-                if (frames > bufferFrames) {
-                    if (buffer) Module._free(buffer);
-                    buffer = Module._malloc(frames * 2 * 4);
-                    bufferFrames = buffer ? frames : 0;
-                    if (!buffer) return;
-                }
-                Module._jb_audio_mix(buffer, frames);
-                const heap = Module.HEAPF32, base = buffer >> 2;  // read after the mix: memory may have grown
-                for (let i = 0; i < frames; ++i) {
-                    left[i] = heap[base + 2 * i];
-                    right[i] = heap[base + 2 * i + 1];
-                }
-            };
-            node.connect(context.destination);
+            audio = { context: context, node: null, path: '', posted: 0, played: 0 };
+            if (context.audioWorklet && typeof AudioWorkletNode === 'function') startWorklet(context);
+            else startScriptProcessor(context);
             if (context.state === 'suspended') context.resume();
-            audio = { context: context, node: node };
         } catch (err) {
             console.warn('juicebelt page: no sound: ' + errorText(err));
-            audio = { context: null };
+            audio = { context: null, path: 'off' };
         }
+    }
+
+    // --- saves that last: persistent storage, export and import ---------------------
+    // At the first save the page asks the browser to keep its storage (a
+    // browser may otherwise clear it when space runs short, or after a week
+    // unused). The answer shows under the game's settings panel, with buttons
+    // to export the saves to a file and to import them from one: the program
+    // checks an imported file with its strict readers before it replaces
+    // anything; once the new saves are in the browser's storage the page
+    // starts again with them.
+    const savesBox = document.getElementById('saves');
+    const storageNote = document.getElementById('storage-note');
+    const savesNote = document.getElementById('saves-note');
+    const importFile = document.getElementById('import-file');
+    const MAX_IMPORT_BYTES = 4 << 20;
+    let persistence = 'unasked';  // 'asking', 'granted', 'not granted', 'unavailable'
+    let importState = null;       // null, 'writing' (frames stopped until the sync), 'done'
+    let lastErrorLine = '';
+
+    const STORAGE_TEXTS = {
+        'unasked': 'Nothing saved yet.',
+        'asking': 'Asking the browser to keep the saves\u2026',
+        'granted': 'Saves are kept: the browser will not clear them.',
+        'not granted': 'The browser may clear saves when space runs short: export them to keep a copy.',
+        'unavailable': 'This browser cannot promise to keep saves: export them to keep a copy.',
+    };
+
+    function askPersistence() {
+        if (persistence !== 'unasked') return;
+        const storage = navigator.storage;
+        if (!storage || typeof storage.persist !== 'function') {
+            persistence = 'unavailable';
+            storageNote.textContent = STORAGE_TEXTS[persistence];
+            return;
+        }
+        persistence = 'asking';
+        storageNote.textContent = STORAGE_TEXTS[persistence];
+        storage.persisted().then((already) => already || storage.persist()).then((kept) => {
+            persistence = kept ? 'granted' : 'not granted';
+            storageNote.textContent = STORAGE_TEXTS[persistence];
+        }, (err) => {
+            persistence = 'unavailable';
+            storageNote.textContent = STORAGE_TEXTS[persistence];
+            console.warn('juicebelt page: persistent storage: ' + errorText(err));
+        });
+    }
+
+    // The box sits under the settings panel's box (860 x 760 at the logical
+    // screen's centre), only while the settings panel is open.
+    function updateSavesBox(screenName) {
+        const show = screenName === 'settings' || importState !== null;
+        if (show) {
+            const below = painter.logicalHeight / 2 + 410;
+            const topLeft = painter.logicalToCss(110, below), bottomRight = painter.logicalToCss(970, below + 500);
+            const box = canvas.getBoundingClientRect();
+            savesBox.style.left = (box.left + topLeft.x) + 'px';
+            savesBox.style.top = (box.top + topLeft.y) + 'px';
+            savesBox.style.width = (bottomRight.x - topLeft.x) + 'px';
+        }
+        if (savesBox.hidden === show) savesBox.hidden = !show;
+    }
+
+    function exportSaves() {
+        const text = rt('UTF8ToString')(Module._jb_export_saves());
+        if (text === '') {
+            savesNote.textContent = 'The saves could not be exported (the console says why).';
+            return;
+        }
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+        link.download = 'juicebelt-saves-' + new Date().toISOString().slice(0, 10) + '.json';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+        savesNote.textContent = 'Saves exported to ' + link.download + '.';
+    }
+
+    function importChosen() {
+        const file = importFile.files && importFile.files[0];
+        importFile.value = '';
+        if (!file) return;
+        if (file.size > MAX_IMPORT_BYTES) {
+            savesNote.textContent = 'Not imported: the file is larger than a save can be.';
+            console.error('juicebelt page: import of saves refused, nothing changed: the file is too large');
+            return;
+        }
+        file.text().then((text) => {
+            lastErrorLine = '';
+            const rc = Module.ccall('jb_import_saves', 'number', ['string'], [text]);
+            if (rc !== 0) {
+                const why = lastErrorLine.replace(/^.*nothing changed: /, '');
+                savesNote.textContent = 'Not imported: ' + (why || 'the console says why') + '.';
+                return;
+            }
+            savesNote.textContent = 'Imported. The game starts again with these saves\u2026';
+            importState = 'writing';  // no more frames: nothing may save over the imported files
+            if (!syncing && !syncAgain) savesSynced(storageBroken);
+        }, (err) => {
+            savesNote.textContent = 'Not imported: the file cannot be read (' + errorText(err) + ').';
+        });
+    }
+
+    // After every sync of /data into the browser's storage: null when it worked.
+    function savesSynced(error) {
+        if (importState !== 'writing') return;
+        if (error !== null) {
+            savesNote.textContent = 'Imported, but the browser\'s storage refused the saves: ' + error;
+            importState = 'done';
+            return;
+        }
+        importState = 'done';
+        location.reload();
+    }
+
+    // --- screen: full screen on the main page -------------------------------------
+    // The button shows on the main page only (never over a level run), where
+    // the browser allows full screen and the page is not already there or
+    // installed as an app; full screen hides the browser's navigation where
+    // it can and keeps the phone in portrait where that can be locked.
+    const fullscreenButton = document.getElementById('fullscreen');
+    const FULLSCREEN_CHECK_FRAMES = 15;
+    let framesToFullscreenCheck = 0;
+
+    function fullscreenAllowed() {
+        const standalone = window.matchMedia && window.matchMedia('(display-mode: standalone)').matches;
+        return !!document.fullscreenEnabled && !document.fullscreenElement && !standalone;
+    }
+
+    function updateFullscreenButton(screen) {
+        const show = screen === 'main' && fullscreenAllowed();
+        if (fullscreenButton.hidden === show) fullscreenButton.hidden = !show;
+    }
+
+    function enterFullscreen() {
+        startAudio();
+        const root = document.documentElement;
+        if (!root.requestFullscreen) return;
+        root.requestFullscreen({ navigationUI: 'hide' }).then(() => {
+            fullscreenButton.hidden = true;
+            if (screen.orientation && screen.orientation.lock) screen.orientation.lock('portrait').catch(() => {});
+        }, (err) => console.warn('juicebelt page: no full screen: ' + errorText(err)));
+    }
+
+    // --- installable and offline: the service worker (sw.js) ------------------------
+    // Registered once the first frame is up, so its caching of the program
+    // and assets never competes with the start. Where there is none (an
+    // insecure address), the page simply runs online.
+    function registerWorker() {
+        if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+        navigator.serviceWorker.register('sw.js').catch((err) => {
+            console.warn('juicebelt page: no offline copy: ' + errorText(err));
+        });
     }
 
     // --- start ------------------------------------------------------------------
@@ -302,6 +626,11 @@
         }
         started = true;
         timings.started = performance.now();
+        fullscreenButton.addEventListener('click', enterFullscreen);
+        document.getElementById('export-saves').addEventListener('click', exportSaves);
+        document.getElementById('import-saves').addEventListener('click', () => importFile.click());
+        importFile.addEventListener('change', importChosen);
+        document.addEventListener('fullscreenchange', () => updateFullscreenButton(status().screen));
         canvas.addEventListener('pointerdown', onPointerDown);
         canvas.addEventListener('pointermove', onPointerMove);
         canvas.addEventListener('pointerup', onPointerUp);
@@ -311,7 +640,8 @@
         window.addEventListener('keydown', onKeyDown);
         document.addEventListener('visibilitychange', onVisibility);
         if (document.visibilityState === 'hidden') Module._jb_pause(1);
-        requestAnimationFrame(frame);
+        frame(performance.now());  // the first picture now, not a compositor frame later
+        registerWorker();
     }
 
     // Errors before the game runs (a missing asset package, a failed compile)
@@ -323,12 +653,17 @@
         if (!started) fail('The game could not load: ' + errorText(e.reason) + '.');
     });
 
+    hold();
+
     window.Module = {
-        preRun: [mountData],
+        preRun: [prepare],
         onRuntimeInitialized: start,
         onAbort: (what) => fail('The game could not load or stopped: ' + errorText(what) + '.'),
         print: (line) => console.log(line),
-        printErr: (line) => console.error(line),
+        printErr: (line) => {
+            lastErrorLine = line;
+            console.error(line);
+        },
         jbSyncData: syncData,
     };
 
@@ -337,12 +672,23 @@
     window.juicebelt = Object.freeze({
         get ready() { return started && failure === null; },
         get failure() { return failure; },
+        // The answer to the persistent-storage request: 'unasked' (no save yet), 'asking',
+        // 'granted', 'not granted' or 'unavailable'; the settings panel shows it.
+        get persistence() { return persistence; },
+        // 'pending', 'held', 'refused' (another tab has the game) or 'none' (no Web Locks).
+        get lock() { return lockState; },
         status: status,
         frameTimes: frameTimes,
         drawTimes: drawTimes,
         timings: timings,
         // null before the first touch; then the AudioContext's state, or 'off' when there is no sound.
         get audio() { return audio === null ? null : audio.context === null ? 'off' : audio.context.state; },
+        // How the sound is played: 'worklet', 'script-processor', 'worklet-loading', 'off'; null before a touch.
+        get audioPath() { return audio === null ? null : audio.path; },
+        // Frames the worklet has played from the game's mixer (0 on the other paths).
+        get audioPlayed() { return audio === null || audio.played === undefined ? 0 : audio.played; },
+        // The sound's context, for tests that interrupt it (suspend()); null before a touch.
+        get audioContext() { return audio === null ? null : audio.context; },
         // The last drawn frame's logical screen (1080 wide, as tall as the canvas's shape).
         get logical() { return painter === null ? null : { width: painter.logicalWidth, height: painter.logicalHeight }; },
         // Logical draw-list point -> CSS pixel of the page (for tests that touch or read objects).

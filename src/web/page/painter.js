@@ -27,6 +27,7 @@
     // Tinted copies of textures, made per (texture, colour); past this many
     // the cache starts again (a tint animated by a tween makes one a frame).
     const MAX_TINTED = 256;
+    const MAX_BACKING_RATIO = 2;
 
     function channel(f) {
         return Math.round(Math.min(1, Math.max(0, f)) * 255);
@@ -63,6 +64,15 @@
         this.placeholder = null;
     }
 
+    // Textures and fonts asked for but not yet usable: 0 once every one the
+    // frames drew so far is decoded (or failed and drawn as its stand-in).
+    Painter.prototype.pending = function () {
+        let n = 0;
+        for (const t of this.textures.values()) n += t.bitmap === null && !t.failed ? 1 : 0;
+        for (const font of this.fonts.values()) n += font.loading ? 1 : 0;
+        return n;
+    };
+
     // Logical point of the draw list -> CSS pixel of the canvas, and back,
     // for the last drawn frame's letterbox (pointer input goes through this).
     Painter.prototype.cssToLogical = function (cssX, cssY) {
@@ -74,9 +84,13 @@
         return { x: (this.offsetX + x * this.scale) / dpr, y: (this.offsetY + y * this.scale) / dpr };
     };
 
-    // Backing store = CSS size x devicePixelRatio, so lines stay sharp.
+    // Backing store = CSS size x the device pixel ratio capped at
+    // MAX_BACKING_RATIO. The canvas is rasterised on the page's thread every
+    // frame and that cost grows with its pixels: a phone's 3 device pixels
+    // per CSS pixel (1170 x 2532) took most of a throttled frame, while 2
+    // (780 x 1688, the screen's own 1080 x 1920 near 1:1) still looks sharp.
     Painter.prototype.fitCanvas = function () {
-        const dpr = window.devicePixelRatio || 1;
+        const dpr = Math.min(window.devicePixelRatio || 1, MAX_BACKING_RATIO);
         const w = Math.max(1, Math.round(this.canvas.clientWidth * dpr));
         const h = Math.max(1, Math.round(this.canvas.clientHeight * dpr));
         if (this.canvas.width !== w || this.canvas.height !== h) {
@@ -92,17 +106,24 @@
         ctx.setTransform(1, 0, 0, 1, 0, 0);
         ctx.globalAlpha = 1;
         ctx.fillStyle = '#000';
-        ctx.fillRect(0, 0, w, h);
-        if (f.length < HEADER || f[0] !== 1) return false;
+        if (f.length < HEADER || f[0] !== 1) {
+            ctx.fillRect(0, 0, w, h);
+            return false;
+        }
         const C = f[1], G = f[2], V = f[3], K = f[4], lw = f[5], lh = f[6];
         const glyphBase = HEADER + C * COMMAND, vertexBase = glyphBase + G * GLYPH, clipBase = vertexBase + V * VERTEX;
-        if (!(lw > 0) || !(lh > 0) || clipBase + K * CLIP > f.length) return false;
+        if (!(lw > 0) || !(lh > 0) || clipBase + K * CLIP > f.length) {
+            ctx.fillRect(0, 0, w, h);
+            return false;
+        }
         const s = Math.min(w / lw, h / lh);
         this.logicalWidth = lw;
         this.logicalHeight = lh;
         this.scale = s;
         this.offsetX = (w - lw * s) * 0.5;
         this.offsetY = (h - lh * s) * 0.5;
+        // Black on the bars only: every pixel filled is paid for each frame.
+        this.fillBars(w, h, lw * s, lh * s);
         ctx.fillStyle = cssColour(f[7], f[8], f[9], 1);
         ctx.fillRect(this.offsetX, this.offsetY, lw * s, lh * s);
         // Scene shapes reach past the logical screen (the sky, the hills):
@@ -138,6 +159,17 @@
         ctx.setTransform(1, 0, 0, 1, 0, 0);
         ctx.globalAlpha = 1;
         return true;
+    };
+
+    // The canvas outside the screen's rectangle (w x h backing pixels, the
+    // screen sw x sh centred in it), in the current fill style.
+    Painter.prototype.fillBars = function (w, h, sw, sh) {
+        const ctx = this.ctx, x0 = Math.floor(this.offsetX), y0 = Math.floor(this.offsetY);
+        const x1 = Math.ceil(this.offsetX + sw), y1 = Math.ceil(this.offsetY + sh);
+        if (y0 > 0) ctx.fillRect(0, 0, w, y0);
+        if (y1 < h) ctx.fillRect(0, y1, w, h - y1);
+        if (x0 > 0) ctx.fillRect(0, y0, x0, y1 - y0);
+        if (x1 < w) ctx.fillRect(x1, y0, w - x1, y1 - y0);
     };
 
     // Whole backing pixels whose centres lie inside the clip; false when none.
@@ -313,19 +345,29 @@
     Painter.prototype.fontFamily = function (id) {
         let font = this.fonts.get(id);
         if (font === undefined) {
-            font = { family: '"jbfont' + id + '", sans-serif' };
+            font = { family: '"jbfont' + id + '", sans-serif', loading: true };
             this.fonts.set(id, font);
             let path = '';
             try {
                 path = this.files.fontPath(id);
                 const bytes = this.files.readFile(path);
                 const face = new FontFace('jbfont' + id, bytes.slice().buffer);
-                face.load().then((loaded) => {
-                    document.fonts.add(loaded);
-                }, (err) => {
-                    this.files.error('font "' + path + '": cannot be loaded (' + err + '); drawn in sans-serif');
-                });
+                // A face made from bytes is often usable at once: add it
+                // now, so the first frame's text is already in it.
+                if (face.status === 'loaded') {
+                    document.fonts.add(face);
+                    font.loading = false;
+                } else {
+                    face.load().then((loaded) => {
+                        document.fonts.add(loaded);
+                        font.loading = false;
+                    }, (err) => {
+                        font.loading = false;
+                        this.files.error('font "' + path + '": cannot be loaded (' + err + '); drawn in sans-serif');
+                    });
+                }
             } catch (err) {
+                font.loading = false;
                 this.files.error('font ' + id + ' "' + path + '": cannot be read (' + err + '); drawn in sans-serif');
             }
         }
