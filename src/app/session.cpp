@@ -16,6 +16,8 @@
 #include "host/io/resources.h"
 #include "host/io/storage.h"
 #include "host/ui/button.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
 
 namespace app {
 
@@ -29,6 +31,7 @@ constexpr const char* kHudBack = "BackBtn";
 constexpr const char* kMainPage = "MainPagePanel";
 constexpr const char* kSettings = "SetPanel";
 constexpr const char* kSettingsClose = "SetCloseBtn";
+constexpr const char* kTouchArea = "TouchArea";
 
 // The first active object named `name` under `o` (depth first).
 host::SceneObject* FindActiveBelow(host::SceneObject& o, std::string_view name) {
@@ -256,6 +259,21 @@ bool GameSession::Back() {
         if (settings != nullptr) return ClickButton(FindActiveBelow(*main, kSettingsClose));
     }
     return false;
+}
+
+std::optional<host::Vec2> GameSession::PressSpot() {
+    if (!world_) return std::nullopt;
+    host::SceneObject* hud = world_->Find(kHudPanel);
+    host::SceneObject* touch = hud != nullptr ? world_->Find(kTouchArea) : nullptr;
+    if (touch == nullptr) return std::nullopt;
+    host::UiSystem& ui = host::UiSystem::Of(*world_);
+    ui.Refresh();
+    const host::RectTransform* rt = host::RectTransform::Of(*touch);
+    const host::Canvas* canvas = touch->GetComponentInParent<host::Canvas>();
+    if (rt == nullptr || canvas == nullptr) return std::nullopt;
+    const host::Vec2 at = canvas->CanvasToScreen(rt->CanvasRect().Center());
+    if (ui.Router().TopmostAt(at) != touch) return std::nullopt;
+    return at;
 }
 
 void GameSession::Step() {

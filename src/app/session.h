@@ -20,6 +20,7 @@
 #include <string>
 
 #include "host/core/log.h"
+#include "host/core/math.h"
 #include "host/core/scene.h"
 
 namespace host {
@@ -101,6 +102,13 @@ public:
     // sub-panel open, its close button; nothing else. Clicks the button as a
     // tap would (when interactable); false when nothing took the key.
     bool Back();
+
+    // Where a press key (Space, Enter, a gamepad's A button) presses: the
+    // middle of the hammer's touch area in the world's pointer coordinates
+    // (UI screen pixels, y up), during a level run and only while the touch
+    // area is the topmost element there (no popup above it); none otherwise,
+    // so a key never presses a button.
+    std::optional<host::Vec2> PressSpot();
 
     // When the scene's data center could not refresh because a save file
     // cannot be used (unreadable, not a save, a value that does not parse),
