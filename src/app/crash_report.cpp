@@ -59,10 +59,10 @@ const char* SignalName(int sig) {
 // Everything the handler needs, made before any crash: no allocation, no
 // locale, no stdio in the handler.
 struct State {
-    char path[4096] = {};       // the crash file
-    char header[512] = {};      // "juicebelt crash report\nversion ...\nprogram ...\n"
-    char cause[512] = {};       // set by the terminate handler
-    std::uintptr_t bias = 0;    // the program's load address
+    char path[4096] = {};           // the crash file
+    char header[512] = {};          // "juicebelt crash report\nversion ...\nprogram ...\n"
+    char cause[512] = {};           // set by the terminate handler
+    std::uintptr_t bias = 0;        // the program's load address
     std::uintptr_t lo = 0, hi = 0;  // its loaded range
 };
 State g;
@@ -148,7 +148,8 @@ void OnFatal(int sig, siginfo_t*, void*) {
         }
         Put(STDERR_FILENO, "juicebelt crashed (");
         Put(STDERR_FILENO, SignalName(sig));
-        Put(STDERR_FILENO, fd >= 0 ? "); crash report written to \"" : "); the crash report could not be written to \"");
+        Put(STDERR_FILENO,
+            fd >= 0 ? "); crash report written to \"" : "); the crash report could not be written to \"");
         Put(STDERR_FILENO, g.path);
         Put(STDERR_FILENO, "\"\n");
     }
@@ -180,7 +181,8 @@ std::string ProgramIdentity() {
     struct stat st {};
     if (::stat("/proc/self/exe", &st) != 0) return "unknown";
     return std::to_string(static_cast<long long>(st.st_size)) + " " +
-           std::to_string(static_cast<long long>(st.st_mtime)) + " " + std::to_string(static_cast<long long>(st.st_ino));
+           std::to_string(static_cast<long long>(st.st_mtime)) + " " +
+           std::to_string(static_cast<long long>(st.st_ino));
 }
 
 // The main program's load bias and loaded range (the first object listed).

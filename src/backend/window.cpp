@@ -377,7 +377,7 @@ void Window::HandleEvent(const SDL_Event& e) {
             if (key == SDLK_RETURN || key == SDLK_KP_ENTER) PressSource(false, kEnterBit, 0);
             break;
         }
-        case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); break;  // a device index
+        case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); break;     // a device index
         case SDL_CONTROLLERDEVICEREMOVED: CloseController(e.cdevice.which); break;  // an instance id
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {

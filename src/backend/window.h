@@ -86,7 +86,7 @@ void SaveWindowPlace(const WindowPlace& place);
 
 struct WindowOptions {
     std::string title = "Juicebelt";
-    int width = 540, height = 960;  // initial size in window coordinates
+    int width = 540, height = 960;     // initial size in window coordinates
     std::optional<WindowPlace> place;  // instead: this place, fitted onto a display
     bool vsync = true;
     bool software = false;  // SDL's software renderer (tests, benchmarks)
@@ -201,12 +201,12 @@ private:
     std::uint64_t steps_ = 0;
     std::function<void()> onEscape_;
     std::function<std::optional<host::Vec2>()> onPressSpot_;
-    std::uint32_t keysHeld_ = 0;           // kSpaceBit, kEnterBit
-    std::vector<std::int32_t> padsHeld_;   // instance ids whose A button is down
+    std::uint32_t keysHeld_ = 0;          // kSpaceBit, kEnterBit
+    std::vector<std::int32_t> padsHeld_;  // instance ids whose A button is down
     bool keyPressing_ = false;
-    host::Vec2 keyPressAt_;                // output pixel of the key press
+    host::Vec2 keyPressAt_;  // output pixel of the key press
     std::vector<SDL_GameController*> pads_;
-    WindowPlace windowed_;                 // the last place while not fullscreen
+    WindowPlace windowed_;  // the last place while not fullscreen
     std::function<void(std::uint64_t)> onStep_;
     std::filesystem::path shotFile_;
     bool keepPixels_ = false;

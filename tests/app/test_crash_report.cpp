@@ -94,8 +94,8 @@ TEST_P(CrashReportTest, ACrashLeavesOneLineAndTheSavesAndTheNextStartLogsTheDeco
     const CrashRun next = RunGame(data, "");
     ASSERT_TRUE(WIFEXITED(next.raw)) << next.output;
     EXPECT_NE(next.output.find("the last run crashed ("), std::string::npos) << next.output;
-    EXPECT_NE(next.output.find("app::crash::CrashIfAsked()"), std::string::npos) << "names the function: "
-                                                                                << next.output;
+    EXPECT_NE(next.output.find("app::crash::CrashIfAsked()"), std::string::npos)
+        << "names the function: " << next.output;
     EXPECT_NE(next.output.find("main + 0x"), std::string::npos) << next.output;
     if (*c.cause != '\0') {
         EXPECT_NE(next.output.find(c.cause), std::string::npos) << next.output;
@@ -107,12 +107,12 @@ TEST_P(CrashReportTest, ACrashLeavesOneLineAndTheSavesAndTheNextStartLogsTheDeco
     EXPECT_EQ(quiet.output.find("the last run crashed"), std::string::npos) << "reported once";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Crashes, CrashReportTest,
-    ::testing::Values(CrashCase{"Segv", "segv", SIGSEGV, ""}, CrashCase{"Abort", "abort", SIGABRT, ""},
-                      CrashCase{"UncaughtException", "throw", SIGABRT,
-                                "uncaught exception: a test's uncaught exception"}),
-    [](const ::testing::TestParamInfo<CrashCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Crashes, CrashReportTest,
+                         ::testing::Values(CrashCase{"Segv", "segv", SIGSEGV, ""},
+                                           CrashCase{"Abort", "abort", SIGABRT, ""},
+                                           CrashCase{"UncaughtException", "throw", SIGABRT,
+                                                     "uncaught exception: a test's uncaught exception"}),
+                         [](const ::testing::TestParamInfo<CrashCase>& i) { return std::string(i.param.name); });
 
 // A dump from a program file that has changed since is not decoded against
 // the new one: offsets only, said so.

@@ -441,15 +441,15 @@ TEST_P(FitToDisplaysTest, ThePlaceEndsWhollyOnOneDisplay) {
     EXPECT_EQ(backend::FitToDisplays(GetParam().place, displays), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, FitToDisplaysTest,
-    ::testing::Values(FitCase{"Inside", {100, 50, 540, 960}, {100, 50, 540, 960}},
-                      FitCase{"OffTheLeftAndTop", {-300, -20, 540, 960}, {0, 0, 540, 960}},
-                      FitCase{"TallerThanTheDisplay", {100, 100, 540, 2000}, {100, 0, 540, 1080}},
-                      FitCase{"MostlyOnTheSecond", {1800, 10, 540, 960}, {1920, 10, 540, 960}},
-                      FitCase{"OffEveryDisplay", {5000, 3000, 540, 960}, {1380, 120, 540, 960}},
-                      FitCase{"OnTheSecondsBottomEdge", {2000, 900, 540, 960}, {2000, 64, 540, 960}}),
-    [](const ::testing::TestParamInfo<FitCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, FitToDisplaysTest,
+                         ::testing::Values(FitCase{"Inside", {100, 50, 540, 960}, {100, 50, 540, 960}},
+                                           FitCase{"OffTheLeftAndTop", {-300, -20, 540, 960}, {0, 0, 540, 960}},
+                                           FitCase{"TallerThanTheDisplay", {100, 100, 540, 2000}, {100, 0, 540, 1080}},
+                                           FitCase{"MostlyOnTheSecond", {1800, 10, 540, 960}, {1920, 10, 540, 960}},
+                                           FitCase{"OffEveryDisplay", {5000, 3000, 540, 960}, {1380, 120, 540, 960}},
+                                           FitCase{
+                                               "OnTheSecondsBottomEdge", {2000, 900, 540, 960}, {2000, 64, 540, 960}}),
+                         [](const ::testing::TestParamInfo<FitCase>& i) { return std::string(i.param.name); });
 
 // The place goes into the settings store and comes back at the next start;
 // a window opened with it stands there.
