@@ -32,8 +32,18 @@ find_path(JB_STB_INCLUDE stb_image.h PATHS ${_jb_host_include} PATH_SUFFIXES stb
 if(NOT JB_STB_INCLUDE)
   message(FATAL_ERROR "stb_image.h not found (Debian: libstb-dev)")
 endif()
+# The tests write PNG fixtures with stb_image_write, which Debian's libstb
+# carries natively: here a one-line source of ours compiles it from the header.
+set(_jb_stb_write "${CMAKE_BINARY_DIR}/cross-include/stb_image_write_impl.cpp")
+file(WRITE "${_jb_stb_write}.in" "// stb_image_write for the cross build's tests.\n"
+     "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n")
+configure_file("${_jb_stb_write}.in" "${_jb_stb_write}" COPYONLY)
+add_library(jb_stb_write STATIC "${_jb_stb_write}")
+target_include_directories(jb_stb_write SYSTEM PRIVATE "${JB_STB_INCLUDE}")
+target_compile_options(jb_stb_write PRIVATE -w)
 add_library(PkgConfig::STB INTERFACE IMPORTED)
-set_target_properties(PkgConfig::STB PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${JB_STB_INCLUDE}")
+set_target_properties(PkgConfig::STB PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${JB_STB_INCLUDE}"
+                                                INTERFACE_LINK_LIBRARIES jb_stb_write)
 if(NOT JB_STB_IMPLEMENTATION)
   message(FATAL_ERROR "the arm64 build needs JB_STB_IMPLEMENTATION=ON (no stb library for the target)")
 endif()

@@ -30,8 +30,9 @@ for o in hammer_objects:
 children = [
     {"name": "DataCenter", "components": [{"type": "DataCenter"}]},
     {"name": "Main Camera", "components": [{"type": "Camera", "settings": {"orthographicSize": 5, "aspect": 0.5625}}]},
+    # The sky covers the world a 9:21 phone shows (13.125 units high at the camera's width).
     {"name": "Sky", "components": [{"type": "ShapeRenderer", "settings": {
-        "shape": "rectangle", "size": [5.8, 10.2], "material": {"$resource": "Materials/Sky"}, "sortingOrder": -100}}]},
+        "shape": "rectangle", "size": [5.8, 13.4], "material": {"$resource": "Materials/Sky"}, "sortingOrder": -100}}]},
     {"name": "GameEntry", "components": [{"type": "GameEntry"}],
      "children": [{"name": "Platform", "components": [{"type": "PlatformComponent"}]}]},
     {"name": "GameRoot", "components": [{"type": "GameRoot"}]},

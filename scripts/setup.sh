@@ -16,7 +16,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 base=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
       libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-      libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libstb-dev
+      libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libstb-dev zlib1g-dev
       fonts-dejavu-core openjdk-17-jdk-headless libandroid-json-java)
 checks=(xvfb xauth libgl1-mesa-dri clang-14 libc++-14-dev libc++abi-14-dev
         libclang-rt-14-dev libboost-dev locales)

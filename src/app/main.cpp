@@ -25,8 +25,11 @@
 #include "host/core/log.h"
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
+#include "host/draw/screen_fit.h"
 #include "host/io/app.h"
+#include "host/io/log_file.h"
 #include "host/io/storage.h"
+#include "host/ui/canvas.h"
 
 namespace {
 
@@ -62,15 +65,19 @@ void PrintSummary(app::GameSession& s, double wall) {
     std::printf("log: %zu lines, %zu errors\n", s.LogLines(), s.ErrorCount());
 }
 
-// The offscreen picture of --screenshot, as wide as asked and as tall as the
-// logical screen's aspect makes it; none (the cause logged) when its folder
+// The offscreen picture of --screenshot: as wide as asked and as tall as
+// asked (default: the 9:16 screen's height for that width); `list` gets the
+// logical screen of that shape (screen_fit.h), so a tall picture shows a tall
+// phone's screen filled, not banded. None (the cause logged) when its folder
 // or renderer cannot be made.
-std::unique_ptr<backend::OffscreenRenderer> MakeShotRenderer(const app::RunOptions& o, const host::DrawList& list) {
+std::unique_ptr<backend::OffscreenRenderer> MakeShotRenderer(const app::RunOptions& o, host::DrawList& list) {
     if (!MakeShotFolder(o.screenshot)) return nullptr;
-    const host::Vec2 logical = list.LogicalSize();
-    const int height = static_cast<int>(static_cast<float>(o.screenshotWidth) * logical.y / logical.x + 0.5f);
+    const int width = o.screenshotWidth;
+    const int height =
+        o.screenshotHeight > 0 ? o.screenshotHeight : static_cast<int>(static_cast<float>(width) * 16.f / 9.f + 0.5f);
+    list.SetLogicalSize(host::FitLogicalScreen({static_cast<float>(width), static_cast<float>(height)}));
     try {
-        return std::make_unique<backend::OffscreenRenderer>(o.screenshotWidth, height);
+        return std::make_unique<backend::OffscreenRenderer>(width, height);
     } catch (const std::exception& e) {
         host::log::Error(e.what());
         return nullptr;
@@ -85,6 +92,8 @@ int RunHeadless(app::GameSession& s) {
     if (!o.screenshot.empty()) {
         shot = MakeShotRenderer(o, list);
         if (!shot) return 1;
+        // The UI's screen is the logical one: canvas units map to it uniformly.
+        host::UiSystem::Of(s.World()).SetScreenSize(list.LogicalSize());
     }
     auto writeShot = [&](const std::filesystem::path& file) {
         host::DrawSystem::Of(s.World()).Build(list);
@@ -128,6 +137,7 @@ int RunAutoplayHeadless(const app::RunOptions& o, int levels, const std::string&
     if (!o.screenshot.empty()) {
         shot = MakeShotRenderer(o, list);
         if (!shot) return 1;
+        ao.screen = list.LogicalSize();
         // Every Nth frame (default: every 10 s of game time), the last one
         // under the name itself.
         const std::uint64_t every = o.screenshotEvery > 0 ? static_cast<std::uint64_t>(o.screenshotEvery)
@@ -210,6 +220,9 @@ int RunWindow(app::GameSession& s, std::unique_ptr<backend::Window> window, bool
 int main(int argc, char** argv) {
     CLI::App cli{"Juicebelt: hold the screen to drive the hammer, fill the cups, win the level"};
     cli.set_version_flag("--version", "juicebelt " + host::app::Version());
+    bool verbose = false;
+    cli.add_flag("--verbose", verbose,
+                 "show info lines on the console too (the log file in the data directory has them all)");
     app::RunOptions o;
     bool headless = false;
     cli.add_flag("--headless", headless, "no window: run fixed steps as fast as possible");
@@ -235,8 +248,13 @@ int main(int argc, char** argv) {
                    "also write every Nth frame, to the --screenshot name with _<frame> before the extension")
         ->check(CLI::Range(1, 100000000))
         ->needs(shotOpt);
-    cli.add_option("--screenshot-width", o.screenshotWidth, "headless screenshot width in pixels (height: 9:16)")
+    cli.add_option("--screenshot-width", o.screenshotWidth, "headless screenshot width in pixels (default 540)")
         ->check(CLI::Range(9, 4320))
+        ->needs(shotOpt);
+    cli.add_option("--screenshot-height", o.screenshotHeight,
+                   "headless screenshot height in pixels (default: 9:16 to the width); a portrait picture up to "
+                   "9:21 shows a taller phone's screen filled, a replay needs the height its record had")
+        ->check(CLI::Range(16, 8640))
         ->needs(shotOpt);
     // The autoplay player and the replay.
     bool autoplay = false;
@@ -272,8 +290,17 @@ int main(int argc, char** argv) {
     }
     const bool framesGiven = framesOpt->count() > 0;
 
-    host::ConsoleSink console;
+    // The console shows warnings and errors (info too with --verbose); the
+    // log file in the data directory keeps every line, from when the run
+    // takes its data directory.
+    host::ConsoleSink console(host::ConsoleSink::ForPlayer(verbose));
     host::log::AddSink(&console);
+    host::FileLogSink logFile;
+    host::log::AddSink(&logFile);
+    host::data_dir::SetTakenObserver([&logFile](const std::filesystem::path& dir) { logFile.Open(dir); });
+    struct ObserverOff {
+        ~ObserverOff() { host::data_dir::SetTakenObserver(nullptr); }
+    } observerOff;
     const bool windowWanted = !headless && replay.empty() && backend::DisplayAvailable();
     if ((autoplay || !replay.empty()) && !windowWanted) {
         if (o.resetSave) {

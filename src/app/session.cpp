@@ -145,7 +145,9 @@ bool GameSession::Start() {
 
     if (options_.resetSave) {
         try {
-            host::log::Info(MoveSavesAside());
+            // A warning, so a player's console (which hides info lines) shows
+            // where the old progress went.
+            host::log::Warning(MoveSavesAside());
         } catch (const host::GameError& e) {
             host::log::Error(e.what());
             return false;

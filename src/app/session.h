@@ -43,7 +43,8 @@ struct RunOptions {
     bool mute = false;          // no sound
     std::string screenshot;     // PNG of the last frame (and of every Nth with screenshotEvery)
     int screenshotEvery = 0;    // 0: only the last frame
-    int screenshotWidth = 540;  // picture width (height keeps the logical screen's aspect)
+    int screenshotWidth = 540;  // picture width
+    int screenshotHeight = 0;   // picture height; 0: 9:16 to the width
     std::int64_t frames = 600;  // headless: frames to run
     bool resetSave = false;     // move the saves aside before the start (a new game)
 };

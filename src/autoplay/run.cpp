@@ -18,6 +18,7 @@
 #include "host/io/prefs.h"
 #include "host/io/resources.h"
 #include "host/io/storage.h"
+#include "host/ui/canvas.h"
 
 namespace autoplay {
 
@@ -108,6 +109,7 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     }
     auto world = std::make_unique<host::World>();
     world->Rng().Seed(seed);
+    if (options.screen.x > 0 && options.screen.y > 0) host::UiSystem::Of(*world).SetScreenSize(options.screen);
     world->LoadScene(*tpl);
 
     int levels = options.levels;

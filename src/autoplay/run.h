@@ -25,6 +25,7 @@
 
 #include "autoplay/autoplay.h"
 #include "autoplay/level_report.h"
+#include "host/core/math.h"
 
 namespace host {
 class World;
@@ -47,6 +48,10 @@ struct AutoplayOptions {
     std::filesystem::path replay;   // when set: its events are fed instead of the player's
     double fps = 60;                // fixed steps per game second (a replay uses its own)
     std::uint64_t maxFrames = 0;    // 0: enough for every attempt (see run.cpp)
+    // The UI's screen in pixels (UiSystem::SetScreenSize); zero: its default,
+    // the 9:16 reference. The player touches what it sees there, so a replay
+    // follows its record only on the same screen.
+    host::Vec2 screen;
     FrameHook frameHook;
     AutoplaySettings player;  // its seed is taken from `seed`
 };

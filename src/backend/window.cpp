@@ -17,6 +17,7 @@
 #include "host/core/log.h"
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
+#include "host/draw/screen_fit.h"
 #include "host/io/app.h"
 #include "host/io/prefs.h"
 #include "host/io/resources.h"
@@ -287,6 +288,8 @@ void Window::UpdateGeometry() {
         outW_ = winW_;
         outH_ = winH_;
     }
+    // A portrait window from 9:16 to 9:21 is filled by a logical screen of its shape.
+    list_.SetLogicalSize(host::FitLogicalScreen({static_cast<float>(outW_), static_cast<float>(outH_)}));
     const host::Vec2 logical = list_.LogicalSize();
     const float scale = std::min(static_cast<float>(outW_) / logical.x, static_cast<float>(outH_) / logical.y);
     area_ = {(static_cast<float>(outW_) - logical.x * scale) * 0.5f,

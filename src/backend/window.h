@@ -1,5 +1,6 @@
 // The desktop window: a resizable SDL window showing one world's draw list,
-// letterboxed portrait, high-DPI aware, vsync; a fixed simulation step with
+// portrait (a window from 9:16 to 9:21 is filled by a logical screen of its
+// shape, screen_fit.h; other shapes are letterboxed), high-DPI aware, vsync; a fixed simulation step with
 // drawing decoupled from it; the mouse and touch as the world's primary
 // pointer; focus loss and minimise as the app pause notifications.
 //

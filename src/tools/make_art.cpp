@@ -1,22 +1,34 @@
-// jb_make_art: writes the game's placeholder pictures - flat shapes and
-// colours drawn here, nothing taken from elsewhere - for every texture the
-// game loads: the sky of every level (SceneInfo's BackgroundColor names), the
-// group card pictures (AccountInfo's ObjectGroupTexture names), the gear
-// badges "Textures/1" to "Textures/5", the digit pictures
-// "Textures/Digits/0" to "Textures/Digits/9" and the program's icon
-// "Icons/App-<size>" (64, 192, 256 and 512 pixels). The names come from the tables,
-// so a new level or group gets its picture by running the tool again.
+// jb_make_art: writes the game's pictures - shapes, shading and outlines
+// drawn here, nothing taken from elsewhere - for every texture the game loads:
+// the sky of every level (SceneInfo's BackgroundColor names, with the scenery
+// below the belt), the group card pictures (AccountInfo's ObjectGroupTexture
+// names: a crate of the group's fruit), the piece pictures
+// "Textures/Pieces/<ObjectName>" (ObjectInfo's names), the mallet
+// "Textures/Mallet" and "Textures/MalletHandle", the coin "Textures/Coin",
+// the title "Textures/Logo" and the main page's top bar with it
+// "Textures/TitleBar", the gear badges "Textures/1" to "Textures/5", the
+// digit pictures "Textures/Digits/0" to "Textures/Digits/9" and the
+// program's icon "Icons/App-<size>" (64, 192, 256 and 512 pixels). The
+// names come from the tables, so a new level or group gets its picture by
+// running the tool again.
+//
+// One look for everything: a dark outline in the shape's own hue, a fill lit
+// from the top left (lighter there, darker at the bottom right) and a soft
+// highlight. Pictures are small (the page downloads them): sized for the
+// screen they are shown on, no bigger.
 //
 // Usage: jb_make_art [asset root]   (default: the source tree's assets/)
-// Output is deterministic: the same tables give the same files.
-#include <stb_image_write.h>
+// Output is deterministic: the same tables give the same files, byte for byte.
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -59,12 +71,181 @@ Rgba Hsv(float h, float s, float v) {
     }
 }
 
+// --- Palette PNG -----------------------------------------------------------
+
+using Colour = std::array<std::uint8_t, 4>;
+
+// Up to 256 colours standing for `pixels` (RGBA): every distinct colour when
+// there are that few, else the means of boxes cut at the median of their
+// widest channel (weighted by pixel count), the box with most pixels cut first.
+std::vector<Colour> ChoosePalette(const std::vector<std::uint8_t>& pixels) {
+    std::map<Colour, std::uint32_t> counts;
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        Colour c{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+        if (c[3] == 0) c = {0, 0, 0, 0};  // one clear colour
+        ++counts[c];
+    }
+    std::vector<std::pair<Colour, std::uint32_t>> all(counts.begin(), counts.end());
+    std::vector<Colour> palette;
+    if (all.size() <= 256) {
+        for (const auto& e : all) palette.push_back(e.first);
+        return palette;
+    }
+    struct Box {
+        std::size_t begin, end;
+        std::uint64_t weight;
+    };
+    auto weigh = [&](std::size_t b, std::size_t e) {
+        std::uint64_t w = 0;
+        for (std::size_t i = b; i < e; ++i) w += all[i].second;
+        return w;
+    };
+    std::vector<Box> boxes{{0, all.size(), weigh(0, all.size())}};
+    while (boxes.size() < 256) {
+        // The heaviest box that can still be cut.
+        std::size_t pick = boxes.size();
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i].end - boxes[i].begin < 2) continue;
+            if (pick == boxes.size() || boxes[i].weight > boxes[pick].weight) pick = i;
+        }
+        if (pick == boxes.size()) break;
+        Box b = boxes[pick];
+        int channel = 0, widest = -1;
+        for (int ch = 0; ch < 4; ++ch) {
+            int lo = 255, hi = 0;
+            for (std::size_t i = b.begin; i < b.end; ++i) {
+                lo = std::min<int>(lo, all[i].first[ch]);
+                hi = std::max<int>(hi, all[i].first[ch]);
+            }
+            if (hi - lo > widest) {
+                widest = hi - lo;
+                channel = ch;
+            }
+        }
+        std::sort(all.begin() + static_cast<std::ptrdiff_t>(b.begin), all.begin() + static_cast<std::ptrdiff_t>(b.end),
+                  [channel](const auto& x, const auto& y) {
+                      return x.first[channel] != y.first[channel] ? x.first[channel] < y.first[channel]
+                                                                  : x.first < y.first;
+                  });
+        std::uint64_t half = 0;
+        std::size_t cut = b.begin + 1;
+        for (std::size_t i = b.begin; i < b.end - 1; ++i) {
+            half += all[i].second;
+            cut = i + 1;
+            if (half * 2 >= b.weight) break;
+        }
+        boxes[pick] = {b.begin, cut, weigh(b.begin, cut)};
+        boxes.push_back({cut, b.end, weigh(cut, b.end)});
+    }
+    for (const Box& b : boxes) {
+        double sum[4] = {0, 0, 0, 0};
+        for (std::size_t i = b.begin; i < b.end; ++i) {
+            for (int ch = 0; ch < 4; ++ch) sum[ch] += static_cast<double>(all[i].first[ch]) * all[i].second;
+        }
+        Colour c{};
+        for (int ch = 0; ch < 4; ++ch) {
+            c[ch] = static_cast<std::uint8_t>(
+                std::lround(sum[ch] / static_cast<double>(std::max<std::uint64_t>(1, b.weight))));
+        }
+        palette.push_back(c);
+    }
+    return palette;
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+void Chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+    PutU32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
+    PutU32(out, static_cast<std::uint32_t>(crc));
+}
+
+// The PNG bytes of an 8-bit palette picture (PLTE, tRNS for the alpha).
+std::vector<std::uint8_t> PalettePng(const std::vector<std::uint8_t>& px, int w, int h) {
+    const std::vector<Colour> palette = ChoosePalette(px);
+    std::map<Colour, std::uint8_t> exact;
+    std::vector<std::uint8_t> raw;
+    raw.reserve(static_cast<std::size_t>(w + 1) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);  // no filter: palette indices do not predict
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x) * 4];
+            Colour c{p[0], p[1], p[2], p[3]};
+            if (c[3] == 0) c = {0, 0, 0, 0};
+            auto it = exact.find(c);
+            if (it == exact.end()) {
+                int best = 0;
+                long bestD = -1;
+                for (std::size_t i = 0; i < palette.size(); ++i) {
+                    long d = 0;
+                    for (int ch = 0; ch < 4; ++ch) {
+                        const long e = static_cast<long>(c[ch]) - palette[i][ch];
+                        d += e * e * (ch == 3 ? 2 : 1);
+                    }
+                    if (bestD < 0 || d < bestD) {
+                        bestD = d;
+                        best = static_cast<int>(i);
+                    }
+                }
+                it = exact.emplace(c, static_cast<std::uint8_t>(best)).first;
+            }
+            raw.push_back(it->second);
+        }
+    }
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    PutU32(ihdr, static_cast<std::uint32_t>(w));
+    PutU32(ihdr, static_cast<std::uint32_t>(h));
+    ihdr.insert(ihdr.end(), {8, 3, 0, 0, 0});  // 8 bits, palette, deflate, no filter choice, no interlace
+    Chunk(out, "IHDR", ihdr);
+    std::vector<std::uint8_t> plte, trns;
+    bool anyAlpha = false;
+    for (const Colour& c : palette) {
+        plte.insert(plte.end(), {c[0], c[1], c[2]});
+        trns.push_back(c[3]);
+        anyAlpha = anyAlpha || c[3] != 255;
+    }
+    Chunk(out, "PLTE", plte);
+    if (anyAlpha) Chunk(out, "tRNS", trns);
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> z(size);
+    compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+    z.resize(size);
+    Chunk(out, "IDAT", z);
+    Chunk(out, "IEND", {});
+    return out;
+}
+
 // An RGBA picture, rows top to bottom, drawn with coverage-based edges.
 class Canvas {
 public:
     Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0) {}
     int W() const { return w_; }
     int H() const { return h_; }
+
+    // The colour at (u, v) in pixel centres, bilinear, clamped to the edges
+    // (straight alpha: colours weighted by their alpha).
+    Rgba Sample(float u, float v) const {
+        const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+        const float fx = u - static_cast<float>(x0), fy = v - static_cast<float>(y0);
+        float r = 0, g = 0, b = 0, a = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int x = std::clamp(x0 + (k & 1), 0, w_ - 1), y = std::clamp(y0 + (k >> 1), 0, h_ - 1);
+            const float wgt = ((k & 1) ? fx : 1 - fx) * ((k >> 1) ? fy : 1 - fy);
+            const std::uint8_t* p = &px_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + x) * 4];
+            const float pa = p[3] / 255.f * wgt;
+            r += p[0] / 255.f * pa;
+            g += p[1] / 255.f * pa;
+            b += p[2] / 255.f * pa;
+            a += pa;
+        }
+        return a > 0 ? Rgba{r / a, g / a, b / a, a} : Rgba{0, 0, 0, 0};
+    }
 
     // Source-over blend of `c` at `coverage` (0..1).
     void Blend(int x, int y, Rgba c, float coverage) {
@@ -124,10 +305,42 @@ public:
         }
     }
 
+    // The game's one look: `base` lit from the top left over the box, a dark
+    // outline `outline` pixels wide in the shape's own hue.
+    template <class Dist>
+    void Shaded(Rgba base, float x0, float y0, float x1, float y1, float outline, Dist dist) {
+        const Rgba light = Mix(base, {1, 1, 1, base.a}, 0.35f), dark = Mix(base, {0, 0, 0, base.a}, 0.3f);
+        const Rgba rim = Mix(base, {0.08f, 0.04f, 0.06f, base.a}, 0.72f);
+        const float w = std::max(1.f, x1 - x0), h = std::max(1.f, y1 - y0);
+        const int ya = std::max(0, static_cast<int>(std::floor(y0)) - 1);
+        const int yb = std::min(h_, static_cast<int>(std::ceil(y1)) + 1);
+        const int xa = std::max(0, static_cast<int>(std::floor(x0)) - 1);
+        const int xb = std::min(w_, static_cast<int>(std::ceil(x1)) + 1);
+        for (int y = ya; y < yb; ++y) {
+            for (int x = xa; x < xb; ++x) {
+                const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                const float d = dist(px, py);
+                const float cover = std::clamp(0.5f - d, 0.f, 1.f);
+                if (cover <= 0) continue;
+                const float t = std::clamp(((px - x0) / w * 0.45f + (py - y0) / h * 0.55f), 0.f, 1.f);
+                Rgba c = t < 0.45f ? Mix(light, base, t / 0.45f) : Mix(base, dark, (t - 0.45f) / 0.55f);
+                c = Mix(c, rim, std::clamp(d + outline + 0.5f, 0.f, 1.f));
+                Blend(x, y, c, cover);
+            }
+        }
+    }
+
+    // Writes the picture as a palette PNG (at most 256 colours with their
+    // alpha, chosen by median cut when there are more), a fraction of the
+    // size of an RGBA one for pictures like ours.
     bool Save(const fs::path& file) const {
         fs::create_directories(file.parent_path());
-        return stbi_write_png(file.string().c_str(), w_, h_, 4, px_.data(), w_ * 4) != 0;
+        const std::vector<std::uint8_t> png = PalettePng(px_, w_, h_);
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        return static_cast<bool>(out);
     }
+    const std::vector<std::uint8_t>& Pixels() const { return px_; }
 
 private:
     int w_, h_;
@@ -176,22 +389,72 @@ unsigned NameHash(const std::string& s) {
     return h;
 }
 
-// A sky: a vertical gradient with a sun or moon, by the name's time of day.
+// Signed distances (negative inside) for the shaded shapes.
+float EllipseDist(float x, float y, float cx, float cy, float rx, float ry) {
+    const float nx = (x - cx) / rx, ny = (y - cy) / ry;
+    return (std::sqrt(nx * nx + ny * ny) - 1) * std::min(rx, ry);
+}
+float BoxDist(float x, float y, float cx, float cy, float hx, float hy, float r) {
+    const float qx = std::fabs(x - cx) - hx + r, qy = std::fabs(y - cy) - hy + r;
+    return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
+}
+
+void ShadedEllipse(Canvas& cv, float cx, float cy, float rx, float ry, Rgba c, float outline) {
+    cv.Shaded(c, cx - rx, cy - ry, cx + rx, cy + ry, outline,
+              [=](float x, float y) { return EllipseDist(x, y, cx, cy, rx, ry); });
+}
+void ShadedBox(Canvas& cv, float x0, float y0, float x1, float y1, float r, Rgba c, float outline) {
+    const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
+    cv.Shaded(c, x0, y0, x1, y1, outline, [=](float x, float y) { return BoxDist(x, y, cx, cy, hx, hy, r); });
+}
+// A soft white highlight, the light's reflection at the top left.
+void Highlight(Canvas& cv, float cx, float cy, float rx, float ry, float alpha = 0.55f) {
+    cv.FillShape({1, 1, 1, alpha}, cx - rx, cy - ry, cx + rx, cy + ry,
+                 [=](float x, float y) { return EllipseDist(x, y, cx, cy, rx, ry); });
+}
+// A leaf: a pointed ellipse turned by `angle` (radians).
+void Leaf(Canvas& cv, float cx, float cy, float len, float wid, float angle, Rgba c, float outline) {
+    const float ca = std::cos(angle), sa = std::sin(angle);
+    cv.Shaded(c, cx - len, cy - len, cx + len, cy + len, outline, [=](float x, float y) {
+        const float u = (x - cx) * ca + (y - cy) * sa, v = -(x - cx) * sa + (y - cy) * ca;
+        // Two circle arcs meeting at the tips (a vesica).
+        const float r = (len * len + wid * wid) / (2 * wid);
+        return std::max(std::hypot(u, v - (wid - r)), std::hypot(u, v + (wid - r))) - r;
+    });
+}
+void Stem(Canvas& cv, float x0, float y0, float x1, float y1, float width, Rgba c) {
+    const float len = std::max(0.001f, std::hypot(x1 - x0, y1 - y0));
+    const float minx = std::min(x0, x1) - width, maxx = std::max(x0, x1) + width;
+    const float miny = std::min(y0, y1) - width, maxy = std::max(y0, y1) + width;
+    cv.Shaded(c, minx, miny, maxx, maxy, width * 0.3f, [=](float x, float y) {
+        const float t = std::clamp(((x - x0) * (x1 - x0) + (y - y0) * (y1 - y0)) / (len * len), 0.f, 1.f);
+        return std::hypot(x - (x0 + t * (x1 - x0)), y - (y0 + t * (y1 - y0))) - width / 2;
+    });
+}
+
+// A sky: the level's whole background, covering the world from x -2.9 to 2.9
+// and y -6.7 to 6.7 (the "Sky" rectangle of the start scene, tall enough for
+// a 9:21 phone): a gradient by the name's time of day with the sun or moon
+// high on the left, away from the belt's line (y -0.98) so no yellow fruit
+// sits on yellow; hills behind the belt and a meadow with a path, bushes and
+// flowers below it, where the cups stand.
+constexpr float kSkyWidth = 5.8f, kSkyHeight = 13.4f;
+
 Canvas Sky(const std::string& name) {
     struct Look {
         const char* word;
         unsigned top, bottom, disc;
-        float discY;  // 0 top .. 1 bottom
         bool stars;
+        float dusk;  // how much the ground darkens
     };
     static const Look looks[] = {
-        {"morning", 0x8fd3f4, 0xfdf1c7, 0xfff3a0, 0.55f, false},
-        {"noon", 0x3a8ee6, 0xbfe6ff, 0xfffbe0, 0.15f, false},
-        {"afternoon", 0x5aa4e0, 0xf6d7a0, 0xffe27a, 0.35f, false},
-        {"sunset", 0x5b3d8a, 0xff9a5a, 0xffd066, 0.7f, false},
-        {"night", 0x0b1030, 0x2a3468, 0xe8ecff, 0.2f, true},
+        {"morning", 0x8fd3f4, 0xfdf1c7, 0xfff3a0, false, 0.f},
+        {"noon", 0x3a8ee6, 0xbfe6ff, 0xfffbe0, false, 0.f},
+        {"afternoon", 0x5aa4e0, 0xf6d7a0, 0xffe27a, false, 0.05f},
+        {"sunset", 0x5b3d8a, 0xff9a5a, 0xffd066, false, 0.25f},
+        {"night", 0x0b1030, 0x2a3468, 0xe8ecff, true, 0.55f},
     };
-    Look look{"", 0, 0, 0xffffff, 0.3f, false};
+    Look look{"", 0, 0, 0xffffff, false, 0.1f};
     bool known = false;
     for (const Look& l : looks) {
         if (name.find(l.word) != std::string::npos) {
@@ -199,30 +462,89 @@ Canvas Sky(const std::string& name) {
             known = true;
         }
     }
-    Canvas cv(180, 320);
-    if (known) {
-        cv.VerticalGradient(Hex(look.top), Hex(look.bottom));
-    } else {
+    const int W = 270, H = 624;  // 46.5 pixels a unit: the hills keep smooth edges on a 3x phone
+    Canvas cv(W, H);
+    const float ppu = static_cast<float>(W) / kSkyWidth;
+    const float d = static_cast<float>(W) / 180.f;  // pixel sizes below are for a 180 wide picture
+    auto X = [&](float wx) { return (wx + kSkyWidth / 2) * ppu; };
+    auto Y = [&](float wy) { return (kSkyHeight / 2 - wy) * ppu; };
+    Rgba top = Hex(look.top), bottom = Hex(look.bottom);
+    if (!known) {
         const float hue = static_cast<float>(NameHash(name) % 1000) / 1000.f;
-        cv.VerticalGradient(Hsv(hue, 0.6f, 0.5f), Hsv(hue, 0.2f, 0.95f));
+        top = Hsv(hue, 0.6f, 0.5f);
+        bottom = Hsv(hue, 0.2f, 0.95f);
+    }
+    // Sky down to the horizon behind the hills.
+    const float horizon = Y(-0.6f);
+    for (int y = 0; y < H; ++y) {
+        const Rgba c = Mix(top, bottom, std::clamp(static_cast<float>(y) / horizon, 0.f, 1.f));
+        for (int x = 0; x < W; ++x) cv.Blend(x, y, c, 1);
     }
     if (look.stars) {
-        unsigned s = NameHash(name);
-        for (int i = 0; i < 40; ++i) {
-            s = s * 1664525u + 1013904223u;
-            const float x = static_cast<float>(s % 180);
-            s = s * 1664525u + 1013904223u;
-            const float y = static_cast<float>(s % 200);
-            cv.Circle(x, y, 0.9f, {1, 1, 1, 0.8f});
+        unsigned st = NameHash(name);
+        for (int i = 0; i < 60; ++i) {
+            st = st * 1664525u + 1013904223u;
+            const float x = static_cast<float>(st % static_cast<unsigned>(W));
+            st = st * 1664525u + 1013904223u;
+            const float y = static_cast<float>(st % static_cast<unsigned>(horizon * 0.8f));
+            cv.Circle(x, y, 0.8f * d, {1, 1, 1, 0.8f});
         }
     }
-    const float dy = look.discY * 320;
-    cv.Circle(130, dy, 34, {Hex(look.disc).r, Hex(look.disc).g, Hex(look.disc).b, 0.25f});
-    cv.Circle(130, dy, 24, Hex(look.disc));
-    // Soft hills along the bottom, where the belt stands.
-    const Rgba hill = Mix(Hex(look.bottom), Hex(0x3c6e47), 0.6f);
-    cv.Circle(40, 380, 110, hill);
-    cv.Circle(170, 400, 120, Mix(hill, Hex(0x2e5838), 0.4f));
+    // The sun (or moon), up and to the left: clear of the belt and the gear badge.
+    const Rgba disc = Hex(look.disc);
+    const float sx = X(-1.6f), sy = Y(2.5f);
+    cv.Circle(sx, sy, 26 * d, {disc.r, disc.g, disc.b, 0.18f});
+    cv.Circle(sx, sy, 19 * d, {disc.r, disc.g, disc.b, 0.3f});
+    cv.Circle(sx, sy, 14 * d, disc);
+    // A few soft clouds (none at night).
+    if (!look.stars) {
+        for (const auto& c : {std::pair<float, float>{0.9f, 3.6f}, {-0.6f, 1.4f}, {1.9f, 0.8f}}) {
+            const float cx = X(c.first), cy = Y(c.second);
+            for (int k = -1; k <= 1; ++k)
+                cv.Circle(cx + static_cast<float>(k) * 9 * d, cy - (k == 0 ? 4.f * d : 0.f), 8 * d, {1, 1, 1, 0.7f});
+        }
+    }
+    const Rgba night = Hex(0x0a1224);
+    auto ground = [&](unsigned rgb) { return Mix(Hex(rgb), night, look.dusk); };
+    // Far hills behind the belt, then the near ones.
+    cv.Circle(X(-2.2f), Y(-1.9f), 2.0f * ppu, ground(0x8cbf74));
+    cv.Circle(X(1.6f), Y(-2.3f), 2.3f * ppu, ground(0x7ab066));
+    cv.Circle(X(-0.2f), Y(-2.6f), 2.0f * ppu, ground(0x6aa65c));
+    // The meadow from just below the belt to the bottom of the tallest screen.
+    const float meadowTop = Y(-1.3f);
+    for (int y = static_cast<int>(meadowTop); y < H; ++y) {
+        const float t = (static_cast<float>(y) - meadowTop) / (static_cast<float>(H) - meadowTop);
+        const Rgba c = Mix(ground(0x5e9e4e), ground(0x3f7a3a), t);
+        for (int x = 0; x < W; ++x) cv.Blend(x, y, c, 1);
+    }
+    cv.FillShape(ground(0x74b05e), 0, meadowTop - 6 * d, static_cast<float>(W), meadowTop + 8 * d,
+                 [&](float x, float y) {
+                     return y - (meadowTop + 2 * d * std::sin(x / d * 0.09f));  // a soft grass edge
+                 });
+    // A sandy path winding down between the cup row and the left edge.
+    cv.FillShape(ground(0xd8c08a), 0, meadowTop, static_cast<float>(W), static_cast<float>(H), [&](float x, float y) {
+        const float t = (y - meadowTop) / (static_cast<float>(H) - meadowTop);
+        const float centre = X(-1.6f) + std::sin(t * 3.2f) * 0.35f * ppu;
+        const float half = (0.12f + 0.3f * t) * ppu;
+        return std::fabs(x - centre) - half;
+    });
+    // Bushes and flowers, placed by a fixed sequence.
+    unsigned r = 12345u;
+    auto next = [&r] {
+        r = r * 1664525u + 1013904223u;
+        return static_cast<float>((r >> 8) % 10000u) / 10000.f;
+    };
+    for (int i = 0; i < 7; ++i) {
+        const float wx = -2.8f + next() * 5.6f, wy = -4.2f - next() * 2.4f;
+        const float rad = (0.16f + next() * 0.14f) * ppu;
+        ShadedEllipse(cv, X(wx), Y(wy), rad * 1.3f, rad, ground(0x3f8a3c), 1.2f * d);
+    }
+    static const unsigned petals[] = {0xffffff, 0xffd23a, 0xff7aa0, 0xb48cff};
+    for (int i = 0; i < 40; ++i) {
+        const float wx = -2.85f + next() * 5.7f, wy = -1.6f - next() * 5.0f;
+        const Rgba c = Mix(Hex(petals[i % 4]), night, look.dusk * 0.6f);
+        cv.Circle(X(wx), Y(wy), (1.1f + next() * 0.6f) * d, c);
+    }
     return cv;
 }
 
@@ -243,26 +565,51 @@ Canvas GearBadge(int gear) {
     return cv;
 }
 
-// A group card picture: a rounded tile in the group's colour, a ring of fruit
-// discs and the group's number.
-Canvas GroupPicture(const std::string& name) {
+// `src` drawn into `dst` scaled to the box (x, y, w, h), bilinear.
+void Stamp(Canvas& dst, const Canvas& src, float x, float y, float w, float h) {
+    for (int py = static_cast<int>(std::floor(y)); py < static_cast<int>(std::ceil(y + h)); ++py) {
+        for (int px = static_cast<int>(std::floor(x)); px < static_cast<int>(std::ceil(x + w)); ++px) {
+            const float u = (static_cast<float>(px) + 0.5f - x) / w * static_cast<float>(src.W()) - 0.5f;
+            const float v = (static_cast<float>(py) + 0.5f - y) / h * static_cast<float>(src.H()) - 0.5f;
+            if (u < -0.5f || v < -0.5f || u > static_cast<float>(src.W()) - 0.5f ||
+                v > static_cast<float>(src.H()) - 0.5f) {
+                continue;
+            }
+            const Rgba c = src.Sample(u, v);
+            if (c.a > 0) dst.Blend(px, py, {c.r, c.g, c.b, 1}, c.a);
+        }
+    }
+}
+
+// A group card picture: a crate of the group's fruit (the fruit of the
+// tables taken in turn, group by group) on a tile of its colour, the group's
+// number on a tag.
+Canvas GroupPicture(const std::string& name, const std::vector<Canvas>& fruit) {
     std::string digits;
     for (char ch : name) {
         if (ch >= '0' && ch <= '9') digits += ch;
     }
-    const unsigned h = NameHash(name);
-    const float hue = digits.empty() ? static_cast<float>(h % 1000) / 1000.f
-                                     : std::fmod(static_cast<float>(std::stoi(digits)) * 0.137f, 1.f);
+    const int number = digits.empty() ? static_cast<int>(NameHash(name) % 1000) : std::stoi(digits);
+    const float hue = std::fmod(static_cast<float>(number) * 0.137f, 1.f);
     Canvas cv(120, 120);
     cv.RoundedRect(4, 6, 116, 118, 18, {0, 0, 0, 0.25f});
-    cv.RoundedRect(4, 4, 116, 114, 18, Hsv(hue, 0.45f, 0.95f));
-    cv.RoundedRect(12, 12, 108, 106, 12, Hsv(hue, 0.25f, 1.f));
-    for (int i = 0; i < 6; ++i) {
-        const float a = static_cast<float>(i) * 3.14159265f / 3.f;
-        cv.Circle(60 + 32 * std::cos(a), 59 + 32 * std::sin(a), 10,
-                  Hsv(hue + 0.08f * static_cast<float>(i), 0.8f, 0.9f));
+    ShadedBox(cv, 4, 4, 116, 114, 18, Hsv(hue, 0.35f, 0.97f), 2.5f);
+    if (!fruit.empty()) {
+        const Canvas& f = fruit[static_cast<std::size_t>(number) % fruit.size()];
+        const float aspect = static_cast<float>(f.H()) / static_cast<float>(f.W());
+        const float fw = 46, fh = fw * aspect;
+        // Three in the crate: two behind, one in front.
+        Stamp(cv, f, 14, 62 - fh, fw, fh);
+        Stamp(cv, f, 60, 60 - fh, fw, fh);
+        Stamp(cv, f, 37, 70 - fh, fw, fh);
     }
-    if (!digits.empty()) Number(cv, digits, 60, 59, 3.5f, Hsv(hue, 0.9f, 0.35f));
+    // The crate's front: two slats.
+    ShadedBox(cv, 12, 62, 108, 84, 4, Hex(0xc08a50), 2);
+    ShadedBox(cv, 12, 86, 108, 106, 4, Hex(0xb07a42), 2);
+    if (!digits.empty()) {
+        ShadedBox(cv, 74, 8, 112, 30, 8, Hex(0xfff6e0), 1.5f);
+        Number(cv, digits, 93, 19, 2, Hsv(hue, 0.8f, 0.35f));
+    }
     return cv;
 }
 
@@ -274,6 +621,289 @@ Canvas DigitPicture(int d) {
         for (int dx = -2; dx <= 2; dx += 2) Digit(cv, d, 4.f + dx, 8.f + dy, 8, {0.15f, 0.1f, 0.1f, 1});
     }
     Digit(cv, d, 4, 8, 8, {1, 1, 1, 1});
+    return cv;
+}
+
+constexpr float kPieceDensity = 180;  // picture pixels per world unit of a piece
+
+// A piece's picture, `w` x `h` world units (the template's model size), by
+// its object name; an unknown name gets a shaded ball of its flow colour.
+Canvas PiecePicture(const std::string& name, float wu, float hu, Rgba flow) {
+    const int W = static_cast<int>(std::lround(wu * kPieceDensity)),
+              H = static_cast<int>(std::lround(hu * kPieceDensity));
+    Canvas cv(W, H);
+    const float w = static_cast<float>(W), h = static_cast<float>(H), o = std::max(2.f, w * 0.04f);
+    const Rgba leaf = Hex(0x4caf3c), stem = Hex(0x6b4423);
+    if (name == "apple") {
+        const Rgba red = Hex(0xd8262e);
+        cv.Shaded(red, 0, h * 0.14f, w, h, o, [=](float x, float y) {
+            // Two lobes and a dip at the top: an apple, not an orange.
+            const float a = EllipseDist(x, y, w * 0.32f, h * 0.55f, w * 0.32f, h * 0.41f);
+            const float b = EllipseDist(x, y, w * 0.68f, h * 0.55f, w * 0.32f, h * 0.41f);
+            const float c = EllipseDist(x, y, w * 0.5f, h * 0.66f, w * 0.42f, h * 0.33f);
+            return std::min({a, b, c});
+        });
+        Stem(cv, w * 0.5f, h * 0.28f, w * 0.56f, h * 0.04f, w * 0.07f, stem);
+        Leaf(cv, w * 0.7f, h * 0.13f, w * 0.15f, w * 0.06f, -0.4f, leaf, o * 0.6f);
+        Highlight(cv, w * 0.3f, h * 0.45f, w * 0.08f, h * 0.12f);
+    } else if (name == "orange") {
+        const Rgba orange = Hex(0xff8c14);
+        ShadedEllipse(cv, w / 2, h * 0.52f, w / 2 - 1, h * 0.48f - 1, orange, o);
+        // The peel's pores.
+        unsigned s = 7;
+        for (int i = 0; i < 26; ++i) {
+            s = s * 1664525u + 1013904223u;
+            const float a = static_cast<float>(s % 628) / 100.f;
+            s = s * 1664525u + 1013904223u;
+            const float r = static_cast<float>(s % 100) / 100.f * 0.36f;
+            cv.Circle(w / 2 + std::cos(a) * r * w, h * 0.52f + std::sin(a) * r * h, w * 0.012f,
+                      {0.75f, 0.35f, 0, 0.5f});
+        }
+        Leaf(cv, w * 0.6f, h * 0.08f, w * 0.14f, w * 0.055f, -0.3f, leaf, o * 0.6f);
+        cv.Circle(w * 0.5f, h * 0.08f, w * 0.035f, Hex(0x5d7a2a));
+        Highlight(cv, w * 0.32f, h * 0.34f, w * 0.09f, h * 0.1f, 0.45f);
+    } else if (name == "strawberry") {
+        const Rgba red = Hex(0xe2203f);
+        cv.Shaded(red, 0, h * 0.12f, w, h, o, [=](float x, float y) {
+            // A rounded top narrowing to a point at the bottom.
+            const float t = std::clamp((y - h * 0.2f) / (h * 0.8f), 0.f, 1.f);
+            const float half = w * 0.5f * (1 - t * t * 0.9f) * (t < 0.2f ? 0.85f + t * 0.75f : 1.f);
+            const float side = std::fabs(x - w / 2) - half;
+            const float top = h * 0.2f - y, bottom = y - (h - 1);
+            return std::max({side, top, bottom});
+        });
+        for (int row = 0; row < 4; ++row) {
+            for (int col = -2; col <= 2; ++col) {
+                const float y = h * (0.36f + 0.15f * static_cast<float>(row));
+                const float x = w / 2 + static_cast<float>(col) * w * (0.15f - 0.025f * static_cast<float>(row)) +
+                                (row % 2 ? w * 0.06f : 0);
+                if (std::fabs(x - w / 2) > w * (0.36f - 0.07f * static_cast<float>(row))) continue;
+                cv.FillShape(Hex(0xffe27a), x - 3, y - 4, x + 3, y + 4,
+                             [=](float px, float py) { return EllipseDist(px, py, x, y, w * 0.018f, h * 0.03f); });
+            }
+        }
+        for (int i = 0; i < 5; ++i) {
+            const float a = 3.14159f * (0.1f + 0.2f * static_cast<float>(i));
+            Leaf(cv, w / 2 - std::cos(a) * w * 0.16f, h * 0.2f + std::sin(a) * h * 0.03f, w * 0.16f, w * 0.05f,
+                 -a + 1.57f, leaf, o * 0.5f);
+        }
+        Stem(cv, w * 0.5f, h * 0.16f, w * 0.52f, h * 0.02f, w * 0.06f, Hex(0x3f7f2a));
+        Highlight(cv, w * 0.33f, h * 0.42f, w * 0.06f, h * 0.1f, 0.45f);
+    } else if (name == "lemon") {
+        const Rgba yellow = Hex(0xf6dc2a);
+        cv.Shaded(yellow, 0, 0, w, h, o, [=](float x, float y) {
+            // An ellipse with a nub at each end.
+            const float body = EllipseDist(x, y, w / 2, h / 2, w * 0.42f, h * 0.47f);
+            const float l = EllipseDist(x, y, w * 0.1f, h / 2, w * 0.09f, h * 0.16f);
+            const float r = EllipseDist(x, y, w * 0.9f, h / 2, w * 0.09f, h * 0.16f);
+            return std::min({body, l, r});
+        });
+        Highlight(cv, w * 0.36f, h * 0.3f, w * 0.14f, h * 0.09f, 0.5f);
+    } else if (name == "grape") {
+        const Rgba purple = Hex(0x7c2896);
+        const float r = w * 0.14f;
+        const float pts[][2] = {{0.26f, 0.32f}, {0.5f, 0.3f},   {0.74f, 0.32f}, {0.38f, 0.52f}, {0.62f, 0.52f},
+                                {0.26f, 0.56f}, {0.74f, 0.56f}, {0.5f, 0.72f},  {0.38f, 0.86f}, {0.62f, 0.84f}};
+        Stem(cv, w * 0.5f, h * 0.22f, w * 0.56f, h * 0.03f, w * 0.06f, stem);
+        Leaf(cv, w * 0.7f, h * 0.12f, w * 0.18f, w * 0.07f, -0.5f, leaf, o * 0.6f);
+        for (const auto& p : pts) {
+            ShadedEllipse(cv, p[0] * w, p[1] * h, r, r, purple, o * 0.8f);
+            Highlight(cv, p[0] * w - r * 0.35f, p[1] * h - r * 0.35f, r * 0.28f, r * 0.22f, 0.5f);
+        }
+    } else if (name == "kiwi") {
+        // Cut in half: brown skin, green flesh, a cream heart and black seeds.
+        ShadedEllipse(cv, w / 2, h / 2, w / 2 - 1, h / 2 - 1, Hex(0x8a6a3c), o);
+        ShadedEllipse(cv, w / 2, h / 2, w * 0.42f, h * 0.4f, Hex(0x84c434), o * 0.4f);
+        cv.FillShape(Hex(0xf4f1c8), w * 0.3f, h * 0.3f, w * 0.7f, h * 0.7f,
+                     [=](float x, float y) { return EllipseDist(x, y, w / 2, h / 2, w * 0.13f, h * 0.11f); });
+        for (int i = 0; i < 14; ++i) {
+            const float a = static_cast<float>(i) * 6.2832f / 14.f;
+            const float x = w / 2 + std::cos(a) * w * 0.2f, y = h / 2 + std::sin(a) * h * 0.19f;
+            cv.FillShape(Hex(0x1c1a14), x - 4, y - 4, x + 4, y + 4,
+                         [=](float px, float py) { return EllipseDist(px, py, x, y, w * 0.018f, h * 0.028f); });
+        }
+        Highlight(cv, w * 0.3f, h * 0.26f, w * 0.1f, h * 0.05f, 0.35f);
+    } else if (name == "pineapple") {
+        const Rgba body = Hex(0xe8b42a);
+        for (int i = -2; i <= 2; ++i) {
+            Leaf(cv, w / 2 + static_cast<float>(i) * w * 0.08f, h * 0.18f,
+                 w * 0.22f - std::fabs(static_cast<float>(i)) * w * 0.03f, w * 0.05f,
+                 -1.57f + static_cast<float>(i) * 0.35f, Hex(0x3e9a3a), o * 0.5f);
+        }
+        ShadedEllipse(cv, w / 2, h * 0.64f, w * 0.36f, h * 0.35f, body, o);
+        // The criss-cross of its scales.
+        for (int k = -5; k <= 5; ++k) {
+            const float off = static_cast<float>(k) * w * 0.12f;
+            for (int dir = -1; dir <= 1; dir += 2) {
+                cv.FillShape({0.55f, 0.35f, 0.05f, 0.55f}, 0, h * 0.3f, w, h, [=](float x, float y) {
+                    const float u = (x - w / 2 - off) + static_cast<float>(dir) * (y - h * 0.64f) * 0.8f;
+                    const float inside = EllipseDist(x, y, w / 2, h * 0.64f, w * 0.33f, h * 0.32f);
+                    return std::max(std::fabs(u) - w * 0.012f, inside);
+                });
+            }
+        }
+        Highlight(cv, w * 0.36f, h * 0.5f, w * 0.06f, h * 0.1f, 0.4f);
+    } else if (name == "watermelon") {
+        const Rgba green = Hex(0x2e8b3a);
+        ShadedEllipse(cv, w / 2, h / 2, w / 2 - 1, h / 2 - 1, green, o);
+        // Dark stripes along the melon.
+        for (int i = -3; i <= 3; ++i) {
+            const float x0 = w / 2 + static_cast<float>(i) * w * 0.13f;
+            cv.FillShape(Hex(0x17572a), 0, 0, w, h, [=](float x, float y) {
+                const float t = (y - h / 2) / (h / 2);
+                const float u = x - x0 - std::sin(t * 3.f) * w * 0.015f - static_cast<float>(i) * w * 0.05f * t * t;
+                return std::max(std::fabs(u) - w * 0.028f,
+                                EllipseDist(x, y, w / 2, h / 2, w / 2 - o - 1, h / 2 - o - 1));
+            });
+        }
+        Highlight(cv, w * 0.3f, h * 0.28f, w * 0.12f, h * 0.08f, 0.4f);
+    } else if (name == "muban") {
+        // A plank with its grain and two nails.
+        ShadedBox(cv, 0, 0, w, h, h * 0.25f, Hex(0xa87a4a), o * 0.6f);
+        for (int i = 1; i <= 2; ++i) {
+            const float y = h * static_cast<float>(i) / 3.f;
+            cv.RoundedRect(w * 0.1f, y - 1, w * 0.9f, y + 1, 1, {0.4f, 0.25f, 0.1f, 0.6f});
+        }
+        for (float x : {w * 0.1f, w * 0.9f}) cv.Circle(x, h / 2, h * 0.12f, Hex(0x5a5a62));
+    } else if (name == "rock") {
+        const Rgba grey = Hex(0x8a8a90);
+        cv.Shaded(grey, 0, 0, w, h, o, [=](float x, float y) {
+            // A lumpy boulder: three overlapping ellipses with a flat bottom.
+            const float a = EllipseDist(x, y, w * 0.38f, h * 0.58f, w * 0.36f, h * 0.4f);
+            const float b = EllipseDist(x, y, w * 0.64f, h * 0.5f, w * 0.34f, h * 0.48f);
+            const float c = EllipseDist(x, y, w * 0.5f, h * 0.72f, w * 0.48f, h * 0.28f);
+            return std::max(std::min({a, b, c}), y - (h - 1));
+        });
+        // A few darker flecks in the stone.
+        for (const auto& f : {std::pair<float, float>{0.3f, 0.62f}, {0.58f, 0.72f}, {0.7f, 0.45f}, {0.45f, 0.5f}}) {
+            cv.Circle(w * f.first, h * f.second, w * 0.025f, {0.35f, 0.35f, 0.38f, 0.6f});
+        }
+        Highlight(cv, w * 0.42f, h * 0.3f, w * 0.12f, h * 0.08f, 0.35f);
+    } else if (name == "bomb") {
+        ShadedEllipse(cv, w / 2, h * 0.58f, w * 0.42f, h * 0.4f, Hex(0x34343e), o);
+        ShadedBox(cv, w * 0.4f, h * 0.1f, w * 0.6f, h * 0.24f, 2, Hex(0x707078), o * 0.5f);
+        Stem(cv, w * 0.5f, h * 0.12f, w * 0.68f, h * 0.04f, w * 0.04f, Hex(0xb08850));
+        // The spark: a red and yellow star at the fuse's end.
+        for (int i = 0; i < 4; ++i) {
+            Leaf(cv, w * 0.72f, h * 0.05f, w * 0.1f, w * 0.025f, static_cast<float>(i) * 0.785f, Hex(0xffb020), 1);
+        }
+        cv.Circle(w * 0.72f, h * 0.05f, w * 0.04f, Hex(0xff3020));
+        Highlight(cv, w * 0.36f, h * 0.42f, w * 0.1f, h * 0.08f, 0.45f);
+    } else {
+        ShadedEllipse(cv, w / 2, h / 2, w / 2 - 1, h / 2 - 1, flow, o);
+        Highlight(cv, w * 0.32f, h * 0.3f, w * 0.1f, h * 0.08f);
+    }
+    return cv;
+}
+
+// The mallet's head: a wooden barrel with two iron bands and lighter faces
+// at the ends, drawn across its width (it swings down, striking with its
+// lower side). Its handle is a picture of its own, a rod of turned wood.
+Canvas MalletHead() {
+    Canvas cv(140, 88);
+    const float w = 140, h = 88;
+    ShadedBox(cv, 8, 4, w - 8, h - 4, 14, Hex(0xa0642e), 3);
+    for (float x : {4.f, w - 22.f}) ShadedBox(cv, x, 0, x + 18, h, 6, Hex(0xc98a4a), 3);
+    for (float x : {34.f, w - 44.f}) ShadedBox(cv, x, 5, x + 10, h - 5, 3, Hex(0x6c6c78), 2);
+    Highlight(cv, w * 0.45f, 18, 32, 6, 0.35f);
+    return cv;
+}
+Canvas MalletHandle() {
+    Canvas cv(24, 196);
+    ShadedBox(cv, 3, 0, 21, 196, 8, Hex(0x8a5a2c), 2.5f);
+    ShadedBox(cv, 1, 170, 23, 196, 6, Hex(0x5a3a1c), 2.5f);  // the grip at the top end
+    return cv;
+}
+
+// The coin of the gold icon: a gold disc with a rim and a raised star.
+Canvas CoinPicture() {
+    Canvas cv(96, 96);
+    cv.Circle(48, 51, 44, {0, 0, 0, 0.2f});
+    ShadedEllipse(cv, 48, 48, 44, 44, Hex(0xf2b61f), 3);
+    cv.Ring(48, 48, 34, 3, {0.7f, 0.45f, 0.05f, 0.6f});
+    cv.Shaded(Hex(0xffd54a), 22, 22, 74, 74, 2, [](float x, float y) {
+        // A five-pointed star by its polar outline: the radius runs from the
+        // inner to the outer one and back between neighbouring points.
+        const float dx = x - 48, dy = y - 49, a = std::atan2(dx, -dy) + 6.2832f;
+        const float k = std::fmod(a * 5.f / 6.2832f, 1.f);
+        const float tri = std::fabs(k - 0.5f) * 2.f;  // 1 at a point, 0 between two
+        return (std::hypot(dx, dy) - (12.f + 14.f * tri * tri)) * 0.7f;
+    });
+    Highlight(cv, 32, 26, 12, 7, 0.5f);
+    return cv;
+}
+
+// Our own 5 x 7 letter shapes for the title, as kDigits.
+const char* LetterRows(char c, int row) {
+    static const char* const J[7] = {"..###", "...#.", "...#.", "...#.", "#..#.", "#..#.", ".##.."};
+    static const char* const U[7] = {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."};
+    static const char* const I[7] = {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"};
+    static const char* const C[7] = {".####", "#....", "#....", "#....", "#....", "#....", ".####"};
+    static const char* const E[7] = {"#####", "#....", "#....", "####.", "#....", "#....", "#####"};
+    static const char* const B[7] = {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."};
+    static const char* const L[7] = {"#....", "#....", "#....", "#....", "#....", "#....", "#####"};
+    static const char* const T[7] = {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."};
+    switch (c) {
+        case 'J': return J[row];
+        case 'U': return U[row];
+        case 'I': return I[row];
+        case 'C': return C[row];
+        case 'E': return E[row];
+        case 'B': return B[row];
+        case 'L': return L[row];
+        default: return T[row];
+    }
+}
+
+// The title: "JUICEBELT" in chunky shaded letters, the colours of the fruit,
+// above a strip of belt. Shown in the main page's top bar.
+Canvas LogoPicture() {
+    const std::string word = "JUICEBELT";
+    const float cell = 7, gap = 5;
+    const float letterW = 5 * cell;
+    const int W = static_cast<int>(static_cast<float>(word.size()) * (letterW + gap) + 20);
+    Canvas cv(W, 96);
+    static const unsigned colours[] = {0xffd23a, 0xff8c14, 0xe2203f, 0x84c434, 0xf6dc2a,
+                                       0x9c4ad0, 0xff8c14, 0xe2203f, 0x4cbf4c};
+    // The belt under the letters.
+    ShadedBox(cv, 6, 74, static_cast<float>(W) - 6, 90, 8, Hex(0x3f4050), 2);
+    for (float x = 18; x < static_cast<float>(W) - 12; x += 22) cv.RoundedRect(x, 79, x + 5, 85, 2, Hex(0x8c8c98));
+    float x = 10;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const Rgba c = Hex(colours[i % 9]);
+        // The letter's cells as one shape: outline around the whole glyph.
+        const char ch = word[i];
+        const float ox = x, oy = 14 + ((i % 2) ? 3.f : 0.f);
+        cv.Shaded(c, ox - 2, oy - 2, ox + letterW + 2, oy + 7 * cell + 2, 2.5f, [=](float px, float py) {
+            float best = 1e9f;
+            for (int row = 0; row < 7; ++row) {
+                const char* r = LetterRows(ch, row);
+                for (int col = 0; col < 5; ++col) {
+                    if (r[col] != '#') continue;
+                    const float cx = ox + (static_cast<float>(col) + 0.5f) * cell,
+                                cy = oy + (static_cast<float>(row) + 0.5f) * cell;
+                    best = std::min(best, BoxDist(px, py, cx, cy, cell * 0.56f, cell * 0.56f, cell * 0.12f));
+                }
+            }
+            return best;
+        });
+        x += letterW + gap;
+    }
+    return cv;
+}
+
+// The main page's top bar, 1080 x 280 canvas units: its orange with a
+// lighter top edge and a shadow line, and the title in the lower middle,
+// between the gold (left) and the settings button (right).
+Canvas TitleBar(const Canvas& logo) {
+    Canvas cv(1080, 280);
+    const Rgba orange{0.95f, 0.52f, 0.16f, 1};
+    for (int y = 0; y < 280; ++y) {
+        const Rgba c = y < 8 ? Mix(orange, {1, 1, 1, 1}, 0.25f) : y > 270 ? Mix(orange, {0, 0, 0, 1}, 0.25f) : orange;
+        for (int x = 0; x < 1080; ++x) cv.Blend(x, y, c, 1);
+    }
+    const float w = 400, h = w * static_cast<float>(logo.H()) / static_cast<float>(logo.W());
+    Stamp(cv, logo, 580 - w / 2, 262 - h, w, h);
     return cv;
 }
 
@@ -387,9 +1017,64 @@ int main(int argc, char** argv) {
     };
 
     for (const std::string& sky : names("SceneInfo", "BackgroundColor")) save(Sky(sky), "Textures/" + sky);
-    for (const std::string& group : names("AccountInfo", "ObjectGroupTexture")) {
-        save(GroupPicture(group), "Textures/" + group);
+    // Pieces: the picture is as large as the template's model ("Model"'s
+    // renderer "size", in world units), so the template decides the shape.
+    std::vector<Canvas> fruit;  // the pieces that pour, for the group cards
+    {
+        nlohmann::json rows;
+        if (!ReadJson(root / "ObjectInfo.json", rows)) {
+            std::fprintf(stderr, "jb_make_art: cannot read the table ObjectInfo\n");
+            ++failures;
+        }
+        for (const auto& row : rows) {
+            if (!row.is_object() || !row.contains("ObjectName") || !row["ObjectName"].is_string()) continue;
+            const std::string name = row["ObjectName"].get<std::string>();
+            if (!SafeName(name)) {
+                std::fprintf(stderr, "jb_make_art: ObjectInfo names \"%s\", which is no plain file name\n",
+                             name.c_str());
+                ++failures;
+                continue;
+            }
+            float w = 0.5f, h = 0.5f;
+            nlohmann::json tpl;
+            std::ifstream in(root / "Prefabs/Objects" / (name + ".tpl.json"));
+            if (in) tpl = nlohmann::json::parse(in, nullptr, false);
+            if (tpl.is_object() && tpl.contains("children") && tpl["children"].is_array()) {
+                for (const auto& child : tpl["children"]) {
+                    if (!child.is_object() || child.value("name", "") != "Model" || !child.contains("components"))
+                        continue;
+                    for (const auto& c : child["components"]) {
+                        const auto& size =
+                            c.contains("settings") ? c["settings"].value("size", nlohmann::json()) : nlohmann::json();
+                        if (size.is_array() && size.size() == 2 && size[0].is_number() && size[1].is_number()) {
+                            w = std::clamp(size[0].get<float>(), 0.05f, 2.f);
+                            h = std::clamp(size[1].get<float>(), 0.05f, 2.f);
+                        }
+                    }
+                }
+            }
+            Rgba flow{0.6f, 0.6f, 0.6f, 1};
+            if (row.contains("ObjectFlowColor") && row["ObjectFlowColor"].is_string()) {
+                int r = 0, g = 0, b = 0;
+                if (std::sscanf(row["ObjectFlowColor"].get<std::string>().c_str(), "%d,%d,%d", &r, &g, &b) == 3) {
+                    flow = {static_cast<float>(r) / 255.f, static_cast<float>(g) / 255.f, static_cast<float>(b) / 255.f,
+                            1};
+                }
+            }
+            Canvas picture = PiecePicture(name, w, h, flow);
+            save(picture, "Textures/Pieces/" + name);
+            if (row.value("ObjectOutPut", 0) > 0) fruit.push_back(std::move(picture));
+        }
     }
+    for (const std::string& group : names("AccountInfo", "ObjectGroupTexture")) {
+        save(GroupPicture(group, fruit), "Textures/" + group);
+    }
+    save(MalletHead(), "Textures/Mallet");
+    save(MalletHandle(), "Textures/MalletHandle");
+    save(CoinPicture(), "Textures/Coin");
+    const Canvas logo = LogoPicture();
+    save(logo, "Textures/Logo");
+    save(TitleBar(logo), "Textures/TitleBar");
     for (int gear = 1; gear <= 5; ++gear) save(GearBadge(gear), "Textures/" + std::to_string(gear));
     for (int d = 0; d <= 9; ++d) save(DigitPicture(d), "Textures/Digits/" + std::to_string(d));
     for (int size : {64, 192, 256, 512}) save(AppIcon(size), "Icons/App-" + std::to_string(size));

@@ -95,6 +95,18 @@ EMSCRIPTEN_KEEPALIVE void jb_pointer(int phase, float x, float y) {
     }
 }
 
+// The canvas's size and safe-area insets in CSS pixels: the logical screen
+// takes its shape and the UI keeps clear of the insets.
+EMSCRIPTEN_KEEPALIVE void jb_screen(float width, float height, float top, float right, float bottom, float left) {
+    try {
+        if (web_front::WebFront* f = Running()) f->Screen(width, height, top, right, bottom, left);
+    } catch (const std::exception& e) {
+        Contain("jb_screen", &e);
+    } catch (...) {
+        Contain("jb_screen", nullptr);
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE void jb_pause(int paused) {
     try {
         if (web_front::WebFront* f = Running()) f->Pause(paused != 0);

@@ -16,6 +16,7 @@
 #include "host/core/error.h"
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
+#include "host/draw/screen_fit.h"
 #include "host/io/app.h"
 #include "host/io/storage.h"
 #include "host/systems/input.h"
@@ -102,6 +103,7 @@ int WebFront::Init(std::string_view query) {
         host::World& world = session_->World();
         // The page maps its pixels onto the logical screen; the UI's screen is that screen.
         host::UiSystem::Of(world).SetScreenSize(list_.LogicalSize());
+        host::UiSystem::Of(world).SetSafeArea(insets_);
         clock_ = std::make_unique<FrameClock>(session_->StepSeconds(), options_.speed);
         tracker_ = std::make_unique<autoplay::LevelTracker>();
         crushListener_ = fw::CallBack<std::string>::Of([this](const std::string&) { ++crushes_; });
@@ -192,6 +194,26 @@ void WebFront::Pointer(int phase, float x, float y) {
     e.position = {at.x, size.y - at.y};
     session_->World().QueuePointer(e);
     if (phase == kUp) pointerDown_ = false;
+}
+
+void WebFront::Screen(float width, float height, float top, float right, float bottom, float left) {
+    if (!std::isfinite(width) || !std::isfinite(height) || !(width > 0) || !(height > 0)) return;
+    const host::Vec2 logical = host::FitLogicalScreen({width, height});
+    // The page draws the logical screen scaled by s and centred: a bar on a
+    // side already keeps the UI off that much of the inset.
+    const float s = std::min(width / logical.x, height / logical.y);
+    const float barX = (width - logical.x * s) / 2, barY = (height - logical.y * s) / 2;
+    auto inset = [s](float css, float bar) { return std::isfinite(css) && css > bar ? (css - bar) / s : 0.f; };
+    const host::UiSystem::Insets insets{inset(left, barX), inset(bottom, barY), inset(right, barX), inset(top, barY)};
+    const bool same = logical == list_.LogicalSize() && insets == insets_;
+    list_.SetLogicalSize(logical);
+    insets_ = insets;
+    if (session_ && !same) {
+        host::UiSystem& ui = host::UiSystem::Of(session_->World());
+        ui.SetScreenSize(logical);
+        ui.SetSafeArea(insets);
+        BuildPicture();
+    }
 }
 
 void WebFront::Pause(bool paused) {

@@ -34,6 +34,7 @@
 #include "framework/callback.h"
 #include "host/core/log.h"
 #include "host/draw/draw_list.h"
+#include "host/ui/canvas.h"
 #include "web_front/frame_clock.h"
 #include "web_front/query.h"
 #include "web_front/status.h"
@@ -86,6 +87,14 @@ public:
     const std::vector<float>& Wire() const { return wire_; }
     const host::DrawList& List() const { return list_; }
 
+    // The page's canvas size and its safe-area insets (CSS pixels, the
+    // page's env(safe-area-inset-*)): the logical screen becomes
+    // host::FitLogicalScreen of the size, so a phone from 9:16 to 9:21 is
+    // filled; the UI's screen follows, and the insets (less any letterbox bar
+    // on their side) become its safe area. Sizes that are not positive and
+    // finite are ignored; so are insets that are not finite or negative.
+    void Screen(float width, float height, float top = 0, float right = 0, float bottom = 0, float left = 0);
+
     // The page's primary pointer in logical coordinates (x right, y down).
     void Pointer(int phase, float x, float y);
     void Pause(bool paused);
@@ -131,6 +140,7 @@ private:
     bool pointerDown_ = false;
     host::Vec2 lastPointer_;
     host::DrawList list_;
+    host::UiSystem::Insets insets_;  // the page's safe area, logical pixels
     std::vector<float> wire_;
     AssetIds textures_, fonts_;
     WebStatus status_;

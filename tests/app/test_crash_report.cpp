@@ -2,8 +2,8 @@
 // program dies of the signal with one console line naming the crash file in
 // the data directory, the saves are byte for byte as before, and the next
 // start writes the decoded backtrace - naming the function that crashed -
-// into the log and removes the file. Skipped in sanitizer builds, where the
-// handler is off.
+// into the log (the console and juicebelt.log) and removes the file.
+// Skipped in sanitizer builds, where the handler is off.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -101,6 +101,9 @@ TEST_P(CrashReportTest, ACrashLeavesOneLineAndTheSavesAndTheNextStartLogsTheDeco
         EXPECT_NE(next.output.find(c.cause), std::string::npos) << next.output;
     }
     EXPECT_FALSE(std::filesystem::exists(file)) << "removed once logged";
+    const std::string logged = Slurp(data / "juicebelt.log");
+    EXPECT_NE(logged.find("the last run crashed ("), std::string::npos) << "in the log file: " << logged;
+    EXPECT_NE(logged.find("app::crash::CrashIfAsked()"), std::string::npos) << logged;
     EXPECT_EQ(Slurp(data / "PlayerInfo.xml"), player);
 
     const CrashRun quiet = RunGame(data, "");

@@ -67,6 +67,40 @@ TEST_F(MainTest, AHeadlessRunWritesTheScreenshotsItWasAskedFor) {
     EXPECT_NE(run.output.find("screenshots: 3 written"), std::string::npos) << run.output;
 }
 
+TEST_F(MainTest, AScreenshotTakesTheHeightItIsGiven) {
+    struct Case {
+        const char* args;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"", 540, 960},                                                 // 9:16 by default
+        {" --screenshot-width 390 --screenshot-height 844", 390, 844},  // a tall phone
+        {" --screenshot-height 1260", 540, 1260},                       // 9:21 at the default width
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path shot = tmp.path() / "tall.png";
+        std::filesystem::remove(shot);
+        const RunResult run = RunGame("--headless --frames 2 --screenshot " + Quote(shot) + c.args + Data());
+        ASSERT_EQ(run.status, 0) << c.args << run.output;
+        int w = 0, h = 0, n = 0;
+        ASSERT_EQ(stbi_info(shot.string().c_str(), &w, &h, &n), 1) << c.args;
+        EXPECT_EQ(w, c.width) << c.args;
+        EXPECT_EQ(h, c.height) << c.args;
+        EXPECT_NE(run.output.find("(" + std::to_string(c.width) + " x " + std::to_string(c.height) + ")"),
+                  std::string::npos)
+            << run.output;
+    }
+    // A height is a number of pixels, and only with a picture to take.
+    for (const char* bad : {" --screenshot-height 0", " --screenshot-height tall"}) {
+        const RunResult run =
+            RunGame("--headless --frames 2 --screenshot " + Quote(tmp.path() / "x.png") + bad + Data());
+        EXPECT_NE(run.status, 0) << bad;
+        EXPECT_NE(run.output.find("--screenshot-height"), std::string::npos) << run.output;
+    }
+    const RunResult alone = RunGame("--headless --frames 2 --screenshot-height 844" + Data());
+    EXPECT_NE(alone.status, 0);
+}
+
 TEST_F(MainTest, ASpeedThatIsNotAFiniteNumberIsRefused) {
     for (const char* speed : {"nan", "inf", "-inf", "0"}) {
         const RunResult run = RunGame(std::string("--headless --frames 2 --speed ") + speed + Data());
@@ -94,6 +128,33 @@ TEST_F(MainTest, TheAutoplayWinsTheLevelsAskedForAndWritesTheReport) {
     std::string header;
     std::getline(in, header);
     EXPECT_EQ(header, "level,result,game_seconds,gold_earned,upgrades_bought");
+}
+
+// A player's console gets warnings, errors and the summaries; every line
+// (the hammer's press line of each held frame, markup as written) goes to
+// juicebelt.log in the data directory; --verbose shows info lines too, and a
+// pipe never gets colour markup.
+TEST_F(MainTest, TheConsoleShowsWarningsAndSummariesAndTheLogFileKeepsEveryLine) {
+    const RunResult quiet = RunGame("--headless --autoplay --levels 1" + Data());
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("[info]"), std::string::npos) << quiet.output;
+    EXPECT_LT(Lines(quiet.output), 30u) << quiet.output;
+    EXPECT_NE(quiet.output.find("total    1/1"), std::string::npos) << quiet.output;
+    std::ifstream in(tmp.path() / "data" / "juicebelt.log");
+    std::size_t lines = 0, markup = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lines;
+        markup += line.find("<color=") != std::string::npos;
+    }
+    EXPECT_GT(lines, 100u);
+    EXPECT_GT(markup, 0u) << "the file keeps lines as written";
+
+    const RunResult verbose =
+        RunGame("--headless --autoplay --levels 1 --verbose --data-dir " + Quote(tmp.path() / "v"));
+    EXPECT_EQ(verbose.status, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find("[info]"), std::string::npos);
+    EXPECT_EQ(verbose.output.find("<color="), std::string::npos) << "stripped in a pipe";
+    EXPECT_EQ(verbose.output.find("\x1b["), std::string::npos) << "no terminal codes in a pipe";
 }
 
 TEST_F(MainTest, AutoplayOptionsAreRefusedWithOneLineWhenTheyMakeNoSense) {

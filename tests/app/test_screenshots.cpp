@@ -90,7 +90,8 @@ TEST_F(ScreenshotTest, TheMainPageShowsTheGoldTextOnItsTopBar) {
     Steps(5);
     Shoot();
     const host::Rect r = UiRect("MainPagePanel/TopBar/GoldTex");
-    const host::Color bar = ImageColour("MainPagePanel/TopBar");
+    // The top bar draws its picture (Textures/TitleBar), orange where the gold sits.
+    const host::Color bar{0.95f, 0.52f, 0.16f};
     Count white, barColour;
     for (float y = r.min.y; y < r.max.y; y += 2) {
         for (float x = r.min.x; x < r.min.x + 120; x += 2) {  // the digit "0" sits at the left

@@ -206,6 +206,26 @@ TEST_F(WindowTest, TheGameAreaIsLetterboxedInAWideWindowAndPressesInTheBarsAreIg
     EXPECT_EQ(window->GetStats().pointerEvents, 2u);
 }
 
+TEST_F(WindowTest, ATallWindowIsFilledByALogicalScreenOfItsShape) {
+    SDL_SetWindowSize(window->Handle(), 390, 844);
+    for (int i = 0; i < 50 && window->OutputHeight() != 844; ++i) {
+        SDL_Delay(10);
+        window->StepFrames(0);
+    }
+    ASSERT_EQ(window->OutputHeight(), 844);
+    // 9:19.5: no bars; the logical screen is 1080 x 2337 and the UI's screen the whole window.
+    const host::DrawRect area = window->GameArea();
+    EXPECT_NEAR(area.y, 0, 0.5f);
+    EXPECT_NEAR(area.height, 844, 0.5f);
+    EXPECT_FLOAT_EQ(area.width, 390);
+    EXPECT_EQ(window->List().LogicalSize(), (host::Vec2{1080, 2337}));
+    // The button is still where the layout puts it: a click on it clicks it.
+    PushMouse(SDL_MOUSEBUTTONDOWN, ButtonMiddle());
+    PushMouse(SDL_MOUSEBUTTONUP, ButtonMiddle());
+    window->StepFrames(2);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(WindowTest, TheFramesPixelsAreReadBeforePresent) {
     window->SetKeepPixels(true);
     window->StepFrames(1);

@@ -89,6 +89,7 @@ protected:
         std::vector<std::string> shipped = {"UI/Canvas.tpl.json", "UI/GamePanel.tpl.json", "UI/PopFullPanel.tpl.json",
                                             "UI/PopUnFullPanel.tpl.json"};
         for (int gear = 1; gear <= 5; ++gear) shipped.push_back("Textures/" + std::to_string(gear) + ".png");
+        shipped.push_back("Textures/Coin.png");  // the gold box's icon
         std::vector<std::string> texts;
         for (const std::string& path : shipped) {
             texts.push_back(uitest::ShippedText(path));

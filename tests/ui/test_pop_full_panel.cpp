@@ -178,7 +178,8 @@ TEST_F(WinTest, WithNoPieceLeftTheWinningsAreTheFixedBonusAlone) {
 // them pays.
 TEST_F(WinTest, BoardsOfTheShippedTemplateLeftOnTheBeltPayNothing) {
     for (const char* path :
-         {"Prefabs/Objects/muban.tpl.json", "Prefabs/Objects/apple.tpl.json", "Animations/Piece.controller.json"}) {
+         {"Prefabs/Objects/muban.tpl.json", "Prefabs/Objects/apple.tpl.json", "Animations/Piece.controller.json",
+          "Textures/Pieces/muban.png", "Textures/Pieces/apple.png"}) {
         std::ifstream in(kShippedRoot / path, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();

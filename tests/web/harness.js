@@ -21,7 +21,9 @@ const CHROMIUM = process.env.JB_CHROMIUM || '/usr/bin/chromium';
 
 // A phone in portrait: 390 x 844 CSS pixels at 3 device pixels each, touch.
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
-const LOGICAL = { width: 1080, height: 1920 };
+// The logical screen the game takes on that phone: 1080 wide and as tall as
+// the canvas's shape (9:19.5, within 9:16 .. 9:21), so no letterbox bars.
+const LOGICAL = { width: 1080, height: Math.round(1080 * PHONE.viewport.height / PHONE.viewport.width) };
 
 class Harness {
     async start() {

@@ -9,34 +9,39 @@
 const assert = require('assert');
 const { test, before, after } = require('node:test');
 
-const { Harness, Touch, waitStatus, status, letterbox, toCss, logicalPixels, backingPixels, near } =
+const { Harness, Touch, waitStatus, status, letterbox, toCss, logicalPixels, backingPixels, near, LOGICAL } =
     require('./harness.js');
 
 const h = new Harness();
 const TIMEOUT = { timeout: 120000 };
 
-// Logical points of the scene's objects (1080 x 1920, y down), from the UI
-// templates and the start scene: the main page's start button (840 x 250,
-// 150 above the bottom, centred) and top bar (280 high), the HUD's back
-// button (200 x 150, 36 from the left, in a 170 high bar 40 below the top),
-// and the belt (7.5 x 0.2 world units at y -0.98 under a camera 10 units
-// high: 192 logical pixels a unit).
-const START = { x: 540, y: 1920 - 150 - 125, left: 120, right: 960, colour: [0.2, 0.72, 0.3] };
+// Logical points of the scene's objects (1080 x LOGICAL.height, y down; the
+// screen takes the phone's shape), from the UI templates and the start
+// scene: the main page's start button (840 x 250, 150 above the bottom,
+// centred) and top bar (280 high), the HUD's back button (200 x 150, 36 from
+// the left, in a 170 high bar 40 below the top), and the belt (7.5 x 0.2
+// world units at y -0.98 under a camera 5.625 units wide: 192 logical pixels
+// a unit at every height, the camera's middle at the screen's).
+const H = LOGICAL.height, MID = LOGICAL.height / 2;
+const START = { x: 540, y: H - 150 - 125, left: 120, right: 960, colour: [0.2, 0.72, 0.3] };
 const TOP_BAR = { y: 20, colour: [0.95, 0.52, 0.16] };
 const MAIN_BACKGROUND = [0.99, 0.94, 0.82];
 const BACK = { x: 136, y: 125, left: 36, top: 50, right: 236, bottom: 200, colour: [0.91, 0.33, 0.27] };
-const BELT = { y: 960 + 0.98 * 192, colour: [0.25, 0.25, 0.3] };
-// The level's first cup: its glass body (0.5 x 0.8 units, the Glass material's
-// colour at 35 %) on the cups' first slot, (0.09, -2.03); sampled near its top,
-// above the juice, and beside it at the same height (the sky behind it).
-const CUP = { x: 540 + 0.09 * 192, y: 960 + 2.03 * 192 - 40, besideX: 540 + 0.09 * 192 - 120,
-              glass: [0.85, 0.93, 1], alpha: 0.35 };
+const BELT = { y: MID + 0.98 * 192, colour: [0.25, 0.25, 0.3] };
+// The level's first cup on the cups' first slot, (0.09, -2.03): near its top,
+// above the juice, the scene shows through its outline's fill (dark blue at
+// 85 %), its pale inner wall (white at 55 %) and the glass (the Glass
+// material's colour at 35 %); sampled beside it at the same height too (the
+// scene behind it).
+const CUP = { x: 540 + 0.09 * 192, y: MID + 2.03 * 192 - 40, besideX: 540 + 0.09 * 192 - 120,
+              layers: [{ colour: [0.22, 0.36, 0.5], alpha: 0.85 }, { colour: [0.93, 0.97, 1], alpha: 0.55 },
+                       { colour: [0.85, 0.93, 1], alpha: 0.35 }] };
 const TOUCH_AREA = { x: 540, y: 800 };
-// The upgrade button of the main page's first fruit group row, where the
-// native main page's picture shows it.
+// The upgrade button of the main page's first fruit group row (the list
+// hangs from the top), where the native main page's picture shows it.
 const UPGRADE = { x: 834, y: 536 };
-// "Watch a video: +500" above the start button, likewise.
-const VIDEO = { x: 540, y: 1403 };
+// "Watch a video: +500" above the start button (so from the bottom), likewise.
+const VIDEO = { x: 540, y: H - (1920 - 1403) };
 
 before(() => h.start());
 after(() => h.stop());
@@ -237,15 +242,14 @@ test('the canvas shows the main page and the HUD objects at their pixels', TIMEO
     const { page, context } = await openMain();
     await page.waitForTimeout(500);
     const box = await letterbox(page);
-    // Black bars above and below the portrait screen on a taller phone, right
-    // up to its edges (the scene's sky and hills reach past them).
-    assert.ok(box.offsetY > 10, JSON.stringify(box));
+    // The screen fills the phone: the logical screen has its shape and no
+    // black bars show above or below it.
+    assert.deepStrictEqual(await page.evaluate(() => window.juicebelt.logical), LOGICAL);
+    assert.ok(box.offsetY < 2 && box.offsetX < 2, JSON.stringify(box));
     const edges = [];
-    for (let x = 2; x < box.width; x += 40) {
-        edges.push([x, box.offsetY - 2], [x, box.offsetY + 1920 * box.scale + 1], [x, box.offsetY / 2]);
-    }
-    const bars = await backingPixels(page, edges);
-    assert.deepStrictEqual(bars.filter((p) => p.some((v) => v !== 0)), [], 'nothing on the bars');
+    for (let x = 2; x < box.width; x += 40) edges.push([x, 1], [x, box.height - 2]);
+    const black = (await backingPixels(page, edges)).filter((p) => p.every((v) => v < 8));
+    assert.deepStrictEqual(black, [], 'no bar at the top or the bottom edge');
     const [topBar, startLeft, startRight, besideStart] = await logicalPixels(page, [
         [540, TOP_BAR.y], [START.left + 20, START.y], [START.right - 20, START.y - 100], [START.left - 20, START.y]]);
     assert.ok(near(topBar, TOP_BAR.colour), 'top bar ' + topBar);
@@ -272,8 +276,9 @@ test('the canvas shows the main page and the HUD objects at their pixels', TIMEO
     const [aboveBelt] = await logicalPixels(page, [[540, BELT.y - 60]]);
     assert.ok(!near(aboveBelt, BELT.colour), 'above the belt ' + aboveBelt);
     const [cup, sky] = await logicalPixels(page, [[CUP.x, CUP.y], [CUP.besideX, CUP.y]]);
-    const blended = sky.map((v, i) => (v / 255) * (1 - CUP.alpha) + CUP.glass[i] * CUP.alpha);
-    assert.ok(near(cup, blended), 'the cup\'s glass ' + cup + ' over the sky ' + sky);
+    let blended = sky.map((v) => v / 255);
+    for (const layer of CUP.layers) blended = blended.map((v, i) => v * (1 - layer.alpha) + layer.colour[i] * layer.alpha);
+    assert.ok(near(cup, blended), 'the cup\'s glass ' + cup + ' over the scene ' + sky);
     assert.ok(!near(cup, sky.map((v) => v / 255), 3), 'the glass shows');
     await context.close();
 });

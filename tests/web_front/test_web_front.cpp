@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -95,6 +97,38 @@ protected:
     std::unique_ptr<WebFront> front;
     int syncCalls = 0;
 };
+
+TEST_F(WebFrontTest, TheScreenTakesTheCanvasShapeAndItsSafeAreaLessTheBars) {
+    Start();
+    Frames(3);  // the main page opens
+    host::UiSystem& ui = host::UiSystem::Of(World());
+    // A 390 x 844 phone: no bars to speak of, the insets scaled to logical pixels.
+    front->Screen(390, 844, 47, 0, 34, 0);
+    EXPECT_EQ(front->List().LogicalSize(), (host::Vec2{1080, 2337}));
+    EXPECT_EQ(ui.ScreenSize(), (host::Vec2{1080, 2337}));
+    const float s = 390.f / 1080.f;
+    EXPECT_NEAR(ui.SafeAreaInsets().top, 47 / s, 0.5f);
+    EXPECT_NEAR(ui.SafeAreaInsets().bottom, 34 / s, 0.5f);
+    EXPECT_FLOAT_EQ(ui.SafeAreaInsets().left, 0);
+    // The HUD's and the main page's top bar sit below the notch: the page's top
+    // bar reaches no higher than the inset.
+    host::SceneObject* bar = World().Find("MainPagePanel/TopBar");
+    ASSERT_NE(bar, nullptr);
+    ui.Refresh();
+    const host::Canvas* canvas = bar->GetComponentInParent<host::Canvas>();
+    EXPECT_NEAR(canvas->CanvasToScreen(host::RectTransform::Of(*bar)->CanvasRect().max).y, 2337 - 47 / s, 1.f);
+    // A wide window: letterboxed at 9:16, the side bars take the side insets.
+    front->Screen(1000, 1000, 0, 200, 0, 200);
+    EXPECT_EQ(front->List().LogicalSize(), (host::Vec2{1080, 1920}));
+    const float bar16 = (1000 - 1080 * (1000.f / 1920)) / 2;  // 218.75 CSS pixels
+    EXPECT_GT(bar16, 200);
+    EXPECT_FLOAT_EQ(ui.SafeAreaInsets().left, 0);
+    EXPECT_FLOAT_EQ(ui.SafeAreaInsets().right, 0);
+    // Sizes that are no sizes change nothing.
+    front->Screen(0, 844);
+    front->Screen(NAN, 844);
+    EXPECT_EQ(front->List().LogicalSize(), (host::Vec2{1080, 1920}));
+}
 
 TEST_F(WebFrontTest, TheGameStartsOnTheMainPageWithItsNewSavesSynced) {
     Start();

@@ -27,11 +27,35 @@ public:
     virtual void Write(const LogLine& line) = 0;
 };
 
+// Colour markup in log texts ("<color=#00FF00>won</color>", "<color=red>",
+// "<b>", "<i>", "<size=20>"): kept as written, stripped, or turned into a
+// terminal's colour and weight codes. Other text in angle brackets is text.
+enum class Markup { Keep, Strip, Terminal };
+
+// The text as a console with `markup` shows it (tests; the sink writes the
+// same without building a string).
+std::string RenderMarkup(std::string_view text, Markup markup);
+
+struct ConsoleOptions {
+    LogLevel least = LogLevel::Info;  // lines below this level are not shown
+    Markup markup = Markup::Keep;
+};
+
 // Writes "[info] text", "[warning] text", "[error] text" (with " (object)" when
-// attached) to stdout / stderr.
+// attached) to stdout (info) / stderr (warnings, errors). By default every
+// line, markup as written.
 class ConsoleSink final : public LogSink {
 public:
+    ConsoleSink() = default;
+    explicit ConsoleSink(ConsoleOptions options) : options_(options) {}
     void Write(const LogLine& line) override;
+
+    // A player's console: warnings and errors (info too when verbose),
+    // markup in colour on a terminal and stripped in a pipe or file.
+    static ConsoleOptions ForPlayer(bool verbose);
+
+private:
+    ConsoleOptions options_;
 };
 
 // Keeps every line, for tests.

@@ -1,5 +1,7 @@
 // A camera: what the drawing layer looks through. Orthographic, with a
-// vertical half-height and the screen's aspect ratio (width / height).
+// vertical half-height and the aspect ratio (width / height) of the view the
+// game is laid out for. The view fits the logical screen: a taller screen
+// (screen_fit.h) keeps the view's width and shows more above and below.
 #pragma once
 
 #include "host/core/component.h"

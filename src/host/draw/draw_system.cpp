@@ -83,7 +83,13 @@ void DrawSystem::Build(DrawList& list) {
         warnedNoCamera_ = false;
         const Vec3 at = cam->Object().Position();
         mapping_.cameraCentre = {at.x, at.y};
-        mapping_.pixelsPerUnit = logical.y / (2 * cam->orthographicSize);
+        // The camera's view (2 x orthographicSize high, `aspect` times that
+        // wide) fits the screen: on the 9:16 screen both sides touch, on a
+        // taller one the width does and more of the world shows above and
+        // below, at the same scale.
+        const float byHeight = logical.y / (2 * cam->orthographicSize);
+        const float byWidth = cam->aspect > 0 ? logical.x / (2 * cam->orthographicSize * cam->aspect) : byHeight;
+        mapping_.pixelsPerUnit = std::min(byHeight, byWidth);
         list.SetClearColor({cam->backgroundColor.x, cam->backgroundColor.y, cam->backgroundColor.z, 1});
         list.SetKey(DrawList::kSceneLayer, 0);
         for (const SceneObject* root : world_.Roots()) AddObject(*root, nullptr, list);

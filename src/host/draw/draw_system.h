@@ -15,9 +15,11 @@
 //   painter.Draw(list);
 //
 // The camera: the first active object named "Main Camera" carrying a Camera.
-// Its world position is the middle of the screen; its orthographicSize is half
-// the logical screen's height in world units, and the logical screen's own
-// aspect (not Camera::aspect) gives the width. x right and y up in the world
+// Its world position is the middle of the screen. Its view, orthographicSize
+// x 2 high and Camera::aspect times that wide, is fitted inside the logical
+// screen at one scale: on a screen of the view's aspect it covers it exactly;
+// on a taller one (screen_fit.h) the width fits and more world shows above and
+// below; on a wider one the height fits. x right and y up in the world
 // become x right and y down on the screen; z, the camera's rotation and the
 // objects' depth play no part (sortingOrder and hierarchy order decide, see
 // draw_list.h). Without a camera the scene adds nothing (one warning line

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -433,6 +434,10 @@ void SweepTemporaries(const std::filesystem::path& dir, bool locked) {
         std::filesystem::remove(it->path(), ec);
     }
 }
+std::function<void(const std::filesystem::path&)>& TakenObserver() {
+    static std::function<void(const std::filesystem::path&)> observer;
+    return observer;
+}
 std::optional<std::filesystem::path> FromEnv(const char* name) {
     const char* v = std::getenv(name);
     if (v == nullptr || *v == '\0') return std::nullopt;
@@ -468,11 +473,23 @@ std::filesystem::path Path() {
     // lock (a second flock by this process would refuse itself).
     std::filesystem::path key = std::filesystem::canonical(dir, ec);
     if (ec) key = dir;
+    bool taken = false;
     {
         std::lock_guard<std::mutex> lock(Mutex());
-        if (Held().count(key) == 0) SweepTemporaries(dir, Lock(dir, key));
+        if (Held().count(key) == 0) {
+            SweepTemporaries(dir, Lock(dir, key));
+            taken = true;
+        }
+    }
+    if (taken) {
+        // Outside the mutex: the observer may log, and logging may write here.
+        if (const auto& observer = TakenObserver()) observer(dir);
     }
     return dir;
+}
+
+void SetTakenObserver(std::function<void(const std::filesystem::path&)> observer) {
+    TakenObserver() = std::move(observer);
 }
 
 void SetOverride(std::optional<std::filesystem::path> dir) {

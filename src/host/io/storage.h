@@ -102,6 +102,10 @@ inline constexpr const char* kLockFileName = "juicebelt.lock";
 std::filesystem::path Path();
 // Releases the locks this process holds; the next Path() locks again.
 void SetOverride(std::optional<std::filesystem::path> dir);
+// Called with the directory each time Path() takes a directory (its first
+// call, and the first after SetOverride): a front end opens its log file
+// there. One observer; an empty function removes it. Main thread only.
+void SetTakenObserver(std::function<void(const std::filesystem::path&)> observer);
 }  // namespace data_dir
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include "host/ui/canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/core/scene.h"
 #include "host/draw/draw_system.h"
@@ -46,6 +47,20 @@ void Canvas::SetSortOrder(int order) {
     if (ui_ != nullptr) ui_->SortCanvases();
 }
 
+void Canvas::SetSafeArea(bool on) {
+    safeArea_ = on;
+    if (ui_ != nullptr) ui_->MarkDirty();
+}
+
+Rect Canvas::ChildArea() const {
+    const Vec2 size = Size();
+    if (!safeArea_ || ui_ == nullptr) return {{0, 0}, size};
+    const float k = ScaleFactor();
+    if (!(k > 0)) return {{0, 0}, size};
+    const UiSystem::Insets in = ui_->SafeAreaInsets();
+    return {{in.left / k, in.bottom / k}, {size.x - in.right / k, size.y - in.top / k}};
+}
+
 Vec2 Canvas::ScreenSize() const { return ui_ != nullptr ? ui_->ScreenSize() : UiSystem::kDefaultScreen; }
 
 float Canvas::ScaleFactor() const {
@@ -81,6 +96,7 @@ void Canvas::Configure(Settings& s) {
         }
     }
     sortOrder_ = s.Int("sortOrder", sortOrder_);
+    safeArea_ = s.Bool("safeArea", safeArea_);
 }
 
 void Canvas::OnEnable() { UiSystem::Of(GetWorld()).AddCanvas(this); }
@@ -107,6 +123,25 @@ UiSystem::~UiSystem() {
 void UiSystem::SetScreenSize(Vec2 pixels) {
     if (!Positive(pixels) || pixels == screen_) return;
     screen_ = pixels;
+    dirty_ = true;
+}
+
+void UiSystem::SetSafeArea(Insets p) {
+    auto clean = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.f; };
+    Insets in{clean(p.left), clean(p.bottom), clean(p.right), clean(p.top)};
+    // Keep a sliver of screen between each pair, whatever the front end says.
+    auto fit = [](float& a, float& b, float span) {
+        const float most = std::max(0.f, span * 0.9f);
+        if (a + b > most && a + b > 0) {
+            const float k = most / (a + b);
+            a *= k;
+            b *= k;
+        }
+    };
+    fit(in.left, in.right, screen_.x);
+    fit(in.bottom, in.top, screen_.y);
+    if (in == insets_) return;
+    insets_ = in;
     dirty_ = true;
 }
 
@@ -144,7 +179,12 @@ void UiSystem::LayOut(Canvas& c) {
     const Vec2 size = c.Size();
     SceneObject& root = c.Object();
     if (RectTransform* rt = RectTransform::Of(root)) rt->DriveAsCanvas(size);
-    RectTransform::LayOutChildren(root, size, {0, 0}, true);
+    // The children's parent rect: the child area, given as its size and the
+    // canvas origin's place in it (a pivot that puts its corner at the inset).
+    const Rect area = c.ChildArea();
+    const Vec2 inner = area.Size();
+    const Vec2 pivot{inner.x > 0 ? -area.min.x / inner.x : 0.f, inner.y > 0 ? -area.min.y / inner.y : 0.f};
+    RectTransform::LayOutChildren(root, inner, pivot, true);
     c.laidOutSize_ = size;
     ++layouts_;
 }

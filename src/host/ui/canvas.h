@@ -30,7 +30,14 @@
 //     reaches the touch area below.
 //
 // Template settings of "Canvas" (all optional): "referenceResolution": [w, h],
-// "match": "width" | "height", "sortOrder": 0.
+// "match": "width" | "height", "sortOrder": 0, "safeArea": false.
+//
+// Safe area: a phone's screen may have parts the UI should keep clear of (a
+// notch, rounded corners, the home bar); the front end gives their widths as
+// UiSystem::SetSafeArea. A canvas with "safeArea" lays its children out in
+// the canvas inset by them (children anchored to the top sit below the
+// notch); other canvases (the touch area's) keep the whole screen. With no
+// insets both are the same.
 //
 // Layout runs in UiSystem::Refresh: in the drawing phase of every frame and
 // before every hit test, and only when something changed (a rect setting, a
@@ -66,6 +73,12 @@ public:
     int SortOrder() const { return sortOrder_; }
     void SetSortOrder(int order);
 
+    bool SafeArea() const { return safeArea_; }
+    void SetSafeArea(bool on);
+    // The rect its children are laid out in, in canvas units: the whole
+    // canvas, or with SafeArea() the canvas less the UI system's insets.
+    Rect ChildArea() const;
+
     // Screen pixels per canvas unit.
     float ScaleFactor() const;
     // The canvas in canvas units.
@@ -85,6 +98,7 @@ private:
     Vec2 reference_ = kDefaultReference;
     MatchAxis match_ = MatchAxis::Width;
     int sortOrder_ = 0;
+    bool safeArea_ = false;
     UiSystem* ui_ = nullptr;  // while enabled
     std::uint64_t enabledSeq_ = 0;
     std::uint64_t shape_ = 0;  // checksum of the tree at the last layout
@@ -110,6 +124,17 @@ public:
     // units are screen pixels).
     void SetScreenSize(Vec2 pixels);
     Vec2 ScreenSize() const { return screen_; }
+
+    // The widths of the screen's unsafe edges, in the same pixels; negative
+    // or not finite counts as 0, and each pair is kept below the screen's size.
+    struct Insets {
+        float left = 0, bottom = 0, right = 0, top = 0;
+        friend constexpr bool operator==(const Insets& a, const Insets& b) {
+            return a.left == b.left && a.bottom == b.bottom && a.right == b.right && a.top == b.top;
+        }
+    };
+    void SetSafeArea(Insets pixels);
+    Insets SafeAreaInsets() const { return insets_; }
 
     // Enabled canvases in drawing order (bottom first).
     const std::vector<Canvas*>& Canvases() const { return canvases_; }
@@ -144,6 +169,7 @@ private:
     std::vector<Canvas*> canvases_;
     std::vector<ScrollRect*> scrollRects_;
     Vec2 screen_ = kDefaultScreen;
+    Insets insets_;
     std::uint64_t nextSeq_ = 1;
     std::uint64_t layouts_ = 0;
     bool dirty_ = true;

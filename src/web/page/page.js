@@ -114,11 +114,28 @@
         return Module.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + n);
     }
 
+    // The logical screen follows the canvas's shape (a tall phone is filled)
+    // and the UI keeps clear of the safe-area insets (page.css puts
+    // env(safe-area-inset-*) in custom properties); sent when either
+    // changes, before the frame that draws it.
+    let screenKey = '';
+    function fitScreen() {
+        const w = canvas.clientWidth, h = canvas.clientHeight;
+        const css = getComputedStyle(document.documentElement);
+        const inset = (side) => parseFloat(css.getPropertyValue('--jb-safe-' + side)) || 0;
+        const t = inset('top'), r = inset('right'), b = inset('bottom'), l = inset('left');
+        const key = [w, h, t, r, b, l].join(',');
+        if (key === screenKey) return;
+        screenKey = key;
+        if (w > 0 && h > 0) Module._jb_screen(w, h, t, r, b, l);
+    }
+
     function frame(now) {
         if (failure !== null) return;
         const dt = lastTime === null ? 0 : Math.max(0, (now - lastTime) / 1000);
         lastTime = now;
         try {
+            fitScreen();
             const t0 = performance.now();
             Module._jb_frame(dt);
             frameTimes.push(performance.now() - t0);
@@ -318,6 +335,8 @@
         timings: timings,
         // null before the first touch; then the AudioContext's state, or 'off' when there is no sound.
         get audio() { return audio === null ? null : audio.context === null ? 'off' : audio.context.state; },
+        // The last drawn frame's logical screen (1080 wide, as tall as the canvas's shape).
+        get logical() { return painter === null ? null : { width: painter.logicalWidth, height: painter.logicalHeight }; },
         // Logical draw-list point -> CSS pixel of the page (for tests that touch or read objects).
         logicalToCss: (x, y) => painter.logicalToCss(x, y),
     });

@@ -1,6 +1,7 @@
 // The page's painter: draws the program's draw list (its Float32Array wire
 // copy, layout below) on a 2D canvas, the way the desktop painter draws it on
-// an SDL renderer: the 1080 x 1920 logical screen scaled uniformly into the
+// an SDL renderer: the logical screen (1080 wide, 1920 to 2520 high, the
+// shape of the canvas) scaled uniformly into the
 // canvas's backing store and centred, black bars beside it (nothing is drawn
 // on them), commands in array
 // order (painter's order), clips as rectangles of whole pixels.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "host/core/world.h"
@@ -102,3 +104,55 @@ TEST(Log, SteadyFrameThatLogsEveryTickDoesNotAllocate) {
 }
 
 }  // namespace
+
+// Colour markup on a console: kept, stripped, or terminal codes; text in
+// angle brackets that is no markup stays.
+struct MarkupCase {
+    const char* name;
+    const char* text;
+    host::Markup markup;
+    const char* shown;
+};
+class MarkupTest : public ::testing::TestWithParam<MarkupCase> {};
+
+TEST_P(MarkupTest, RendersAsTheConsoleShowsIt) {
+    EXPECT_EQ(host::RenderMarkup(GetParam().text, GetParam().markup), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkupTest,
+    ::testing::Values(
+        MarkupCase{"KeptAsWritten", "<color=#00FF00>won</color>", host::Markup::Keep, "<color=#00FF00>won</color>"},
+        MarkupCase{"StrippedInAPipe", "<color=#00FF00>已达标胜利</color>", host::Markup::Strip, "已达标胜利"},
+        MarkupCase{"NamedColourStripped", "UI:<color=red>Module Has Existed!</color> Name:x", host::Markup::Strip,
+                   "UI:Module Has Existed! Name:x"},
+        MarkupCase{"BoldItalicSizeStripped", "<b>a</b><i>b</i><size=20>c</size>", host::Markup::Strip, "abc"},
+        MarkupCase{"TerminalColourWithReset", "<color=#FF0000>lost</color>!", host::Markup::Terminal,
+                   "\x1b[38;2;255;0;0mlost\x1b[39m!\x1b[0m"},
+        MarkupCase{"OtherAnglesStayText", "a <b c < 3 > 2 <color=nope>x", host::Markup::Strip,
+                   "a <b c < 3 > 2 <color=nope>x"},
+        MarkupCase{"AnOpenTagAtTheEndStays", "gold <color=#00FF00", host::Markup::Strip, "gold <color=#00FF00"},
+        MarkupCase{"PlainTextUnchanged", "plain", host::Markup::Terminal, "plain"}),
+    [](const ::testing::TestParamInfo<MarkupCase>& info) { return std::string(info.param.name); });
+
+TEST(Log, APlayersConsoleHidesInfoUnlessVerboseAndNeverPrintsMarkupIntoAPipe) {
+    host::ConsoleOptions quiet = host::ConsoleSink::ForPlayer(false);
+    EXPECT_EQ(quiet.least, host::LogLevel::Warning);
+    EXPECT_EQ(host::ConsoleSink::ForPlayer(true).least, host::LogLevel::Info);
+    // The test's output is no terminal under CTest.
+    if (isatty(STDOUT_FILENO) == 0) {
+        EXPECT_EQ(quiet.markup, host::Markup::Strip);
+    }
+
+    host::ConsoleSink console(quiet);
+    ScopedSink s(&console);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    host::log::Info("press");
+    host::log::Warning("<color=#FF0000>careful</color>");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, quiet.markup == host::Markup::Strip ? "[warning] careful\n"
+                                                       : "[warning] \x1b[38;2;255;0;0mcareful\x1b[39m\x1b[0m\n");
+}

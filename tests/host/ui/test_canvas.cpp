@@ -2,6 +2,8 @@
 // pass that runs only when something changed.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "host/ui_fixture.h"
 
 using host::Canvas;
@@ -70,6 +72,46 @@ TEST(CanvasLayout, AnElementAttachedBetweenFramesIsLaidOutBeforeTheNextHitTest) 
     panel->AddComponent<host::Image>();
     panel->SetParent(canvas, false);
     EXPECT_EQ(UiSystem::Of(tw.world()).Router().HitTest(tw.world(), {5, 5}), panel);
+}
+
+TEST(CanvasSafeArea, ASafeAreaCanvasLaysItsChildrenOutInsideTheInsetsAndAnotherKeepsTheScreen) {
+    TestWorld tw;
+    SceneObject* safe = ui_fixture::MakeCanvas(tw.world(), "Safe", 1);
+    safe->GetComponent<Canvas>()->SetSafeArea(true);
+    SceneObject* whole = ui_fixture::MakeCanvas(tw.world(), "Whole", 0);
+    SceneObject* inside = ui_fixture::FullBox(safe, "Inside", false);
+    SceneObject* below = ui_fixture::FullBox(whole, "Below", true);
+    // A 390 x 844 phone's screen in pixels, notch 47 and home bar 34 high.
+    UiSystem& ui = UiSystem::Of(tw.world());
+    ui.SetScreenSize({390, 844});
+    ui.SetSafeArea({0, 34, 0, 47});
+    tw.Step();
+    const float k = 390.f / 1080.f;  // screen pixels per canvas unit
+    const host::Rect r = inside->GetComponent<host::RectTransform>()->CanvasRect();
+    EXPECT_NEAR(r.min.x, 0, 1e-3);
+    EXPECT_NEAR(r.min.y, 34 / k, 1e-2);
+    EXPECT_NEAR(r.max.x, 1080, 1e-2);
+    EXPECT_NEAR(r.max.y, 844 / k - 47 / k, 1e-2);
+    const host::Rect all = below->GetComponent<host::RectTransform>()->CanvasRect();
+    EXPECT_NEAR(all.min.y, 0, 1e-3);
+    EXPECT_NEAR(all.max.y, 844 / k, 1e-2);
+    // The insets going away lays the canvas out again, over the whole screen.
+    ui.SetSafeArea({});
+    tw.Step();
+    EXPECT_NEAR(inside->GetComponent<host::RectTransform>()->CanvasRect().max.y, 844 / k, 1e-2);
+}
+
+TEST(CanvasSafeArea, InsetsThatAreNotFiniteOrNegativeCountAsNoneAndAPairNeverCoversTheScreen) {
+    TestWorld tw;
+    UiSystem& ui = UiSystem::Of(tw.world());
+    ui.SetScreenSize({400, 800});
+    ui.SetSafeArea({-5, NAN, INFINITY, 10});
+    EXPECT_EQ(ui.SafeAreaInsets(), (UiSystem::Insets{0, 0, 0, 10}));
+    ui.SetSafeArea({300, 600, 300, 600});
+    const UiSystem::Insets in = ui.SafeAreaInsets();
+    EXPECT_LE(in.left + in.right, 400 * 0.9f + 1e-3f);
+    EXPECT_LE(in.bottom + in.top, 800 * 0.9f + 1e-3f);
+    EXPECT_FLOAT_EQ(in.left, in.right);
 }
 
 TEST(CanvasSettings, ATemplateSetsResolutionMatchAndSortOrder) {

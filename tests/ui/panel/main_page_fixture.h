@@ -135,6 +135,10 @@ protected:
         const std::string page = Shipped("UI/MainPagePanel.tpl.json");
         const std::string card = Shipped("UI/ObjGroupGridPanel.tpl.json");
         picture_ = Shipped("Textures/group_10.png");
+        // The top bar's pictures: its own (with the title) and the gold coin.
+        const std::string titleBar = Shipped("Textures/TitleBar.png"), coin = Shipped("Textures/Coin.png");
+        tw.Asset("Textures/TitleBar.png", titleBar);
+        tw.Asset("Textures/Coin.png", coin);
         tw.Asset("UI/Canvas.tpl.json", canvas);
         tw.Asset("UI/MainPagePanel.tpl.json", page);
         tw.Asset("UI/ObjGroupGridPanel.tpl.json", card);

@@ -1,0 +1,263 @@
+// juicebelt_gallery: plays the game headless and takes a picture of each
+// moment a player meets - the main page, a level's start with its hint, a
+// crush, a full cup, the win, an upgrade bought, an obstacle hit, the loss,
+// and a tall phone's screen - for the README's gallery (scripts/gallery.sh).
+// The autoplay plays until it has won a level and bought an upgrade; then
+// the gallery itself starts a level, strikes only when an obstacle comes
+// under the hammer and lets the rest of the level pass, which loses it. A moment that never comes is named on stderr
+// and the exit status is 1; the pictures taken are kept.
+//
+// Usage: juicebelt_gallery OUTPUT_DIR [--width W] [--tall-width W --tall-height H]
+// A fresh data directory of its own is made and removed; seed 1.
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/session.h"
+#include "autoplay/autoplay.h"
+#include "backend/offscreen.h"
+#include "data/data_center.h"
+#include "framework/callback.h"
+#include "framework/event_center.h"
+#include "host/core/log.h"
+#include "host/core/world.h"
+#include "host/draw/draw_system.h"
+#include "host/draw/screen_fit.h"
+#include "host/systems/input.h"
+#include "host/ui/button.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Active(host::World& w, const char* name) {
+    host::SceneObject* o = w.Find(name);
+    return o != nullptr && o->ActiveInHierarchy();
+}
+
+// The UI screen's pixels (y up) at the middle of `o`.
+bool CentreOf(const host::SceneObject& o, host::Vec2& at) {
+    const host::RectTransform* rt = host::RectTransform::Of(o);
+    const host::Canvas* canvas = o.GetComponentInParent<host::Canvas>();
+    if (rt == nullptr || canvas == nullptr) return false;
+    at = canvas->CanvasToScreen(rt->CanvasRect().Center());
+    return true;
+}
+
+class Gallery {
+public:
+    Gallery(fs::path out, int width, int tallW, int tallH)
+        : out_(std::move(out)), shot_(width, width * 16 / 9), tall_(tallW, tallH) {}
+
+    int Run() {
+        const fs::path data = fs::temp_directory_path() / ("juicebelt-gallery-" + std::to_string(::getpid()));
+        fs::remove_all(data);
+        app::RunOptions o;
+        o.seed = 1;
+        o.dataDir = data.string();
+        o.mute = true;
+        int status = 0;
+        {
+            app::GameSession session(o);
+            if (!session.Start()) return 1;
+            status = Play(session);
+        }
+        std::error_code ec;
+        fs::remove_all(data, ec);
+        return status;
+    }
+
+private:
+    // Shoots `name` at the current frame, at the phone shape of `r`.
+    void Take(host::World& w, backend::OffscreenRenderer& r, const std::string& name) {
+        const host::Vec2 logical =
+            host::FitLogicalScreen({static_cast<float>(r.Width()), static_cast<float>(r.Height())});
+        host::UiSystem& ui = host::UiSystem::Of(w);
+        const host::Vec2 before = ui.ScreenSize();
+        list_.SetLogicalSize(logical);
+        ui.SetScreenSize(logical);
+        host::DrawSystem::Of(w).Build(list_);
+        r.Draw(list_);
+        ui.SetScreenSize(before);
+        const fs::path file = out_ / (name + ".png");
+        if (r.SavePng(file)) std::printf("%s\n", file.string().c_str());
+        taken_.push_back(name);
+    }
+    bool Taken(const std::string& name) const {
+        for (const std::string& t : taken_) {
+            if (t == name) return true;
+        }
+        return false;
+    }
+    // Shoots `name` `delay` frames after `cond` first holds (once).
+    void When(host::World& w, const std::string& name, bool cond, int delay) {
+        if (Taken(name)) return;
+        auto& at = due_[name];
+        if (at == 0 && cond) at = w.FrameCount() + static_cast<std::uint64_t>(delay);
+        if (at != 0 && w.FrameCount() >= at) Take(w, shot_, name);
+    }
+    void Pointer(host::World& w, host::PointerPhase phase, host::Vec2 at) { w.QueuePointer({phase, at, 0}); }
+
+    int Play(app::GameSession& s) {
+        host::World& w = s.World();
+        autoplay::AutoplaySettings ps;
+        ps.seed = 1;
+        ps.videoChance = 0;  // the gold on the upgrade picture is the level's
+        autoplay::Autoplay player(w, ps);
+        bool crushed = false;
+        auto crush = fw::CallBack<std::string>::Of([&crushed](const std::string& name) {
+            crushed = crushed || (name != "muban" && name != "rock" && name != "bomb");
+        });
+        fw::EventCenter::AddListener(fw::EventCode::PressYes, crush);
+        enum class Phase { Autoplay, StartRun, Hold, Done } phase = Phase::Autoplay;
+        std::uint64_t phaseFrame = 0;
+        const std::uint64_t kMaxFrames = 60 * 60 * 6;
+        while (phase != Phase::Done && w.FrameCount() < kMaxFrames) {
+            const data::DataCenter* dc = data::DataCenter::InstanceOrNull();
+            const std::int32_t gold = dc != nullptr ? dc->Gold : 0;
+            const bool main = Active(w, "MainPagePanel"), hud = Active(w, "GamePanel");
+            switch (phase) {
+                case Phase::Autoplay:
+                    player.BeforeStep();
+                    When(w, "1-main-page", main, 20);
+                    When(w, "2-level-start", hud, 45);
+                    if (crushed && !Taken("3-crush")) {
+                        When(w, "3-crush", true, 3);
+                        if (Taken("3-crush")) Take(w, tall_, "9-tall-phone");
+                    }
+                    When(w, "4-full-cup", Active(w, "FullAniObj"), 5);
+                    // Before the player collects (its reaction is 9 frames).
+                    When(w, "5-win", Active(w, "PopFullPanel"), 6);
+                    // The player spends its winnings on the main page.
+                    // Two frames on, before the player starts the next level.
+                    When(w, "6-upgrade-bought", main && lastGold_ >= 0 && gold < lastGold_, 2);
+                    lastGold_ = main ? gold : -1;
+                    if (Taken("5-win") && Taken("6-upgrade-bought") && main &&
+                        w.FrameCount() > due_["6-upgrade-bought"]) {
+                        // Won and bought: the player lets go, the gallery plays the next level itself.
+                        if (player.Holding()) Pointer(w, host::PointerPhase::Up, w.Pointer().position);
+                        phase = Phase::StartRun;
+                        phaseFrame = w.FrameCount();
+                    }
+                    break;
+                case Phase::StartRun:
+                    if (w.FrameCount() == phaseFrame + 10) {
+                        host::SceneObject* start = w.Find("MainPagePanel/StartGameBtn");
+                        if (start != nullptr && CentreOf(*start, upAt_)) Pointer(w, host::PointerPhase::Down, upAt_);
+                    } else if (w.FrameCount() == phaseFrame + 11) {
+                        Pointer(w, host::PointerPhase::Up, upAt_);
+                    } else if (hud && w.FrameCount() > phaseFrame + 60) {
+                        phase = Phase::Hold;
+                        phaseFrame = w.FrameCount();
+                    }
+                    break;
+                case Phase::Hold: {
+                    // Strike only when an obstacle comes under the hammer (the
+                    // cups stay short of full, so the level is lost at its end).
+                    const bool near = ObstacleNear(w);
+                    if (!holding_ && near && !Taken("7-obstacle-hit")) {
+                        const host::Vec2 screen = host::UiSystem::Of(w).ScreenSize();
+                        upAt_ = {screen.x * 0.5f, screen.y * 0.2f};  // low on the screen, clear of the HUD's buttons
+                        Pointer(w, host::PointerPhase::Down, upAt_);
+                        holding_ = true;
+                        holdFrame_ = w.FrameCount();
+                    } else if (holding_ && (Active(w, "Splash") || w.FrameCount() > holdFrame_ + 90)) {
+                        Pointer(w, host::PointerPhase::Up, upAt_);
+                        holding_ = false;
+                    }
+                    When(w, "7-obstacle-hit", Active(w, "Splash"), 3);
+                    When(w, "8-loss", Active(w, "PopUnFullPanel"), 30);
+                    if (Taken("8-loss") || Active(w, "PopFullPanel") || w.FrameCount() > phaseFrame + 60 * 120) {
+                        phase = Phase::Done;
+                    }
+                    break;
+                }
+                case Phase::Done: break;
+            }
+            s.Step();
+        }
+        fw::EventCenter::RemoveListener(fw::EventCode::PressYes, crush);
+        int missing = 0;
+        for (const char* name : {"1-main-page", "2-level-start", "3-crush", "4-full-cup", "5-win", "6-upgrade-bought",
+                                 "7-obstacle-hit", "8-loss", "9-tall-phone"}) {
+            if (!Taken(name)) {
+                std::fprintf(stderr, "juicebelt_gallery: no picture of %s (the moment did not come)\n", name);
+                ++missing;
+            }
+        }
+        return missing == 0 ? 0 : 1;
+    }
+
+    // An obstacle on the belt a little right of the hammer (x 0), coming its way.
+    static bool ObstacleNear(host::World& w) {
+        host::SceneObject* carrier = w.Find("ConveyorEnity");
+        if (carrier == nullptr) return false;
+        for (host::SceneObject* piece : carrier->Children()) {
+            if (!piece->ActiveInHierarchy() || piece->Tag() != "zhangai") continue;
+            const float x = piece->Position().x;
+            if (x > 0.3f && x < 1.4f) return true;  // the press takes a moment to start the hammer
+        }
+        return false;
+    }
+
+    fs::path out_;
+    backend::OffscreenRenderer shot_, tall_;
+    bool holding_ = false;
+    std::uint64_t holdFrame_ = 0;
+    std::int32_t lastGold_ = -1;  // the gold on the main page last frame (-1: elsewhere)
+    host::DrawList list_;
+    std::vector<std::string> taken_;
+    std::map<std::string, std::uint64_t> due_;
+    host::Vec2 upAt_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: juicebelt_gallery OUTPUT_DIR [--width W] [--tall-width W --tall-height H]\n");
+        return 1;
+    }
+    int width = 540, tallW = 390, tallH = 844;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string opt = argv[i];
+        const int v = std::atoi(argv[i + 1]);
+        if (v < 16 || v > 4320) {
+            std::fprintf(stderr, "juicebelt_gallery: %s must be 16 to 4320 pixels\n", opt.c_str());
+            return 1;
+        }
+        if (opt == "--width") {
+            width = v;
+        } else if (opt == "--tall-width") {
+            tallW = v;
+        } else if (opt == "--tall-height") {
+            tallH = v;
+        } else {
+            std::fprintf(stderr, "juicebelt_gallery: unknown option %s\n", opt.c_str());
+            return 1;
+        }
+    }
+    // Error lines only: the game's info lines would bury the file names.
+    struct Errors final : host::LogSink {
+        void Write(const host::LogLine& line) override {
+            if (line.level == host::LogLevel::Error) std::fprintf(stderr, "error: %s\n", line.text.c_str());
+        }
+    } errors;
+    host::log::AddSink(&errors);
+    try {
+        fs::create_directories(argv[1]);
+        Gallery g(argv[1], width, tallW, tallH);
+        return g.Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "juicebelt_gallery: %s\n", e.what());
+        return 1;
+    }
+}
