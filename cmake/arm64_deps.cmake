@@ -11,6 +11,13 @@
 
 set(_jb_host_include /usr/local/include /usr/include)
 
+# Floats round as on the desktop: g++ fuses a * b + c into one ARM64 multiply-
+# add by default, which rounds once instead of twice, so the same expression
+# gave different last bits wherever it was inlined differently (the drawing
+# pass's corners against the scene's own transforms) and a replay's state
+# hash would differ between the processors.
+add_compile_options(-ffp-contract=off)
+
 # nlohmann/json: a folder holding only a link to the system's nlohmann/ headers.
 find_path(JB_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS ${_jb_host_include} NO_CMAKE_FIND_ROOT_PATH
           DOC "Folder above nlohmann/json.hpp (Debian: nlohmann-json3-dev)")
