@@ -10,7 +10,7 @@ secs="${1:-60}"
 shift || true
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/fuzz"
-all=(tables saves templates platform_reports amounts format platform_config settings value_forms utf16 wav)
+all=(tables saves templates platform_reports amounts format platform_config settings value_forms utf16 wav font)
 if [ "$#" -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 jobs="${FUZZ_JOBS:-1}"
 

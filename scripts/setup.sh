@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, only when some are missing.
-# Usage: scripts/setup.sh [--with-checks] [--with-web] [--with-arm64]
-#   --with-checks adds the clang, sanitizer-runtime, X server, Boost and
-#                 locale-source packages used by the test run and CI, and
+# Usage: scripts/setup.sh [--with-checks] [--with-web] [--with-peer] [--with-arm64]
+#   --with-checks adds the clang, sanitizer-runtime, X server, Boost,
+#                 libxml2 and locale-source packages used by the test run and CI, and
 #                 everything --with-web brings (the test run builds for the
 #                 browser too)
 #   --with-web    adds emscripten and Chromium (the browser tests' browser)
 #                 and unpacks Debian's pugixml source package into
 #                 build/web-deps/ for the browser build (preset "web")
+#   --with-peer   adds the headless Godot 3 engine that the peer benchmark
+#                 (bench/peers/run_godot_peer.sh) runs beside its twin
 #   --with-arm64  adds the ARM64 cross compilers and qemu-user (about 250 MB
 #                 installed) and the same pugixml source, for the ARM64 cross
 #                 build and its test run (preset "arm64", scripts/test_arm64.sh)
@@ -18,8 +20,9 @@ base=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
       libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libstb-dev zlib1g-dev
       fonts-dejavu-core openjdk-17-jdk-headless libandroid-json-java)
+# libxml2-dev: the save reader's differential test (skipped without it).
 checks=(xvfb xauth libgl1-mesa-dri clang-14 libc++-14-dev libc++abi-14-dev
-        libclang-rt-14-dev libboost-dev locales)
+        libclang-rt-14-dev libboost-dev locales libxml2-dev)
 # The install test validates the desktop entry and AppStream metadata and
 # makes the Debian package (dpkg-shlibdeps names its library dependencies).
 checks+=(desktop-file-utils appstream dpkg-dev)
@@ -40,8 +43,9 @@ for arg in "$@"; do
   case "$arg" in
     --with-checks) want+=("${checks[@]}"); with_web=1 ;;
     --with-web) with_web=1 ;;
+    --with-peer) want+=(godot3-server) ;;
     --with-arm64) with_arm64=1 ;;
-    *) echo "setup: unknown option $arg (--with-checks, --with-web, --with-arm64)" >&2; exit 1 ;;
+    *) echo "setup: unknown option $arg (--with-checks, --with-web, --with-peer, --with-arm64)" >&2; exit 1 ;;
   esac
 done
 if [[ $with_web -eq 1 ]]; then want+=("${web[@]}"); fi

@@ -127,7 +127,10 @@ private:
     host::testing::TempDir assets_{"jb-bench-level-assets"};
 };
 
-// The bare loop: as many objects, each moved every frame, in one world.
+// The bare loop: as many objects, each moved every frame by a ticking
+// component, in a world of their own that steps every phase (the floor of a
+// frame that moves that many transforms; the name says "bare" as it has no
+// triggers, animators, renderers or game code).
 struct BareMover final : host::Component {
     void OnTick() override {
         host::Vec3 p = Object().LocalPosition();

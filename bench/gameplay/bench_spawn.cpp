@@ -1,8 +1,10 @@
 // A frame with a full belt: 64 shipped piece templates (animator, renderers,
 // striking box and rail, ObjectControl) hanging on "ConveyorEnity" while the
 // carrier is translated, with "Limit" and a parked hammer in the scene so the
-// overlap detection sees what a level run has; against a bare loop that moves
-// the same number of transforms (ratio measured side by side), and heap
+// overlap detection sees what a level run has, the pieces 0.6 apart in one
+// row as play places them (none stacked on another); against a bare loop that
+// only writes as many positions and runs no world step (its name says so; a
+// floor, not a like-for-like peer), ratio measured side by side, and heap
 // allocations per warm frame.
 #include <benchmark/benchmark.h>
 
@@ -24,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 const char* const kNames[] = {"apple",     "orange",     "strawberry", "lemon", "grape", "kiwi",
                               "pineapple", "watermelon", "muban",      "rock",  "bomb"};
 
-void BM_FullBeltFrameVsBareLoop(benchmark::State& state) {
+void BM_FullBeltFrameVsBarePositionWritesNoWorldStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     fw::PoolManager::ResetForTests();
     host::World world;
@@ -44,8 +46,9 @@ void BM_FullBeltFrameVsBareLoop(benchmark::State& state) {
             return;
         }
         gameplay::piece::BaseOf(*p)->AddComponent<gameplay::ObjectControl>();
-        // On the belt to the right of "Limit", 0.6 apart (some off screen, as in play).
-        p->SetPosition({-2.5f + 0.6f * static_cast<float>(i % 40), -0.88f, 0});
+        // On the belt to the right of "Limit", 0.6 apart in one row (most off
+        // screen, as in play; none stacked on another, which play never does).
+        p->SetPosition({-2.5f + 0.6f * static_cast<float>(i), -0.88f, 0});
         p->SetParent(carrier, true);
     }
     std::vector<host::SceneObject*> bare;
@@ -82,6 +85,6 @@ void BM_FullBeltFrameVsBareLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(bare.front()->LocalPosition());
     fw::PoolManager::ResetForTests();
 }
-BENCHMARK(BM_FullBeltFrameVsBareLoop)->Arg(64)->Arg(128);
+BENCHMARK(BM_FullBeltFrameVsBarePositionWritesNoWorldStep)->Arg(64)->Arg(128);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Animator stepping: 1 000 animators, each playing a looping 3-key position
 // clip on one child, per frame; against a bare loop that samples the same
-// keys and writes the same poses (ratio measured side by side), and heap
+// keys and writes the same poses with no world step (its name says so),
+// ratio measured side by side, and heap
 // allocations per warm frame (expected 0).
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 const char* kThreeKeys = R"({"states": [{"name": "s", "length": 1, "loop": true, "tracks": [{"path": "Arm",
   "position": [{"time": 0, "value": [0, 0, 0]}, {"time": 0.5, "value": [1, 2, 0]}, {"time": 1, "value": [0, 0, 0]}]}]}]})";
 
-void BM_AnimatorsVsBareLoop(benchmark::State& state) {
+void BM_AnimatorsVsBareSamplingNoWorldStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     auto controller =
         std::make_shared<const host::AnimationController>(host::ParseAnimationController(kThreeKeys, "bench"));
@@ -58,7 +59,7 @@ void BM_AnimatorsVsBareLoop(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / iters;
     benchmark::DoNotOptimize(arms.front()->LocalPosition());
 }
-BENCHMARK(BM_AnimatorsVsBareLoop)->Arg(1000);
+BENCHMARK(BM_AnimatorsVsBareSamplingNoWorldStep)->Arg(1000);
 
 // Parked (inactive) animators cost no animator work per frame: 1 000 live
 // animators plus 10 000 parked objects carrying an animator (1) or a plain

@@ -1,5 +1,6 @@
 // Runtime frame costs: a frame over N ticking components against a bare loop
-// of the same virtual call (ratio measured side by side in batches, no clock
+// of the same virtual call with no world step (its name says so; ratio
+// measured side by side in batches, no clock
 // read inside the timed loop),
 // routine resumption per waiting routine, and heap allocations per
 // steady-state frame with routines and timers running.
@@ -39,7 +40,7 @@ double BatchNs(int frames, F&& run) {
 // one frame. The ratio comes from batches of world frames and bare loops run
 // alternately after it (warm), the clock read once per batch; the counters
 // are CPU time per frame.
-void BM_FrameVsBareLoop(benchmark::State& state) {
+void BM_FrameVsBareVirtualCallsNoWorldStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     host::World world;
     for (int i = 0; i < n; ++i) world.CreateObject("o")->AddComponent<Spin>();
@@ -64,7 +65,7 @@ void BM_FrameVsBareLoop(benchmark::State& state) {
     state.counters["bare_ns"] = bareNs / 6;
     state.counters["ratio"] = bareNs > 0 ? worldNs / bareNs : 0;
 }
-BENCHMARK(BM_FrameVsBareLoop)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_FrameVsBareVirtualCallsNoWorldStep)->Arg(100)->Arg(1000)->Arg(10000);
 
 host::Routine EveryFrame() {
     while (true) co_await host::NextFrame();

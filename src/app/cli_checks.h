@@ -4,7 +4,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace app {
 
@@ -17,5 +20,34 @@ inline const CLI::Validator kFinite(
         return {};
     },
     "FINITE");
+
+// A seed is decimal digits only, 0 to 2^64 - 1: "-1" and larger numbers are
+// refused, not wrapped (the pointer log's reader takes the same range).
+inline const CLI::Validator kSeed(
+    [](std::string& text) -> std::string {
+        const std::string bad = "not a seed from 0 to 18446744073709551615: " + text;
+        if (text.empty() || text.size() > 20) return bad;
+        std::uint64_t v = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9') return bad;
+            const auto digit = static_cast<std::uint64_t>(c - '0');
+            if (v > (UINT64_MAX - digit) / 10) return bad;
+            v = v * 10 + digit;
+        }
+        return {};
+    },
+    "SEED");
+
+// True when two option paths name one file: the same path once resolved
+// (through links, for files that do not exist yet too), or one file by
+// device and inode.
+inline bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+    const std::filesystem::path ra = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+    if (ec) return false;
+    const std::filesystem::path rb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+    return !ec && ra == rb;
+}
 
 }  // namespace app

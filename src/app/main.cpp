@@ -17,6 +17,7 @@
 #include "app/crash_report.h"
 #include "app/session.h"
 #include "autoplay/autoplay.h"
+#include "autoplay/replay.h"
 #include "autoplay/run.h"
 #include "backend/offscreen.h"
 #include "backend/sdl_audio.h"
@@ -161,7 +162,7 @@ int RunAutoplayHeadless(const app::RunOptions& o, int levels, const std::string&
     const autoplay::AutoplayResult r = autoplay::RunAutoplay(ao);
     if (!r.ok) {
         std::fprintf(stderr, "%s\n", r.error.c_str());
-        return 1;
+        return r.stopSignal != 0 ? 128 + r.stopSignal : 1;  // the shell's status for a run a signal ended
     }
     std::printf("%s", r.report.Table().c_str());
     std::printf("%llu frames, %.1f s of game time in %.2f s wall (%.0fx), %zu pointer events, %zu error lines\n",
@@ -169,10 +170,10 @@ int RunAutoplayHeadless(const app::RunOptions& o, int levels, const std::string&
                 r.errorLines);
     if (shot) std::printf("screenshots: %d written (%d x %d)\n", written, shot->Width(), shot->Height());
     if (!report.empty()) {
-        std::ofstream out(report, std::ios::binary | std::ios::trunc);
-        out << r.report.Csv();
-        if (!out) {
-            std::fprintf(stderr, "--report: cannot write \"%s\"\n", report.c_str());
+        try {
+            host::WriteOutputFile(report, r.report.Csv());  // every step checked: a full disk fails here
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "--report: %s\n", e.what());
             return 1;
         }
     }
@@ -229,12 +230,12 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", o.scene, "template of the scene to run (default: Scenes/Start, else Scenes/Demo)");
     auto* framesOpt =
         cli.add_option("--frames", o.frames, "frames to run (headless: default 600; window: until closed)")
-            ->check(CLI::Range(std::int64_t{0}, std::int64_t{100000000}));
+            ->check(CLI::Range(std::int64_t{0}, static_cast<std::int64_t>(autoplay::kMaxReplayFrames)));
     cli.add_option("--fps", o.fps, "fixed simulation steps per second")->check(kFinite)->check(CLI::Range(1.0, 1000.0));
     cli.add_option("--speed", o.speed, "fast-forward factor of the window (game seconds per wall second)")
         ->check(kFinite)
         ->check(CLI::Range(0.01, 1000.0));
-    cli.add_option("--seed", o.seed, "random seed");
+    cli.add_option("--seed", o.seed, "random seed (0 to 2^64 - 1)")->check(app::kSeed);
     cli.add_option("--assets", o.assets,
                    "asset root (default: $JUICEBELT_ASSETS, else the installed share/juicebelt/assets beside the "
                    "program, else the build's assets/)");
@@ -287,6 +288,14 @@ int main(int argc, char** argv) {
     if (!replay.empty() && !record.empty()) {
         std::fprintf(stderr, "--record and --replay cannot be used together\n");
         return 1;
+    }
+    for (const auto& [name, file] :
+         {std::pair<const char*, const std::string&>{"--record", record}, {"--replay", replay}}) {
+        if (!report.empty() && !file.empty() && app::SameFile(report, file)) {
+            std::fprintf(stderr, "--report names the %s file \"%s\": the report would overwrite it\n", name,
+                         file.c_str());
+            return 1;
+        }
     }
     const bool framesGiven = framesOpt->count() > 0;
 

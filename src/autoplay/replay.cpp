@@ -47,12 +47,16 @@ public:
     [[noreturn]] void Fail(const std::string& what) const {
         throw host::GameError(std::string(source_) + ":" + std::to_string(line_) + ": " + what);
     }
+    // Decimal digits only, any value up to 2^64 - 1 (every seed a run can
+    // record); a larger number is refused, never wrapped.
     std::uint64_t Unsigned(std::string_view word, const char* what) const {
-        if (word.empty() || word.size() > 19) Fail(std::string("not a ") + what + ": " + fw::Quoted(word));
+        if (word.empty() || word.size() > 20) Fail(std::string("not a ") + what + ": " + fw::Quoted(word));
         std::uint64_t v = 0;
         for (char c : word) {
             if (c < '0' || c > '9') Fail(std::string("not a ") + what + ": " + fw::Quoted(word));
-            v = v * 10 + static_cast<std::uint64_t>(c - '0');
+            const auto digit = static_cast<std::uint64_t>(c - '0');
+            if (v > (UINT64_MAX - digit) / 10) Fail(std::string(what) + " out of range: " + fw::Quoted(word));
+            v = v * 10 + digit;
         }
         return v;
     }
@@ -161,7 +165,13 @@ PointerLog ParsePointerLog(std::string_view text, std::string_view source) {
                 if (!(f >= 1 && f <= 1000)) r.Fail("frame rate out of range 1..1000: " + std::string(w[1]));
                 log.fps = f;
             }
-            if (w[0] == "frames") log.frames = r.Unsigned(w[1], "frame count");
+            if (w[0] == "frames") {
+                log.frames = r.Unsigned(w[1], "frame count");
+                if (log.frames > kMaxReplayFrames) {
+                    r.Fail("frame count " + std::string(w[1]) + " is above the cap of " +
+                           std::to_string(kMaxReplayFrames) + " frames");
+                }
+            }
             continue;
         }
         if (w.size() != 4) r.Fail("expected \"<frame> <down|move|up> <x> <y>\", got " + fw::Quoted(line));
@@ -197,7 +207,7 @@ PointerLog ParsePointerLog(std::string_view text, std::string_view source) {
 }
 
 void WritePointerLog(const std::filesystem::path& path, const PointerLog& log) {
-    host::WriteFileAtomic(path, FormatPointerLog(log));
+    host::WriteOutputFile(path, FormatPointerLog(log));
 }
 
 PointerLog ReadPointerLog(const std::filesystem::path& path) {

@@ -9,7 +9,8 @@
 //   seed 42                     the world's random seed
 //   version 1.1.0               the game version that recorded it
 //   fps 60                      simulation steps per game second
-//   frames 12345                frames the run lasted (the replay runs as many)
+//   frames 12345                frames the run lasted (the replay runs as many;
+//                               at most kMaxReplayFrames)
 //   <frame> <phase> <x> <y>     one pointer event: queued before that frame
 //                               was stepped (the frame count then), phase
 //                               down | move | up, x and y in screen pixels
@@ -34,6 +35,10 @@ class World;
 }
 
 namespace autoplay {
+
+// The most frames a replay runs: the program's cap on --frames, so a log
+// cannot ask for a run that goes on until killed.
+constexpr std::uint64_t kMaxReplayFrames = 100000000;
 
 struct RecordedEvent {
     std::uint64_t frame = 0;  // the world's frame count when it was queued

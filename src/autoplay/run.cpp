@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <system_error>
 
@@ -54,6 +55,43 @@ private:
     std::filesystem::path path_;
 };
 
+// SIGINT and SIGTERM during a run: the handler only notes the signal; the
+// run's loop sees it, stops and unwinds as after its last frame, so the
+// scratch folder is removed and the data directory's lock let go.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void NoteStopSignal(int sig) { stopSignal = sig; }
+
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = NoteStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &oldInt_);
+        sigaction(SIGTERM, &sa, &oldTerm_);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+// True when the folder holds anything but the lock a game leaves there.
+bool HoldsProgress(const std::filesystem::path& dir) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() != "juicebelt.lock") return true;
+    }
+    return false;
+}
+
 // The process-wide state of one run: reset on the way in and out, the data
 // directory pointed at the run's folder and given back afterwards.
 class RunScope {
@@ -87,6 +125,13 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     PointerLog replay;
     const bool replaying = !options.replay.empty();
     if (replaying) replay = ReadPointerLog(options.replay);
+    // A replay gives its hash only from a fresh start: saves already in the
+    // folder would play another game.
+    if (replaying && !scratch && HoldsProgress(dataDir)) {
+        throw host::GameError("data directory \"" + dataDir.string() +
+                              "\" already holds progress; a replay starts from a fresh one (leave out the data "
+                              "directory or name an empty folder)");
+    }
     const double fps = replaying ? replay.fps : options.fps;
     if (!(fps >= 1 && fps <= 1000)) throw host::GameError("the frame rate must be from 1 to 1000");
     const std::uint64_t seed = replaying ? replay.seed : options.seed;
@@ -128,8 +173,13 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     recorded.version = host::app::Version();
     recorded.fps = fps;
     host::World& w = *world;
-    player.SetSink([&w, &recorded](const host::PointerEvent& e) {
-        recorded.events.push_back({w.FrameCount(), e});
+    // The events are kept only for a record file: a long run without one
+    // must not grow with its input.
+    const bool recording = !options.record.empty();
+    std::size_t sent = 0;
+    player.SetSink([&w, &recorded, &sent, recording](const host::PointerEvent& e) {
+        if (recording) recorded.events.push_back({w.FrameCount(), e});
+        ++sent;
         w.QueuePointer(e);
     });
     Replayer replayer(replay);
@@ -137,7 +187,8 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
 
     const double dt = 1.0 / fps;
     const auto t0 = std::chrono::steady_clock::now();
-    while (true) {
+    StopSignals signals;
+    while (stopSignal == 0) {
         if (replaying) {
             if (w.FrameCount() >= replay.frames) break;
             replayer.BeforeStep(w);
@@ -160,13 +211,18 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
     result.gameSeconds = w.Time();
     result.hash = StateHash(w);
     result.report = tracker.Report();
-    result.eventsSent = replaying ? replayer.Fed() : recorded.events.size();
+    result.eventsSent = replaying ? replayer.Fed() : sent;
     result.deadEndsLeft = player.DeadEndsLeft();
     result.giveUps = player.GiveUps();
     recorded.frames = w.FrameCount();
     world.reset();
     result.errorLines = counter.errors;
-    if (!options.record.empty()) WritePointerLog(options.record, recorded);
+    if (stopSignal != 0) {
+        result.stopSignal = stopSignal;
+        throw host::GameError("stopped by signal " + std::to_string(stopSignal) + " after " +
+                              std::to_string(result.frames) + " frames; nothing written");
+    }
+    if (recording) WritePointerLog(options.record, recorded);
     result.ok = true;
 }
 

@@ -14,8 +14,10 @@
 // table, the data center, the UI manager, the data directory override, the
 // settings store) and resets it before and after, so nothing else may be
 // running a game in the process meanwhile. Faults (no start scene, an
-// unreadable pointer log, a data directory in use) give ok false and one
-// error text; nothing is thrown.
+// unreadable pointer log, a data directory in use, a replay into a data
+// directory that already holds progress) give ok false and one error text;
+// nothing is thrown. During a run SIGINT and SIGTERM stop it cleanly (the
+// handlers are the run's own and given back at its end).
 #pragma once
 
 #include <cstdint>
@@ -66,6 +68,9 @@ struct AutoplayResult {
     double wallSeconds = 0;
     std::size_t errorLines = 0;  // error lines the game logged during the run
     std::size_t eventsSent = 0;  // pointer events fed
+    // SIGINT or SIGTERM arrived during the run (its number; 0: none): the run
+    // stopped at the next frame and cleaned up; not ok, nothing written.
+    int stopSignal = 0;
     // Runs the player left by the HUD's dead-end notice, and by its give-up
     // guard (a run still on after Autoplay::kGiveUpSeconds: a fault).
     int deadEndsLeft = 0;

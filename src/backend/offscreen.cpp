@@ -11,6 +11,7 @@
 
 #include "host/core/error.h"
 #include "host/core/log.h"
+#include "host/io/storage.h"
 
 namespace backend {
 
@@ -60,8 +61,21 @@ bool OffscreenRenderer::SavePng(const std::filesystem::path& file) const {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
     const bool converted = SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels,
                                              surface_->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4) == 0;
-    if (!converted || stbi_write_png(file.string().c_str(), width_, height_, 4, rgba.data(), width_ * 4) == 0) {
-        host::log::Error("screenshot not written: \"" + file.string() + "\"");
+    // Encoded in memory, then written through the storage layer, which
+    // checks every write (stb's own file writer does not: a full disk gave
+    // empty files reported as written).
+    std::string png;
+    const auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!converted || stbi_write_png_to_func(append, &png, width_, height_, 4, rgba.data(), width_ * 4) == 0) {
+        host::log::Error("screenshot not written: \"" + file.string() + "\": the picture could not be encoded");
+        return false;
+    }
+    try {
+        host::WriteOutputFile(file, png);
+    } catch (const std::exception& e) {
+        host::log::Error("screenshot not written: \"" + file.string() + "\": " + e.what());
         return false;
     }
     return true;

@@ -69,4 +69,9 @@ private:
     static void InitGoodsInfoDic();
 };
 
+// The save reader's check of a text alone - well-formed XML by the strict
+// reader, one document element named rootName - without reading records:
+// the fault, or none.
+std::optional<std::string> FindSaveTextFault(std::string_view xml, const std::string& rootName);
+
 }  // namespace data

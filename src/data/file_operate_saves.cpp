@@ -303,6 +303,17 @@ std::string EscapeTextCarriageReturns(std::string xml) {
 
 }  // namespace
 
+std::optional<std::string> FindSaveTextFault(std::string_view xml, const std::string& rootName) {
+    try {
+        pugi::xml_document doc;
+        ParseOrFail(doc, xml, kParseFlags, "text");
+        DocumentElement(doc, "text", rootName);
+        return std::nullopt;
+    } catch (const host::GameError& e) {
+        return std::string(e.what());
+    }
+}
+
 void FileOperate::ReadPlayerInfoText(std::string_view xml, const std::string& path, const std::string& rootName) {
     ReadSave(xml, path, rootName, kPlayerFields, PlayerInfoDic::playerInfoDic);
 }

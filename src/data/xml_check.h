@@ -7,9 +7,13 @@
 //
 // Deviation from XML 1.0, on purpose: character references to control
 // characters (&#1;) are accepted, because that is how the save writer keeps a
-// control character in a value; the raw character is refused. The text is
-// taken as UTF-8 or a single-byte encoding; UTF-16 and UTF-32 are refused
-// (saves are written in UTF-8).
+// control character in a value; the raw character is refused. Saves are
+// written in UTF-8, so the text must be well-formed UTF-8 (no overlong forms,
+// surrogates or bytes of another encoding; UTF-16 and UTF-32 are refused)
+// unless its declaration names ISO-8859-1, which the reader decodes (older
+// saves). An XML declaration, when there is one, must stand at the very
+// start and say version "1.0", an encoding (if any) of UTF-8, ISO-8859-1 or
+// latin1 spelt right in any case, and a standalone flag (if any) of yes or no.
 #pragma once
 
 #include <optional>

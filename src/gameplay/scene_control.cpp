@@ -27,6 +27,8 @@ constexpr const char* kCarrierName = "ConveyorEnity";
 constexpr const char* kCupsName = "Cups";
 constexpr const char* kHammerName = "Hammer";
 constexpr const char* kDigitPath = "Prefabs/3DNum/";
+// Labels made ready at a level's start at most (PrepareDigits).
+constexpr int kMaxPreparedLabels = 64;
 // Board pieces get tighter spacing.
 constexpr const char* kBoardName = "muban";
 constexpr float kBoardTightening = -0.05f;
@@ -130,9 +132,33 @@ host::SceneObject* SceneControl::Carrier() {
 
 void SceneControl::GameEnter(const std::string& text) {
     (void)text;
+    PrepareDigits();
     supplyEnded_ = false;
     SetEnabled(true);
     StartRoutine(kRoutineName, ObjCreate());
+}
+
+void SceneControl::PrepareDigits() {
+    // As many labels as the level can show (one every 50 pieces and the
+    // first), each a holder with three digits: their templates and sprites
+    // load now, and the memory they leave when destroyed at the end of this
+    // frame (the objects, their component and child lists, the destroy
+    // queue's room) is what the level's labels are later made in.
+    host::World& world = GetWorld();
+    const std::int32_t sum = Data().ObjectPutSum;
+    const int labels = std::min(kMaxPreparedLabels, (sum > 0 ? sum / 50 : 0) + 1);
+    for (int label = 0; label < labels; ++label) {
+        host::SceneObject* holder = world.CreateObject("GameObject");
+        for (int d = 0; d < 3; ++d) {
+            const int digit = (label * 3 + d) % 10;
+            try {
+                world.Instantiate(kDigitPath + std::to_string(digit), holder);
+            } catch (const host::GameError&) {
+                // NumShowByArt names the digit when a label needs it.
+            }
+        }
+        world.Destroy(holder);
+    }
 }
 
 void SceneControl::GamePause() { StopRoutine(kRoutineName); }

@@ -7,7 +7,8 @@
 // supply; GameExit also destroys every piece on the carrier.
 // Rule for callers: the scene must hold "ConveyorEnity" and a published data
 // center before the first GameEnter; every GameEnter starts afresh (new plan
-// reading, new random order from the world's seeded random source).
+// reading, new random order from the world's seeded random source), and
+// makes the count labels' digits ready before the first one is shown.
 //
 // Cases the level data can produce, and what the spawner does:
 // - a put plan that is empty or not made of whole triples: an error line, the
@@ -137,6 +138,11 @@ private:
     };
 
     host::SceneObject* Carrier();
+    // Makes the count labels the level can show ready (PrepareDigits in
+    // scene_control.cpp), so the level's first labels find their templates,
+    // sprites and memory there and their frames allocate nothing. A digit
+    // that cannot be made is left to the label itself to report.
+    void PrepareDigits();
     // A piece on the carrier that a stroke can still reach and crush.
     static bool CanStillPour(const host::SceneObject& piece, float hammerMinX);
     // The piece for one placement, its "_base" child prepared; null when the

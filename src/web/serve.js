@@ -3,7 +3,9 @@
 // of one folder (default: the browser build's page folder, build/web/page).
 //
 // Rule a caller must know: nothing outside the folder is ever served - paths
-// that climb out of it, and symbolic links that lead out of it, answer 404.
+// that climb out of it, and symbolic links that lead out of it, answer 404 -
+// and nothing hidden inside it either: a dotfile or anything in a dot-folder
+// (".git/", ".env") answers 404 too, by the URL and by the real path.
 // The address goes to stdout as one line once the server listens.
 //
 // Usage: node src/web/serve.js [PORT] [FOLDER]   (PORT 0 or absent: any free port)
@@ -44,6 +46,12 @@ function inside(root, p) {
     return p === root || p.startsWith(root + path.sep);
 }
 
+// True when a name in the path (below root) starts with a dot: hidden files
+// and folders are not part of the page.
+function hidden(root, p) {
+    return path.relative(root, p).split(path.sep).some((part) => part.startsWith('.'));
+}
+
 // The real path of the file the URL path names inside root, or null.
 function resolve(root, urlPath) {
     let decoded;
@@ -54,17 +62,17 @@ function resolve(root, urlPath) {
     }
     if (decoded.includes('\0') || decoded.includes('\\')) return null;
     const parts = decoded.split('/');
-    if (parts.some((part) => part === '..')) return null;
+    if (parts.some((part) => part === '..' || (part.startsWith('.') && part !== '.'))) return null;
     let candidate = path.resolve(root, '.' + path.posix.normalize('/' + decoded));
     if (!inside(root, candidate)) return null;
     let real;
     try {
         real = fs.realpathSync(candidate);
-        if (!inside(root, real)) return null;  // a link leading out of the folder
+        if (!inside(root, real) || hidden(root, real)) return null;  // a link leading out, or to a hidden file
         if (fs.statSync(real).isDirectory()) {
             candidate = path.join(real, 'index.html');
             real = fs.realpathSync(candidate);
-            if (!inside(root, real)) return null;
+            if (!inside(root, real) || hidden(root, real)) return null;
         }
         if (!fs.statSync(real).isFile()) return null;
     } catch (err) {

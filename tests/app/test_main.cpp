@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "backend/xvfb_display.h"
@@ -163,6 +164,46 @@ TEST_F(MainTest, AutoplayOptionsAreRefusedWithOneLineWhenTheyMakeNoSense) {
         const RunResult run = RunGame(std::string("--headless ") + args + Data());
         EXPECT_EQ(run.status, 1) << args;
         EXPECT_EQ(Lines(run.output), 1u) << args << ": " << run.output;
+    }
+}
+
+TEST_F(MainTest, SeedsOutsideTheUnsignedRangeAreRefusedNotWrapped) {
+    for (const char* seed : {"-1", "18446744073709551616", "99999999999999999999", "1e3", "", "+5"}) {
+        const RunResult run = RunGame(std::string("--headless --frames 1 --seed '") + seed + "'" + Data());
+        EXPECT_NE(run.status, 0) << seed << ": " << run.output;
+        EXPECT_NE(run.output.find("--seed"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("frames,"), std::string::npos) << "the run must not start: " << run.output;
+    }
+    const RunResult top = RunGame("--headless --frames 1 --seed 18446744073709551615" + Data());
+    EXPECT_EQ(top.status, 0) << top.output;
+}
+
+TEST_F(MainTest, AReportNamingTheRecordOrReplayFileIsRefusedAndTheFileKept) {
+    tmp.Write("run.replay", "kept");
+    std::filesystem::create_directories(tmp.path() / "sub");
+    const std::string file = Quote(tmp.path() / "run.replay");
+    const std::string same = Quote(tmp.path() / "sub" / ".." / "run.replay");
+    for (const std::string& args :
+         {"--autoplay --record " + file + " --report " + same, "--replay " + file + " --report " + file,
+          "--replay " + same + " --report " + file}) {
+        const RunResult run = RunGame("--headless " + args + Data());
+        EXPECT_EQ(run.status, 1) << args << ": " << run.output;
+        EXPECT_EQ(Lines(run.output), 1u) << args << ": " << run.output;
+        EXPECT_NE(run.output.find("--report"), std::string::npos) << run.output;
+        std::ifstream in(tmp.path() / "run.replay");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "kept") << args;
+    }
+}
+
+// A report or record that cannot be written is an error line naming the
+// file and a non-zero exit, never a silent success.
+TEST_F(MainTest, AReportOrRecordThatCannotBeWrittenFailsTheRun) {
+    if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full device here";
+    for (const char* args : {"--report /dev/full", "--record /dev/full"}) {
+        const RunResult run = RunGame(std::string("--headless --autoplay --levels 1 ") + args + Data());
+        EXPECT_NE(run.status, 0) << args << ": " << run.output;
+        EXPECT_NE(run.output.find("/dev/full"), std::string::npos) << args << ": " << run.output;
     }
 }
 

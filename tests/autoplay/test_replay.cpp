@@ -95,7 +95,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{std::string(kHead) + "-7 down 1 2\n", "run.replay:5:", "not a frame number"},
                       Malformed{std::string(kHead) + "9 down 1 2\n8 up 1 2\n", "run.replay:6:", "comes after frame 9"},
                       Malformed{std::string(kHead) + "51 down 1 2\n", "run.replay:5:", "past the run's end"},
-                      Malformed{std::string(kHead) + "5 down 1 2\nseed 3\n", "run.replay:6:", "after the events"}));
+                      Malformed{std::string(kHead) + "5 down 1 2\nseed 3\n", "run.replay:6:", "after the events"},
+                      Malformed{"juicebelt-replay 1\nseed 18446744073709551616\n", "run.replay:2:", "out of range"},
+                      Malformed{"juicebelt-replay 1\nseed 99999999999999999999\n", "run.replay:2:", "out of range"},
+                      Malformed{"juicebelt-replay 1\nseed -1\n", "run.replay:2:", "not a seed"},
+                      Malformed{"juicebelt-replay 1\nframes 10000000000000000000\n", "run.replay:2:", "above the cap"},
+                      Malformed{"juicebelt-replay 1\nframes 100000001\n", "run.replay:2:", "above the cap"}));
+
+// Every seed the program takes records and reads back, the largest too.
+TEST(PointerLog, EverySeedThatRecordsReadsBack) {
+    for (const std::uint64_t seed :
+         {std::uint64_t{0}, std::uint64_t{9999999999999999999u}, std::uint64_t{10000000000000000000u}, UINT64_MAX}) {
+        autoplay::PointerLog log = SmallLog();
+        log.seed = seed;
+        EXPECT_EQ(ParsePointerLog(autoplay::FormatPointerLog(log), "t").seed, seed) << seed;
+    }
+    autoplay::PointerLog capped = SmallLog();
+    capped.frames = autoplay::kMaxReplayFrames;
+    EXPECT_EQ(ParsePointerLog(autoplay::FormatPointerLog(capped), "t").frames, autoplay::kMaxReplayFrames);
+}
 
 TEST(PointerLog, AnUnreadableFileIsAnErrorNamingIt) {
     host::testing::TempDir dir;

@@ -5,7 +5,9 @@
 // the first levels only.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -161,5 +163,95 @@ TEST(AutoplayRun, TheFrameHookSeesEveryFrame) {
     EXPECT_EQ(calls, r.frames);
     EXPECT_EQ(last, r.frames);
 }
+
+// A broken picture the level's templates name does not stop START: the
+// level plays and is won, with one error line naming the file.
+TEST(AutoplayRun, ALevelWithABrokenPictureStartsAndIsWon) {
+    host::testing::TempDir dir;
+    const std::filesystem::path assets = dir.path() / "assets";
+    std::filesystem::copy(JB_AUTOPLAY_ASSETS, assets, std::filesystem::copy_options::recursive);
+    for (const char* bytes : {"garbage, not a PNG", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"}) {
+        dir.Write("assets/Textures/1.png", bytes);
+        autoplay::AutoplayOptions o = Options(4, 1);
+        o.assets = assets;
+        const autoplay::AutoplayResult r = autoplay::RunAutoplay(o);
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.report.rows.size(), 1u) << r.report.Table();
+        EXPECT_TRUE(r.report.rows[0].won) << r.report.Table();
+        EXPECT_EQ(r.errorLines, 1u);
+    }
+}
+
+TEST(AutoplayRun, AReplayIntoADataDirectoryWithProgressIsRefused) {
+    host::testing::TempDir dir;
+    autoplay::AutoplayOptions rec = Options(11, 1);
+    rec.record = dir.path() / "run.replay";
+    rec.dataDir = dir.path() / "played";
+    ASSERT_TRUE(autoplay::RunAutoplay(rec).ok);
+
+    autoplay::AutoplayOptions play = Options(11, 1);
+    play.replay = rec.record;
+    play.dataDir = rec.dataDir;  // holds the recorded run's saves
+    const autoplay::AutoplayResult r = autoplay::RunAutoplay(play);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("already holds progress"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(rec.dataDir.string()), std::string::npos) << r.error;
+}
+
+// The temporary directory pointed at a folder of the test's own while alive.
+class TempDirOverride {
+public:
+    explicit TempDirOverride(const std::filesystem::path& dir) {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~TempDirOverride() {
+        if (old_.empty()) {
+            unsetenv("TMPDIR");
+        } else {
+            setenv("TMPDIR", old_.c_str(), 1);
+        }
+    }
+
+private:
+    std::string old_;
+};
+
+class AutoplayStopSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutoplayStopSignal, StopsTheRunAndRemovesItsScratchFolder) {
+    host::testing::TempDir tmp;
+    const TempDirOverride useTmp(tmp.path());
+    autoplay::AutoplayOptions o = Options(3, 2);
+    o.record = tmp.path() / "never.replay";
+    struct sigaction before {};
+    sigaction(GetParam(), nullptr, &before);
+    bool sawScratch = false;
+    std::uint64_t stoppedAt = 0;
+    o.frameHook = [&](host::World&, std::uint64_t frame) {
+        if (frame != 30) return;
+        for (const auto& e : std::filesystem::directory_iterator(tmp.path())) {
+            sawScratch |= e.path().filename().string().rfind("juicebelt-autoplay-", 0) == 0;
+        }
+        stoppedAt = frame;
+        std::raise(GetParam());  // runs the handler now, as a signal from outside would at some point
+    };
+    const autoplay::AutoplayResult r = autoplay::RunAutoplay(o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.stopSignal, GetParam());
+    EXPECT_EQ(r.frames, stoppedAt);
+    EXPECT_NE(r.error.find("stopped by signal"), std::string::npos) << r.error;
+    EXPECT_TRUE(sawScratch);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "the scratch folder (or a record) was left behind";
+    // The handlers were given back.
+    struct sigaction now {};
+    sigaction(GetParam(), nullptr, &now);
+    EXPECT_EQ(now.sa_handler, before.sa_handler);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, AutoplayStopSignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
+                         });
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "host/draw/draw_system.h"
 #include "host/draw/renderer.h"
 #include "host/io/resources.h"
+#include "host/io/storage.h"
 #include "host/testing/test_world.h"
 
 using backend::OffscreenRenderer;
@@ -374,6 +375,39 @@ TEST(Offscreen, SavePngIntoAMissingFolderFailsWithAnErrorLine) {
     ASSERT_EQ(tw.Errors().size(), 1u);
     EXPECT_NE(tw.Errors()[0].find("shot.png"), std::string::npos);
 }
+
+// A write that fails midway (a full disk) is a failure with an error line,
+// and no partial picture is left under the name.
+class SavePngWriteFault : public ::testing::TestWithParam<host::storage_faults::Step> {};
+
+TEST_P(SavePngWriteFault, FailsWithAnErrorLineAndLeavesNoFile) {
+    TestWorld tw;
+    OffscreenRenderer shot(8, 8);
+    const auto file = tw.dataDir() / "shot.png";
+    host::storage_faults::FailAt(GetParam(), 1);
+    EXPECT_FALSE(shot.SavePng(file));
+    host::storage_faults::Reset();
+    ASSERT_EQ(tw.Errors().size(), 1u);
+    EXPECT_NE(tw.Errors()[0].find("screenshot not written"), std::string::npos) << tw.Errors()[0];
+    EXPECT_NE(tw.Errors()[0].find("shot.png"), std::string::npos) << tw.Errors()[0];
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+std::string StepName(const ::testing::TestParamInfo<host::storage_faults::Step>& i) {
+    switch (i.param) {
+        case host::storage_faults::Step::Open: return "Open";
+        case host::storage_faults::Step::Write: return "Write";
+        case host::storage_faults::Step::Fsync: return "Fsync";
+        case host::storage_faults::Step::Rename: return "Rename";
+        case host::storage_faults::Step::FsyncDir: return "FsyncDir";
+    }
+    return "Step";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SavePngWriteFault,
+                         ::testing::Values(host::storage_faults::Step::Open, host::storage_faults::Step::Write,
+                                           host::storage_faults::Step::Fsync, host::storage_faults::Step::Rename),
+                         StepName);
 
 TEST(Offscreen, AnImpossibleSizeIsRefused) {
     EXPECT_THROW(OffscreenRenderer(0, 10), host::GameError);

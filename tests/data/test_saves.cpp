@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -313,7 +314,11 @@ TEST_F(SavesTest, EveryValueTheGameWritesReadsBackThroughTheStrictReader) {
 // The templates the game ships, created as saves and updated, pass the strict
 // reader.
 TEST_F(SavesTest, TheShippedTemplatesPassTheStrictReader) {
-    const auto shipped = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+    // $JUICEBELT_ASSETS (CTest sets it), else the assets/ beside this source.
+    const char* env = std::getenv("JUICEBELT_ASSETS");
+    const auto shipped = env != nullptr && *env != '\0'
+                             ? std::filesystem::path(env)
+                             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
     for (const char* name : {"PlayerInfo", "GoodsInfo"}) {
         const std::optional<std::string> text = host::ReadFile((shipped / (std::string(name) + ".xml")).string());
         ASSERT_TRUE(text.has_value()) << name;

@@ -32,9 +32,9 @@ TEST_F(TablesTest, RowsKeepFileOrderStringsAsWrittenAndNumbersAsDecimalText) {
       {"ObjectGroupID": 12, "ObjectGroupTexture": "t", "UnClockExpend": 5, "UpgradeExpend": 1.50,
        "UnClockEarning": -0.0, "UpgradeEarning": 1e3, "MaxUpgrade": "  7 ", "Extra": [1, {"x": null}]},
       {"ObjectGroupID": "3", "ObjectGroupTexture": "\u00e4\"q", "UnClockExpend": 18446744073709551615,
-       "UpgradeExpend": -2147483648, "UnClockEarning": 0, "UpgradeEarning": 2.0, "MaxUpgrade": 99999999999999999999},
-      {"ObjectGroupID": 7, "ObjectGroupTexture": "", "UnClockExpend": 0, "UpgradeExpend": 0,
-       "UnClockEarning": 0, "UpgradeEarning": 0, "MaxUpgrade": 0}
+       "UpgradeExpend": 1e2, "UnClockEarning": 0, "UpgradeEarning": 2.0, "MaxUpgrade": 99999999999999999999},
+      {"ObjectGroupID": 7, "ObjectGroupTexture": -2147483648, "UnClockExpend": 0, "UpgradeExpend": 0,
+       "UnClockEarning": 0, "UpgradeEarning": 0, "MaxUpgrade": 1}
     ])");
     FileOperate::GetAccountsInfo();
     const auto& d = data::AccountInfoDic::accountInfoDic;
@@ -48,7 +48,8 @@ TEST_F(TablesTest, RowsKeepFileOrderStringsAsWrittenAndNumbersAsDecimalText) {
     const data::AccountInfo& b = d.At("3");
     EXPECT_EQ(b.ObjectGroupTexture, "\xC3\xA4\"q");
     EXPECT_EQ(b.UnClockExpend, "18446744073709551615");
-    EXPECT_EQ(b.UpgradeExpend, "-2147483648");
+    EXPECT_EQ(b.UpgradeExpend, "100");
+    EXPECT_EQ(d.At("7").ObjectGroupTexture, "-2147483648");
     EXPECT_EQ(b.UpgradeEarning, "2");
     EXPECT_EQ(b.MaxUpgrade, "99999999999999999999");
 
@@ -245,5 +246,101 @@ TEST_F(TablesTest, JsonObjectReadReturnsTheFirstMatch) {
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->Find("v")->AsString(), "1");
 }
+
+// Numbers that feed integer arithmetic or gold are refused at load, with the
+// table, the row and the field named; the values just inside the bounds load.
+struct RangeCase {
+    const char* name;
+    friend void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+    data::Table table;
+    const char* asset;
+    std::string row;  // one row with `@` where the value goes
+    const char* field;
+    std::string bad;
+    std::string good;
+};
+
+class TableRangeTest : public DataFixture, public ::testing::WithParamInterface<RangeCase> {};
+
+std::string WithValue(std::string row, const std::string& value) {
+    return "[" + row.replace(row.find('@'), 1, value) + "]";
+}
+
+TEST_P(TableRangeTest, AnOutOfRangeValueIsRefusedNamingTableRowAndField) {
+    const RangeCase& c = GetParam();
+    EXPECT_NO_THROW(FileOperate::ReloadTableFromText(c.table, WithValue(c.row, c.good)));
+    try {
+        FileOperate::ReloadTableFromText(c.table, WithValue(c.row, c.bad));
+        FAIL() << "accepted " << c.bad;
+    } catch (const host::GameError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("Table \"" + std::string(c.asset) + "\", row \"7\", field \"" + c.field + "\""),
+                  std::string::npos)
+            << what;
+        EXPECT_TRUE(what.find("out of range") != std::string::npos || what.find("is above") != std::string::npos)
+            << what;
+    }
+}
+
+const char* const kScene =
+    R"({"ScenesID":7,"ConveyorID":"1","CupIDs":"cup50","BackgroundColor":"b","ObjectPut":"6,6,1",)"
+    R"("GapPut":"6,2,20","CreateInterval":"0.5","CupWaterColor":"1,2,3,255","ObjectPutSum":66,"FixedBonus":100})";
+
+std::string SceneWith(const std::string& field) {
+    std::string row = kScene;
+    const std::size_t at = row.find("\"" + field + "\":") + field.size() + 3;
+    const std::size_t end = row.find_first_of(",}", row[at] == '"' ? row.find('"', at + 1) : at);
+    return row.replace(at, end - at, "@");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableRangeTest,
+    ::testing::Values(
+        RangeCase{"FixedBonusThatWrapsGold", data::Table::Scenes, "SceneInfo", SceneWith("FixedBonus"), "FixedBonus",
+                  "2147483647", "1000000"},
+        RangeCase{"NegativeFixedBonus", data::Table::Scenes, "SceneInfo", SceneWith("FixedBonus"), "FixedBonus", "-1",
+                  "0"},
+        RangeCase{"HugePieceCount", data::Table::Scenes, "SceneInfo", SceneWith("ObjectPutSum"), "ObjectPutSum",
+                  "100000", "1000"},
+        RangeCase{"HugePutCount", data::Table::Scenes, "SceneInfo", SceneWith("ObjectPut"), "ObjectPut",
+                  "\"1,2000000000,1\"", "\"1,10000,1\""},
+        RangeCase{"NegativeGap", data::Table::Scenes, "SceneInfo", SceneWith("GapPut"), "GapPut", "\"6,-2,20\"",
+                  "\"6,0,20\""},
+        RangeCase{"CreateIntervalInfinite", data::Table::Scenes, "SceneInfo", SceneWith("CreateInterval"),
+                  "CreateInterval", "\"1e30\"", "\"60\""},
+        RangeCase{"WaterColourAbove255", data::Table::Scenes, "SceneInfo", SceneWith("CupWaterColor"), "CupWaterColor",
+                  "\"1,2,3,256\"", "\"0,0,0,255\""},
+        RangeCase{"ConveyorSpeedThatOverflowsTheAnimator", data::Table::Conveyor, "ConveyorInfo",
+                  R"({"ConveyorID":"7","ConveyorName":"b","ConveyorSpeed":@,"ConveyorStyle":"wood"})", "ConveyorSpeed",
+                  "1e30", "100"},
+        RangeCase{"NegativeConveyorSpeed", data::Table::Conveyor, "ConveyorInfo",
+                  R"({"ConveyorID":"7","ConveyorName":"b","ConveyorSpeed":@,"ConveyorStyle":"wood"})", "ConveyorSpeed",
+                  "-0.5", "0"},
+        RangeCase{
+            "HugePour", data::Table::Object, "ObjectInfo",
+            R"({"ObjectID":7,"ObjectName":"o","ObjectFlowColor":"1,2,3,4","ObjectOutPut":@,"ObjectInterval":0.5})",
+            "ObjectOutPut", "2147483647", "10000"},
+        RangeCase{"ZeroCupCapacity", data::Table::Cup, "CupInfo",
+                  R"({"CupID":"7","CupModelType":"m","CupMaxCapacity":50,"CupPassCapacity":@})", "CupPassCapacity", "0",
+                  "1"},
+        RangeCase{"GearValueHuge", data::Table::Gear, "GearInfo",
+                  R"({"GearID":"7","GearValue":@,"GearChangeTime":"1,0"})", "GearValue", "\"1,1e20\"", "\"1,100\""},
+        RangeCase{"UpgradeEarningHuge", data::Table::Account, "AccountInfo",
+                  R"({"ObjectGroupID":7,"ObjectGroupTexture":"t","UnClockExpend":0,"UpgradeExpend":170,)"
+                  R"("UnClockEarning":5,"UpgradeEarning":@,"MaxUpgrade":1})",
+                  "UpgradeEarning", "1000001", "1000000"},
+        RangeCase{"UpgradeEarningTimesMaxUpgrade", data::Table::Account, "AccountInfo",
+                  R"({"ObjectGroupID":7,"ObjectGroupTexture":"t","UnClockExpend":0,"UpgradeExpend":170,)"
+                  R"("UnClockEarning":5,"UpgradeEarning":@,"MaxUpgrade":1000})",
+                  "UpgradeEarning", "1001", "1000"},
+        RangeCase{"UpgradePriceTimesMaxUpgrade", data::Table::Account, "AccountInfo",
+                  R"({"ObjectGroupID":7,"ObjectGroupTexture":"t","UnClockExpend":0,"UpgradeExpend":@,)"
+                  R"("UnClockEarning":5,"UpgradeEarning":5,"MaxUpgrade":15})",
+                  "UpgradeExpend", "143165577", "143165576"},
+        RangeCase{"NoUpgrades", data::Table::Account, "AccountInfo",
+                  R"({"ObjectGroupID":7,"ObjectGroupTexture":"t","UnClockExpend":0,"UpgradeExpend":170,)"
+                  R"("UnClockEarning":5,"UpgradeEarning":5,"MaxUpgrade":@})",
+                  "MaxUpgrade", "0", "1000"}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

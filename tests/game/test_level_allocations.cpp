@@ -93,14 +93,7 @@ TEST(LevelAllocations, FramesOfALongPressWithoutAPlacementOrAPourAlmostNeverAllo
 // the gesture logging a line every frame, placements, pours, the belt, the
 // cups) no frame allocates, not even one that hangs a number label on a piece
 // (one placement in 50: its digits are new objects, made in recycled memory).
-TEST(LevelAllocations, WithThePoolWarmNoFrameAllocatesNotEvenOneThatLabelsAPiece) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "objects and routine frames come from the heap under the address sanitizer";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "objects and routine frames come from the heap under the address sanitizer";
-#endif
-#endif
+void ExpectNoWarmFrameAllocates(bool digitsLoadedBefore) {
     StartSceneWorld w;
     w.Asset("SceneInfo.json", R"([{"ScenesID": 1, "ConveyorID": "1", "CupIDs": "cup100", "BackgroundColor":
         "sky_morning", "ObjectPut": "20,5,1,20,5,3", "GapPut": "40,1,20", "CreateInterval": "0.5",
@@ -110,7 +103,9 @@ TEST(LevelAllocations, WithThePoolWarmNoFrameAllocatesNotEvenOneThatLabelsAPiece
     ASSERT_EQ(gameplay::SceneControl::WarmPool(*w.Carrier(), "apple", 100), 100);
     ASSERT_EQ(gameplay::SceneControl::WarmPool(*w.Carrier(), "strawberry", 100), 100);
     ASSERT_EQ(gameplay::SceneControl::WarmPool(*w.Carrier(), "muban", 40), 40);
-    for (int d = 0; d < 10; ++d) w.tw->Destroy(w.tw->Instantiate("Prefabs/3DNum/" + std::to_string(d)));
+    if (digitsLoadedBefore) {
+        for (int d = 0; d < 10; ++d) w.tw->Destroy(w.tw->Instantiate("Prefabs/3DNum/" + std::to_string(d)));
+    }
     const std::size_t pieces = w.Carrier()->ChildCount();
     w.PressStart();
     w.tw.PointerDown(kBelowBelt);
@@ -141,6 +136,31 @@ TEST(LevelAllocations, WithThePoolWarmNoFrameAllocatesNotEvenOneThatLabelsAPiece
     EXPECT_GT(w.Cup(0)->pourNum, poursBefore);  // the measured frames did crush and pour
     EXPECT_FALSE(w.Open("PopFullPanel"));
     EXPECT_TRUE(w.tw.Errors().empty()) << w.tw.Errors().front();
+}
+
+TEST(LevelAllocations, WithThePoolWarmNoFrameAllocatesNotEvenOneThatLabelsAPiece) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "objects and routine frames come from the heap under the address sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "objects and routine frames come from the heap under the address sanitizer";
+#endif
+#endif
+    ExpectNoWarmFrameAllocates(true);
+}
+
+// The same with nothing loaded before the level starts: the level's start
+// makes its labels' digits ready (templates, sprites and the memory they are
+// made in), so its first labels allocate nothing either.
+TEST(LevelAllocations, TheLevelStartMakesItsFirstLabelsReady) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "objects and routine frames come from the heap under the address sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "objects and routine frames come from the heap under the address sanitizer";
+#endif
+#endif
+    ExpectNoWarmFrameAllocates(false);
 }
 
 }  // namespace

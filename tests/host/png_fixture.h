@@ -46,4 +46,50 @@ inline std::string WithWidth(std::uint32_t width) {
     return s;
 }
 
+// A w x h RGBA PNG made by hand from `rows` as they stand in the file (each
+// line a filter byte and w * 4 bytes, wrong ones included), stored in one
+// uncompressed deflate block; the chunks' checksums are left at zero (stb
+// does not check them).
+inline std::string FromRows(std::uint32_t w, std::uint32_t h, const std::string& rows) {
+    const auto be32 = [](std::string& out, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (24 - 8 * i)) & 0xff);
+    };
+    const auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+        be32(out, static_cast<std::uint32_t>(data.size()));
+        out += type;
+        out += data;
+        be32(out, 0);
+    };
+    std::string ihdr;
+    be32(ihdr, w);
+    be32(ihdr, h);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, filter set 0, not interlaced
+    std::string z = "\x78\x01";
+    const auto n = static_cast<std::uint16_t>(rows.size());
+    z += '\x01';  // the last block, stored
+    z += static_cast<char>(n & 0xff);
+    z += static_cast<char>(n >> 8);
+    z += static_cast<char>(~n & 0xff);
+    z += static_cast<char>((~n >> 8) & 0xff);
+    z += rows;
+    std::uint32_t a = 1, b = 0;
+    for (const char c : rows) {
+        a = (a + static_cast<unsigned char>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    be32(z, (b << 16) | a);
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    chunk(out, "IHDR", ihdr);
+    chunk(out, "IDAT", z);
+    chunk(out, "IEND", "");
+    return out;
+}
+
+// `lines` rows of a w-wide RGBA picture, each with the given filter byte.
+inline std::string Rows(std::uint32_t w, std::uint32_t lines, char filter) {
+    std::string rows;
+    for (std::uint32_t y = 0; y < lines; ++y) rows += filter + std::string(w * 4, '\x40');
+    return rows;
+}
+
 }  // namespace png_fixture

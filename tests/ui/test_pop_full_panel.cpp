@@ -246,12 +246,15 @@ TEST_F(WinTest, TheBannerIsClosedFirstAndTheLevelLineComesAfterIt) {
     EXPECT_GT(level, banner);
 }
 
+// The tables' bounds keep one win's winnings far below 2^31 (a table value
+// that could wrap them is refused at load); gold already near the top of a
+// save still wraps as the save's 32-bit number.
 struct WrapCase {
     const char* name;
-    std::int32_t fixedBonus, earning;
+    std::int32_t fixedBonus, earning, gold;
     int pieces;
     std::int32_t winnings;
-    const char* savedGold;  // 100 + winnings, wrapping
+    const char* savedGold;  // gold + winnings, wrapping
 };
 
 class WinWrap : public WinTest, public ::testing::WithParamInterface<WrapCase> {};
@@ -261,6 +264,7 @@ TEST_P(WinWrap, TheWinningsWrapAt32Bits) {
     SceneSetup setup;
     setup.fixedBonus = c.fixedBonus;
     setup.upgradeEarning = c.earning;
+    setup.gold = c.gold;
     Build(setup);
     for (int i = 0; i < c.pieces; ++i) Piece("apple");
     WinAndShow();
@@ -271,9 +275,8 @@ TEST_P(WinWrap, TheWinningsWrapAt32Bits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WinWrap,
-                         ::testing::Values(WrapCase{"SumPastTheTop", 2147483000, 1000, 3, -2147481296, "-2147481196"},
-                                           WrapCase{"ProductPastTheTop", 100, 2000000000, 3, 1705032804, "1705032904"},
-                                           WrapCase{"GoldPastTheTop", 2147483600, 0, 0, 2147483600, "-2147483596"}),
+                         ::testing::Values(WrapCase{"LargestTableValues", 1000000, 100000, 100, 3, 1300000, "1300100"},
+                                           WrapCase{"GoldPastTheTop", 100, 0, 2147483600, 0, 100, "-2147483596"}),
                          [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WinTest, ThePopupBlocksTheTouchAreaEverywhere) {

@@ -41,6 +41,11 @@ before(async () => {
     fs.symlinkSync(path.join(dir, 'secret.txt'), path.join(root, 'link.txt'));
     fs.symlinkSync(path.join(dir, 'elsewhere'), path.join(root, 'linkdir'));
     fs.symlinkSync(path.join(root, 'index.html'), path.join(root, 'inner.html'));
+    fs.writeFileSync(path.join(root, '.hidden'), 'hidden file');
+    fs.mkdirSync(path.join(root, '.git'));
+    fs.writeFileSync(path.join(root, '.git', 'config'), 'hidden folder');
+    fs.writeFileSync(path.join(root, 'sub', '.env'), 'hidden in sub');
+    fs.symlinkSync(path.join(root, '.hidden'), path.join(root, 'shown.txt'));
     server = await serve(root, 0);
     port = server.address().port;
 });
@@ -80,6 +85,17 @@ test('paths that lead out of the folder are refused', async () => {
         assert.strictEqual(res.status, 404, p);
         assert.ok(!res.body.includes('outside'), p);
     }
+});
+
+test('dotfiles and dot-folders are refused, by name and through a link', async () => {
+    const hiddenPaths = ['/.hidden', '/%2ehidden', '/.git/config', '/.git/', '/%2Egit%2Fconfig', '/sub/.env',
+                         '/sub/./.env', '/shown.txt'];
+    for (const p of hiddenPaths) {
+        const res = await get(p);
+        assert.strictEqual(res.status, 404, p);
+        assert.ok(!res.body.includes('hidden'), p);
+    }
+    assert.strictEqual((await get('/./index.html')).status, 200);  // a dot segment is no hidden name
 });
 
 test('only reading methods are answered', async () => {

@@ -23,14 +23,14 @@ public:
     static AnimatorSystem& Join(World& world) {
         for (AnimatorSystem* s : All()) {
             if (s->world_ == &world) {
-                ++s->members_;
+                s->AddMember();
                 return *s;
             }
         }
         auto* s = new AnimatorSystem(world);
         All().push_back(s);
         world.AddSystem(FramePhase::Animation, s);
-        ++s->members_;
+        s->AddMember();
         return *s;
     }
 
@@ -39,6 +39,14 @@ public:
             if (s->world_ == &world) return s;
         }
         return nullptr;
+    }
+
+    // The live list keeps room for every animator of the world, so one going
+    // live again (a pooled piece taken from its pool) never grows it in a
+    // frame; it grows when animators are made, as they are.
+    void AddMember() {
+        ++members_;
+        if (live_.capacity() < members_) live_.reserve(std::max<std::size_t>(members_, 2 * live_.capacity()));
     }
 
     void Leave() {

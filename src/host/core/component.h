@@ -28,6 +28,7 @@ namespace host {
 class SceneObject;
 class World;
 class BoxCollider;
+class Renderer;
 class Routine;
 class Settings;
 struct PointerEvent;
@@ -57,6 +58,10 @@ public:
 
     SceneObject& Object() const { return *object_; }
     World& GetWorld() const;
+    // This component as a renderer (host/draw/renderer.h), else null: the
+    // drawing pass asks every component it walks past, so one virtual call
+    // instead of a type test.
+    virtual const Renderer* AsRenderer() const { return nullptr; }
     SlotId Id() const { return id_; }
 
     bool Enabled() const { return enabled_; }

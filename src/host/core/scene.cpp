@@ -118,7 +118,7 @@ Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
 }
 
 void SceneObject::SetPosition(Vec3 world) {
-    localPosition_ = parent_ == nullptr ? world : parent_->InverseTransformPoint(world);
+    Assign(localPosition_, parent_ == nullptr ? world : parent_->InverseTransformPoint(world), moved_);
 }
 
 Quat SceneObject::Rotation() const {
@@ -126,7 +126,54 @@ Quat SceneObject::Rotation() const {
 }
 
 void SceneObject::SetRotation(Quat world) {
-    localRotation_ = parent_ == nullptr ? world : parent_->Rotation().Inverse() * world;
+    Assign(localRotation_, parent_ == nullptr ? world : parent_->Rotation().Inverse() * world, turned_);
+}
+
+namespace {
+bool Unturned(const Quat& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
+std::uint64_t NextPoseStamp() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+}  // namespace
+
+// Each part is made again only when what it is made from moved: the turn
+// and scale from the local ones and the parent's; the shift from the local
+// position and the parent's turn and scale; the position from the shift and
+// the parent's position (the carrier's pieces: three additions each).
+const SceneObject::WorldPose& SceneObject::RefreshPose() const {
+    if (parent_ == nullptr) {
+        if (turned_) {
+            kept_.rotation = localRotation_;
+            kept_.scale = localScale_;
+            keptTurn_ = NextPoseStamp();
+        }
+        if (moved_ || turned_) {
+            kept_.position = localPosition_;
+            keptStamp_ = NextPoseStamp();
+        }
+    } else {
+        const WorldPose& up = parent_->KeptPose();
+        const bool parentTurned = keptParentTurn_ != parent_->keptTurn_;
+        const bool unturned = Unturned(up.rotation);
+        if (turned_ || parentTurned) {
+            kept_.rotation = unturned ? localRotation_ : up.rotation * localRotation_;
+            kept_.scale = Scale(up.scale, localScale_);
+            keptTurn_ = NextPoseStamp();
+        }
+        if (moved_ || parentTurned) {
+            keptShift_ = unturned ? Scale(up.scale, localPosition_) : up.rotation * Scale(up.scale, localPosition_);
+        }
+        if (moved_ || turned_ || keptParentStamp_ != parent_->keptStamp_) {
+            kept_.position = keptShift_ + up.position;
+            keptStamp_ = NextPoseStamp();
+        }
+        keptParentTurn_ = parent_->keptTurn_;
+        keptParentStamp_ = parent_->keptStamp_;
+    }
+    moved_ = turned_ = false;
+    keptEpoch_ = poseEpoch_;
+    return kept_;
 }
 
 Vec3 SceneObject::LossyScale() const {
@@ -162,8 +209,9 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
     if (keepWorldPose) {
         SetPosition(wp);
         SetRotation(wr);
-        localScale_ = parent_ == nullptr ? ws : InverseScale(ws, parent_->LossyScale());
+        Assign(localScale_, parent_ == nullptr ? ws : InverseScale(ws, parent_->LossyScale()), turned_);
     }
+    MarkMoved();  // a new parent: a new chain
     RefreshDestroyPending();
     UpdateActiveInHierarchy(parent_ == nullptr || parent_->activeInHierarchy_);
 }

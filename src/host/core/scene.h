@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,14 +58,36 @@ public:
     bool DestroyPending() const { return destroyPending_; }
 
     // --- transform -------------------------------------------------------
+    // A setter that writes the value already held (bit for bit) changes
+    // nothing, so the kept world pose below stays valid.
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) { Assign(localPosition_, p, moved_); }
     Quat LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat q) { localRotation_ = q; }
+    void SetLocalRotation(Quat q) { Assign(localRotation_, q, turned_); }
     Vec3 LocalEulerAngles() const { return localRotation_.ToEuler(); }
-    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::Euler(degrees); }
+    void SetLocalEulerAngles(Vec3 degrees) { Assign(localRotation_, Quat::Euler(degrees), turned_); }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) { Assign(localScale_, s, turned_); }
+
+    // The world pose kept on the object: recomputed only when its own local
+    // transform or an ancestor's changed since it was last asked (children
+    // follow their parent's stamp), otherwise handed back as it is. Composed
+    // down from the root with the same float operations as Position,
+    // Rotation and LossyScale, an unturned parent leaving out zero terms (the
+    // values compare equal; only the sign of a zero may differ).
+    // WARNING: the reference holds until the next transform change anywhere.
+    struct WorldPose {
+        Quat rotation;
+        Vec3 scale = Vec3::One();
+        Vec3 position;
+    };
+    const WorldPose& KeptPose() const { return keptEpoch_ == poseEpoch_ ? kept_ : RefreshPose(); }
+    // Change whenever KeptPose() changes (PoseStamp) or its rotation or
+    // scale change (TurnStamp); read them after a KeptPose() call. Never 0
+    // then, and unique across objects and worlds, so a cache keyed by one
+    // holds while that part of the pose stays.
+    std::uint64_t PoseStamp() const { return keptStamp_; }
+    std::uint64_t TurnStamp() const { return keptTurn_; }
 
     Vec3 Position() const;  // world
     void SetPosition(Vec3 world);
@@ -160,13 +183,25 @@ private:
     friend class TriggerSystem;
     SceneObject(World* world, std::string name);
 
-    // The world pose as one trigger phase computed it (host/triggers.cpp),
-    // valid while `stamp` is that phase's: nothing moves during placement.
-    struct PoseMemo {
-        std::uint64_t stamp = 0;
-        Quat rotation;
-        Vec3 scale, position;
-    };
+    // Any change of a transform anywhere makes every object check its chain
+    // again on its next KeptPose(); `flag` says which part of this one moved.
+    template <class T>
+    void Assign(T& field, const T& value, bool& flag) {
+        if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+        field = value;
+        flag = true;
+        ++poseEpoch_;
+    }
+    // A new parent, or values written directly: the whole pose is stale.
+    void MarkMoved() {
+        moved_ = turned_ = true;
+        ++poseEpoch_;
+    }
+    // KeptPose when something moved since this object was last checked.
+    const WorldPose& RefreshPose() const;
+    // Counts transform changes of all worlds; an object checked in the
+    // present epoch knows its kept pose (and its ancestors') is current.
+    static inline std::uint64_t poseEpoch_ = 1;
 
     // Takes ownership; runs hooks when runHooks and the object is active.
     void Attach(std::unique_ptr<Component> c, const char* catalogueName, bool runHooks);
@@ -198,7 +233,15 @@ private:
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
     SceneObject* parent_ = nullptr;
-    mutable PoseMemo pose_;  // beside the transform: the trigger phase reads both
+    // The kept world pose (KeptPose): the pose; its position before the
+    // parent's position is added (the parent's turn and scale applied to the
+    // local position); its stamps, the parent's stamps it was made from and
+    // the epoch it was last checked in; what moved of the local transform
+    // since (the position; the rotation or scale).
+    mutable WorldPose kept_;
+    mutable Vec3 keptShift_;
+    mutable std::uint64_t keptStamp_ = 0, keptTurn_ = 0, keptParentStamp_ = 0, keptParentTurn_ = 0, keptEpoch_ = 0;
+    mutable bool moved_ = true, turned_ = true;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -116,6 +116,7 @@ void World::UnlinkFromParent(SceneObject* o) {
     auto it = std::find(list.rbegin(), list.rend(), o);
     if (it != list.rend()) list.erase(std::next(it).base());
     o->parent_ = nullptr;
+    o->MarkMoved();
 }
 
 // Frees an object tree without running any hook (failed builds, teardown).
@@ -150,6 +151,7 @@ SceneObject* World::BuildNode(const TemplateNode& node, SceneObject* parent, std
     o->localPosition_ = node.position;
     o->localRotation_ = node.rotation;
     o->localScale_ = node.scale;
+    o->MarkMoved();
     for (const ComponentEntry& entry : node.components) {
         const Catalogue::Entry* e = Catalogue::Find(entry.type);
         if (e == nullptr) throw GameError("unknown component type \"" + entry.type + "\" on \"" + node.name + "\"");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -92,7 +93,7 @@ void DrawSystem::Build(DrawList& list) {
         mapping_.pixelsPerUnit = std::min(byHeight, byWidth);
         list.SetClearColor({cam->backgroundColor.x, cam->backgroundColor.y, cam->backgroundColor.z, 1});
         list.SetKey(DrawList::kSceneLayer, 0);
-        for (const SceneObject* root : world_.Roots()) AddObject(*root, nullptr, list);
+        for (const SceneObject* root : world_.Roots()) AddObject(*root, list);
     } else if (!warnedNoCamera_) {
         warnedNoCamera_ = true;
         log::Warning("drawing: no active orthographic camera \"Main Camera\"; the scene is not drawn");
@@ -131,21 +132,21 @@ DrawSystem::RendererKind DrawSystem::KindOf(const Component& c) {
     return kind;
 }
 
-void DrawSystem::AddObject(const SceneObject& o, const Pose* parent, DrawList& list) {
+void DrawSystem::AddObject(const SceneObject& o, DrawList& list) {
     if (!o.ActiveInHierarchy()) return;  // nor are its children
-    Pose pose;
-    if (parent == nullptr) {
-        pose = {o.LocalRotation(), o.LocalScale(), o.LocalPosition()};
-    } else {
-        pose.position = parent->rotation * Scale(parent->scale, o.LocalPosition()) + parent->position;
-        pose.rotation = parent->rotation * o.LocalRotation();
-        pose.scale = Scale(parent->scale, o.LocalScale());
-    }
-    for (const auto& c : o.Components()) {
-        const RendererKind kind = KindOf(*c);
+    const auto& components = o.Components();
+    const auto& children = o.Children();
+    if (components.empty() && children.empty()) return;
+    // The kept pose: made again only for what moved (a piece the trigger
+    // phase placed this frame is not recomputed); the parent's was checked
+    // on the way down, so this is one step.
+    const Pose& pose = o.KeptPose();
+    for (const auto& c : components) {
+        const Renderer* drawn = c->AsRenderer();
+        if (drawn == nullptr || !drawn->IsDrawn()) continue;
+        const Renderer& r = *drawn;
+        const RendererKind kind = KindOf(r);
         if (kind == RendererKind::None) continue;
-        const auto& r = static_cast<const Renderer&>(*c);
-        if (!r.IsDrawn()) continue;
         list.SetKey(DrawList::kSceneLayer, r.sortingOrder);
         switch (kind) {
             case RendererKind::Shape: AddShape(static_cast<const ShapeRenderer&>(r), pose, list); break;
@@ -154,7 +155,7 @@ void DrawSystem::AddObject(const SceneObject& o, const Pose* parent, DrawList& l
             case RendererKind::None: break;
         }
     }
-    for (const SceneObject* child : o.Children()) AddObject(*child, &pose, list);
+    for (const SceneObject* child : children) AddObject(*child, list);
 }
 
 bool DrawSystem::ScreenQuad(const Renderer& r, const Pose& pose, Vec2 (&quad)[4]) {
@@ -166,9 +167,16 @@ bool DrawSystem::ScreenQuad(const Renderer& r, const Pose& pose, Vec2 (&quad)[4]
     // origin that holds every corner however it is turned (the farthest
     // corner is no farther than the box's middle plus half its diagonal; a
     // pixel to spare for rounding) culls those without turning a corner.
-    const float middle = Scale(scale, Vec3{(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, 0}).Magnitude();
-    const float half = Scale(scale, Vec3{(b.max.x - b.min.x) * 0.5f, (b.max.y - b.min.y) * 0.5f, 0}).Magnitude();
-    const float reach = (middle + half) * mapping_.pixelsPerUnit * 1.001f + 1;
+    // Its radius stays while the object's scale and the bounds do.
+    const std::uint64_t turn = r.Object().TurnStamp();
+    if (r.cullTurn_ != turn || std::memcmp(&r.cullBounds_, &b, sizeof b) != 0) {
+        const float middle = Scale(scale, Vec3{(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, 0}).Magnitude();
+        const float half = Scale(scale, Vec3{(b.max.x - b.min.x) * 0.5f, (b.max.y - b.min.y) * 0.5f, 0}).Magnitude();
+        r.cullReach_ = middle + half;
+        r.cullTurn_ = turn;
+        r.cullBounds_ = b;
+    }
+    const float reach = r.cullReach_ * mapping_.pixelsPerUnit * 1.001f + 1;
     const Vec2 m = mapping_.ToScreen(at);
     const Vec2 screen = mapping_.logicalSize;
     if (m.x + reach <= 0 || m.x - reach >= screen.x || m.y + reach <= 0 || m.y - reach >= screen.y) {

@@ -25,6 +25,11 @@
 // draw_list.h). Without a camera the scene adds nothing (one warning line
 // until a camera appears again); contributors still run.
 //
+// Costs: the walk skips a subtree under an object inactive in hierarchy and
+// an object with neither components nor children; poses are the objects'
+// kept ones (SceneObject::KeptPose: recomputed only for what moved, and a
+// piece the trigger phase placed this frame not again); a renderer keeps its
+// cull radius while its object's scale and its bounds stay.
 // What each renderer adds (IsDrawn() only; culled when its screen box misses
 // the logical screen):
 //   ShapeRenderer  Rectangle / RoundedBox / Circle as a Shape command in its
@@ -125,16 +130,11 @@ private:
         std::uint64_t seq;
     };
     enum class RendererKind : std::uint8_t { None, Shape, Sprite, Text };
-    // An object's world pose, worked out from its parent's on the way down
-    // with the same float operations as SceneObject's Position, Rotation and
-    // LossyScale (which walk the parent chain again for every object).
-    struct Pose {
-        Quat rotation;
-        Vec3 scale{1, 1, 1}, position;
-    };
+    // An object's world pose: its kept one (SceneObject::KeptPose).
+    using Pose = SceneObject::WorldPose;
     RendererKind KindOf(const Component& c);
     Camera* FindCamera();
-    void AddObject(const SceneObject& o, const Pose* parent, DrawList& list);
+    void AddObject(const SceneObject& o, DrawList& list);
     void AddShape(const ShapeRenderer& r, const Pose& pose, DrawList& list);
     void AddSprite(const SpriteRenderer& r, const Pose& pose, DrawList& list);
     void AddText(const TextRenderer& r, const Pose& pose, DrawList& list);

@@ -1,6 +1,9 @@
-// Fonts on the system's stb_truetype: loading with a table-directory check, a
-// cache of fonts by file, glyph and kerning lookups with small tables for
-// Latin text, and the measuring and line-breaking passes.
+// Fonts on the system's stb_truetype: loading with a check of every offset
+// the font's readers follow (sfnt.h), a cache of fonts by file, glyph and
+// kerning lookups (bounds-checked, sfnt.h) with small tables for Latin text,
+// and the measuring and line-breaking passes. stb_truetype sets the font up,
+// gives its vertical metrics and draws glyph outlines, all of which the
+// check covers.
 #include "host/draw/font.h"
 
 #include <stb_truetype.h>
@@ -16,6 +19,7 @@
 
 #include "host/core/log.h"
 #include "host/core/utf8.h"
+#include "host/draw/sfnt.h"
 #include "host/io/resources.h"
 
 namespace host {
@@ -34,6 +38,7 @@ struct FontData {
     fs::path path;
     std::vector<unsigned char> bytes;
     stbtt_fontinfo info{};
+    sfnt::FontTables tables;
     int unitsPerEm = 0;
     int ascent = 0, descent = 0, lineGap = 0;  // font units; descent positive downwards
     bool hasKerning = false;
@@ -60,11 +65,8 @@ struct FontData {
     }
     Glyph GlyphOf(char32_t cp) const {
         Glyph g;
-        const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
-        g.index = index > 0 ? static_cast<std::uint32_t>(index) : 0u;
-        int advance = 0;
-        stbtt_GetGlyphHMetrics(&info, static_cast<int>(g.index), &advance, nullptr);
-        g.advance = advance;
+        g.index = sfnt::GlyphFor(bytes.data(), bytes.size(), tables, cp);
+        g.advance = sfnt::AdvanceOf(bytes.data(), bytes.size(), tables, g.index);
         return g;
     }
     int Kern(char32_t a, std::uint32_t ga, char32_t b, std::uint32_t gb) const {
@@ -79,7 +81,7 @@ struct FontData {
         return slot.kern;
     }
     int KernOf(std::uint32_t ga, std::uint32_t gb) const {
-        return stbtt_GetGlyphKernAdvance(&info, static_cast<int>(ga), static_cast<int>(gb));
+        return sfnt::KerningOf(bytes.data(), bytes.size(), tables, ga, gb);
     }
 };
 
@@ -120,6 +122,40 @@ bool TableDirectoryFits(const std::vector<unsigned char>& d, std::size_t offset)
     return true;
 }
 
+std::unique_ptr<FontData> ParseBytes(const fs::path& file, std::vector<unsigned char> bytes, std::string& fault) {
+    auto f = std::make_unique<FontData>();
+    f->path = file;
+    f->bytes = std::move(bytes);
+    const int offset = f->bytes.size() >= 16 ? stbtt_GetFontOffsetForIndex(f->bytes.data(), 0) : -1;
+    if (offset < 0 || !TableDirectoryFits(f->bytes, static_cast<std::size_t>(offset))) {
+        fault = "not a TrueType or OpenType font, or truncated";
+        return nullptr;
+    }
+    // Every offset stb_truetype follows is checked before it sees the font.
+    if (!sfnt::CheckFont(f->bytes.data(), f->bytes.size(), static_cast<std::size_t>(offset), f->tables, fault)) {
+        fault = "a broken font: " + fault;
+        return nullptr;
+    }
+    if (stbtt_InitFont(&f->info, f->bytes.data(), offset) == 0) {
+        fault = "not a TrueType or OpenType font, or truncated";
+        return nullptr;
+    }
+    f->unitsPerEm = f->tables.unitsPerEm;
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&f->info, &ascent, &descent, &gap);
+    f->ascent = ascent;
+    f->descent = -descent;
+    f->lineGap = gap;
+    for (char32_t cp = 0; cp < f->latin.size(); ++cp) f->latin[cp] = f->GlyphOf(cp);
+    f->glyphCache.resize(FontData::kCacheSlots);
+    f->hasKerning = f->tables.kern != 0 || f->tables.gpos != 0;
+    if (f->hasKerning) {
+        f->asciiKern.assign(FontData::kKernSpan * FontData::kKernSpan, FontData::kKernUnknown);
+        f->kernCache.resize(FontData::kCacheSlots);
+    }
+    return f;
+}
+
 std::unique_ptr<FontData> Parse(const fs::path& file, std::string& fault) {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
@@ -131,39 +167,13 @@ std::unique_ptr<FontData> Parse(const fs::path& file, std::string& fault) {
         fault = "file too large for a font";
         return nullptr;
     }
-    auto f = std::make_unique<FontData>();
-    f->path = file;
-    f->bytes.resize(static_cast<std::size_t>(size));
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
     std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(f->bytes.data()), static_cast<std::streamsize>(size))) {
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
         fault = "cannot read the file";
         return nullptr;
     }
-    const int offset = f->bytes.size() >= 16 ? stbtt_GetFontOffsetForIndex(f->bytes.data(), 0) : -1;
-    if (offset < 0 || !TableDirectoryFits(f->bytes, static_cast<std::size_t>(offset)) ||
-        stbtt_InitFont(&f->info, f->bytes.data(), offset) == 0) {
-        fault = "not a TrueType or OpenType font, or truncated";
-        return nullptr;
-    }
-    const float emScale = stbtt_ScaleForMappingEmToPixels(&f->info, 1.0f);
-    if (!(emScale > 0)) {
-        fault = "no units per em";
-        return nullptr;
-    }
-    f->unitsPerEm = static_cast<int>(std::lround(1.0 / static_cast<double>(emScale)));
-    int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&f->info, &ascent, &descent, &gap);
-    f->ascent = ascent;
-    f->descent = -descent;
-    f->lineGap = gap;
-    for (char32_t cp = 0; cp < f->latin.size(); ++cp) f->latin[cp] = f->GlyphOf(cp);
-    f->glyphCache.resize(FontData::kCacheSlots);
-    f->hasKerning = f->info.kern != 0 || f->info.gpos != 0;
-    if (f->hasKerning) {
-        f->asciiKern.assign(FontData::kKernSpan * FontData::kKernSpan, FontData::kKernUnknown);
-        f->kernCache.resize(FontData::kCacheSlots);
-    }
-    return f;
+    return ParseBytes(file, std::move(bytes), fault);
 }
 
 bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
@@ -202,6 +212,13 @@ std::shared_ptr<const Font> Font::Load(const fs::path& file) {
     std::shared_ptr<const Font> font(new Font(std::move(data)));
     c.fonts.emplace(key.string(), font);
     return font;
+}
+
+std::shared_ptr<const Font> Font::FromBytes(const fs::path& name, std::vector<unsigned char> bytes,
+                                            std::string& fault) {
+    std::unique_ptr<FontData> data = ParseBytes(name, std::move(bytes), fault);
+    if (data == nullptr) return nullptr;
+    return std::shared_ptr<const Font>(new Font(std::move(data)));
 }
 
 std::shared_ptr<const Font> Font::LoadResource(std::string_view resourcePath) {
@@ -422,7 +439,8 @@ bool Font::RasterizeGlyph(std::uint32_t glyph, float size, GlyphBitmap& out) con
     out.coverage.clear();
     const float s = ScaleOf(f, size);
     const int g = static_cast<int>(glyph);
-    if (s <= 0 || glyph >= static_cast<std::uint32_t>(f.info.numGlyphs) || stbtt_IsGlyphEmpty(&f.info, g)) return false;
+    // Only glyphs below the count were checked (sfnt::CheckFont).
+    if (s <= 0 || glyph >= f.tables.glyphCount || stbtt_IsGlyphEmpty(&f.info, g)) return false;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     stbtt_GetGlyphBitmapBox(&f.info, g, s, s, &x0, &y0, &x1, &y1);
     // A glyph larger than any screen is refused rather than allocated.
@@ -432,8 +450,36 @@ bool Font::RasterizeGlyph(std::uint32_t glyph, float size, GlyphBitmap& out) con
     out.height = y1 - y0;
     out.left = x0;
     out.top = y0;
+    // The outline must lie within the box the glyph declares (real fonts
+    // compute the box from the outline): stb_truetype sizes the image from
+    // the box, and its rasterizer stops on an assertion for edges far
+    // outside it.
+    int bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+    stbtt_GetGlyphBox(&f.info, g, &bx0, &by0, &bx1, &by1);
+    stbtt_vertex* vertices = nullptr;
+    const int count = stbtt_GetGlyphShape(&f.info, g, &vertices);
+    constexpr int slack = 2;  // rounding in scaled composite parts
+    const auto inside = [&](int x, int y) {
+        return x >= bx0 - slack && x <= bx1 + slack && y >= by0 - slack && y <= by1 + slack;
+    };
+    bool fits = count > 0;
+    for (int i = 0; i < count && fits; ++i) {
+        const stbtt_vertex& v = vertices[i];
+        fits = inside(v.x, v.y) && (v.type != STBTT_vcurve || inside(v.cx, v.cy));
+    }
+    if (!fits) {
+        stbtt_FreeShape(&f.info, vertices);
+        out.width = out.height = out.left = out.top = 0;
+        return false;
+    }
     out.coverage.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
-    stbtt_MakeGlyphBitmap(&f.info, out.coverage.data(), out.width, out.height, out.width, s, s, g);
+    stbtt__bitmap image;
+    image.w = out.width;
+    image.h = out.height;
+    image.stride = out.width;
+    image.pixels = out.coverage.data();
+    stbtt_Rasterize(&image, 0.35f, vertices, count, s, s, 0, 0, x0, y0, 1, f.info.userdata);
+    stbtt_FreeShape(&f.info, vertices);
     return true;
 }
 

@@ -19,14 +19,16 @@
 // by path). Measuring and laying out text allocate nothing once the
 // TextLayout has held a text that long. Main thread only.
 //
-// WARNING: the font parser trusts the file beyond its table directory (which
-// is checked against the file size). Load only font files shipped with the
-// game, never fonts from outside input.
+// A font file is checked whole before use (host/draw/sfnt.h): every offset
+// its readers follow lies in the file, so a broken or crafted font is refused
+// with one error line (texts then show as boxes) instead of being read out of
+// bounds. Fonts with CFF outlines (no glyf table) are refused too.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -105,6 +107,10 @@ public:
     static std::shared_ptr<const Font> Load(const std::filesystem::path& file);
     // The font at resource path + ".ttf" under the asset root ("Fonts/DejaVuSans").
     static std::shared_ptr<const Font> LoadResource(std::string_view resourcePath);
+    // A font from bytes in memory, not cached and with no error line: null
+    // with `fault` set when the bytes are no usable font (the fuzz target).
+    static std::shared_ptr<const Font> FromBytes(const std::filesystem::path& name, std::vector<unsigned char> bytes,
+                                                 std::string& fault);
     // The UI font: the file DefaultPath() names.
     static std::shared_ptr<const Font> Default();
     // SetDefaultPath's file, else $JUICEBELT_FONT, else "Fonts/DejaVuSans.ttf"

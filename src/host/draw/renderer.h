@@ -75,13 +75,22 @@ public:
     // Visible, enabled and active in hierarchy.
     bool IsDrawn() const { return visible && IsActiveAndEnabled(); }
 
+    const Renderer* AsRenderer() const final { return this; }
+
 protected:
     // The settings every renderer shares; subclasses call it first.
     void Configure(Settings& s) override;
 
 private:
+    friend class DrawSystem;
     std::shared_ptr<Material> shared_;
     std::unique_ptr<Material> own_;
+    // The drawing pass's cull radius in world units round the object's
+    // origin, kept for the object's turn stamp (its world rotation and
+    // scale) and the local bounds it was made from (draw_system.cpp).
+    mutable std::uint64_t cullTurn_ = 0;
+    mutable LocalRect cullBounds_;
+    mutable float cullReach_ = 0;
 };
 
 enum class ShapeKind { Rectangle, Circle, RoundedBox };

@@ -5,7 +5,9 @@
 #include <stb_image.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "host/core/error.h"
 #include "host/io/storage.h"
@@ -24,6 +26,70 @@ struct StbPixels {
     stbi_uc* data = nullptr;
     ~StbPixels() { stbi_image_free(data); }
 };
+
+std::uint32_t Be32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The common PNG (8 bits a channel, grey, grey and alpha, RGB or RGBA, not
+// interlaced, only the chunks stb_image reads or skips) checked as the full
+// decode would check it, for a fraction of the cost: the image data inflates
+// to exactly one filter byte and one row of pixels per line, and every
+// filter byte names a filter. True: the decode would succeed. False: not
+// known; the caller decodes to find out (and for the reason).
+bool QuickPngCheck(std::string_view bytes, int width, int height) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t at = sizeof kPngSignature;
+    std::string idat;
+    bool first = true, ended = false;
+    int channels = 0;
+    while (!ended) {
+        if (n - at < 12) return false;
+        const std::uint32_t len = Be32(p + at);
+        if (len > n - at - 12) return false;
+        const unsigned char* type = p + at + 4;
+        const unsigned char* data = p + at + 8;
+        if (std::memcmp(type, "IHDR", 4) == 0) {
+            if (!first || len != 13) return false;
+            const unsigned char depth = data[8], colour = data[9];
+            if (depth != 8 || data[10] != 0 || data[11] != 0 || data[12] != 0) return false;
+            switch (colour) {
+                case 0: channels = 1; break;
+                case 2: channels = 3; break;
+                case 4: channels = 2; break;
+                case 6: channels = 4; break;
+                default: return false;  // palettes: left to the decode
+            }
+        } else if (first) {
+            return false;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            idat.append(reinterpret_cast<const char*>(data), len);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            ended = true;
+        } else if ((type[0] & 0x20) == 0) {
+            return false;  // another critical chunk: left to the decode
+        }
+        first = false;
+        at += 12 + len;
+    }
+    const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) + 1;
+    const std::size_t expected = row * static_cast<std::size_t>(height);
+    if (idat.empty() || idat.size() > static_cast<std::size_t>(INT_MAX) ||
+        expected > static_cast<std::size_t>(INT_MAX)) {
+        return false;
+    }
+    int got = 0;
+    char* raw = stbi_zlib_decode_malloc_guesssize_headerflag(idat.data(), static_cast<int>(idat.size()),
+                                                             static_cast<int>(expected), &got, 1);
+    if (raw == nullptr) return false;
+    bool ok = static_cast<std::size_t>(got) == expected;
+    for (std::size_t y = 0; ok && y < static_cast<std::size_t>(height); ++y) {
+        ok = static_cast<unsigned char>(raw[y * row]) <= 4;
+    }
+    stbi_image_free(raw);
+    return ok;
+}
 }  // namespace
 
 Sprite Sprite::Whole(std::shared_ptr<const Texture> texture) {
@@ -55,8 +121,15 @@ bool ReadPngInfo(std::string_view bytes, int& width, int& height, std::string& f
                 std::to_string(kMaxTextureSide) + " pixels per side";
         return false;
     }
-    // A header alone does not make a picture: decode once so a truncated or
-    // corrupt file is reported here, at load, and not by the drawing layer.
+    // A header alone does not make a picture: a truncated or corrupt file is
+    // reported here, at load, and not by the drawing layer. The common kind
+    // is checked without decoding its pixels (a start-up loads several);
+    // any other is decoded once.
+    if (QuickPngCheck(bytes, w, h)) {
+        width = w;
+        height = h;
+        return true;
+    }
     StbPixels px;
     int dw = 0, dh = 0, dc = 0;
     px.data = stbi_load_from_memory(data, len, &dw, &dh, &dc, 4);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include "host/anim/animation_controller.h"
@@ -32,6 +33,11 @@ struct Cache {
     // Misses and broken files are kept as empty pointers.
     std::map<std::string, std::shared_ptr<const Texture>, std::less<>> textures;
     std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites;
+    // Stand-ins for sprites whose texture is missing or broken, one per path.
+    std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> placeholders;
+    // Paths whose texture fault was logged already: one line per file.
+    std::set<std::string, std::less<>> reportedTextures;
+    std::string lastTextureFault;  // of the last quiet sprite load
     std::map<std::string, std::shared_ptr<Material>, std::less<>> materials;
     struct ControllerEntry {
         std::shared_ptr<const AnimationController> controller;
@@ -116,6 +122,8 @@ void Resources::ClearCache() {
     State().templates.clear();
     State().textures.clear();
     State().sprites.clear();
+    State().placeholders.clear();
+    State().reportedTextures.clear();
     State().materials.clear();
     State().controllers.clear();
 }
@@ -264,28 +272,83 @@ std::shared_ptr<const AnimationController> Resources::LoadController(std::string
 
 std::optional<fs::path> Resources::TexturePath(std::string_view resourcePath) { return Resolve(resourcePath, ".png"); }
 
-std::shared_ptr<const Texture> Resources::LoadTexture(std::string_view resourcePath) {
+namespace {
+// The texture at the path, loaded and cached once; a file that is present but
+// broken leaves its fault (naming the file) in `fault`, a missing one leaves
+// it empty. `loaded` tells whether this call read the file.
+std::shared_ptr<const Texture> LoadTextureQuietly(std::string_view resourcePath, std::string& fault, bool& loaded) {
     Cache& c = State();
+    loaded = false;
     if (auto it = c.textures.find(resourcePath); it != c.textures.end()) return it->second;
+    loaded = true;
     std::shared_ptr<const Texture> texture;
     bool refused = false;
     if (auto file = ResolveFile(resourcePath, ".png", refused)) {
-        const std::string where = "texture \"" + std::string(resourcePath) + "\": ";
+        const std::string where = "texture \"" + std::string(resourcePath) + "\" (" + file->string() + "): ";
         std::string why;
         if (auto bytes = ReadFile(*file, read_limit::kTexture, &why)) {
             int w = 0, h = 0;
-            std::string fault;
-            if (ReadPngInfo(*bytes, w, h, fault)) {
+            std::string bad;
+            if (ReadPngInfo(*bytes, w, h, bad)) {
                 texture = std::make_shared<const Texture>(Texture{std::string(resourcePath), *file, w, h});
             } else {
-                log::Error(where + fault);
+                fault = where + bad;
             }
         } else {
-            log::Error(where + "cannot be read: " + why);
+            fault = where + "cannot be read: " + why;
         }
     }
     if (!refused) c.textures.emplace(std::string(resourcePath), texture);
     return texture;
+}
+
+// LoadSprite without its error line: the fault is left in the cache's
+// lastTextureFault (empty for a missing file).
+std::shared_ptr<const Sprite> LoadSpriteQuietly(std::string_view resourcePath) {
+    Cache& c = State();
+    c.lastTextureFault.clear();
+    if (auto it = c.sprites.find(resourcePath); it != c.sprites.end()) return it->second;
+    if (!Resources::IsValidPath(resourcePath)) {
+        Resources::LoadTexture(resourcePath);  // the refusal's error line; refusals are not cached
+        return nullptr;
+    }
+    bool loaded = false;
+    std::shared_ptr<const Sprite> sprite;
+    if (auto texture = LoadTextureQuietly(resourcePath, c.lastTextureFault, loaded)) {
+        sprite = std::make_shared<const Sprite>(Sprite::Whole(texture));
+    }
+    c.sprites.emplace(std::string(resourcePath), sprite);
+    return sprite;
+}
+}  // namespace
+
+std::shared_ptr<const Texture> Resources::LoadTexture(std::string_view resourcePath) {
+    std::string fault;
+    bool loaded = false;
+    auto texture = LoadTextureQuietly(resourcePath, fault, loaded);
+    if (!fault.empty()) {
+        log::Error(fault);
+        State().reportedTextures.emplace(resourcePath);
+    }
+    return texture;
+}
+
+std::shared_ptr<const Sprite> Resources::LoadSpriteOrPlaceholder(std::string_view resourcePath) {
+    if (auto sprite = LoadSpriteQuietly(resourcePath)) return sprite;
+    Cache& c = State();
+    if (auto it = c.placeholders.find(resourcePath); it != c.placeholders.end()) return it->second;
+    if (!IsValidPath(resourcePath)) return nullptr;  // refused aloud by the load
+    if (c.reportedTextures.emplace(resourcePath).second) {
+        std::string fault = c.lastTextureFault;
+        if (fault.empty()) {
+            fault = "texture \"" + std::string(resourcePath) + "\": no file \"" +
+                    (c.root / (std::string(resourcePath) + ".png")).string() + "\"";
+        }
+        log::Error(fault + "; drawn as a placeholder");
+    }
+    auto placeholder = std::make_shared<const Sprite>(Sprite::Whole(PlaceholderTexture(resourcePath)));
+    c.placeholders.emplace(std::string(resourcePath), placeholder);
+    return placeholder;
 }
 
 std::shared_ptr<const Sprite> Resources::LoadSprite(std::string_view resourcePath) {

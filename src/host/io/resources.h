@@ -61,6 +61,11 @@ public:
     // The sprite covering the whole texture at the path, at
     // Sprite::kDefaultPixelsPerUnit; empty where LoadTexture is.
     static std::shared_ptr<const Sprite> LoadSprite(std::string_view resourcePath);
+    // The same for a sprite a template names: where the texture is missing or
+    // broken, a placeholder sprite for the path (front ends draw a magenta
+    // checker) after one error line naming the file, so the scene still
+    // loads and plays. Empty only for a refused path.
+    static std::shared_ptr<const Sprite> LoadSpriteOrPlaceholder(std::string_view resourcePath);
     // The shared material at the path (see material.h: changing it changes
     // every user). A file that does not parse: one error line, then empty.
     static std::shared_ptr<Material> LoadMaterial(std::string_view resourcePath);

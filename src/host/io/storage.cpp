@@ -217,6 +217,36 @@ struct TempGuard {
 
 void SetWriteObserver(WriteObserver observer) { Observer() = std::move(observer); }
 
+void WriteFileInPlace(const std::filesystem::path& path, std::string_view bytes) {
+    if (storage_faults::ShouldFail(Step::Open)) Fail(path, "opening the file failed", EACCES);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) Fail(path, "opening the file failed", errno);
+    const auto failClosing = [&](const char* what, int err) {
+        ::close(fd);
+        Fail(path, what, err);
+    };
+    if (storage_faults::ShouldFail(Step::Write)) failClosing("write failed", ENOSPC);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failClosing("write failed", errno);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) Fail(path, "close failed", errno);
+}
+
+void WriteOutputFile(const std::filesystem::path& path, std::string_view bytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        WriteFileInPlace(path, bytes);
+    } else {
+        WriteFileAtomic(path, bytes);
+    }
+}
+
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     if (!path.has_filename()) Fail(path, "no file name", EINVAL);

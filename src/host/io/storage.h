@@ -25,6 +25,16 @@ namespace host {
 // the rename) raises too; the new content is then in place but its
 // durability across a power loss is not assured.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+// Writes the bytes over the file in place (created or truncated), for
+// outputs that may be devices or pipes rather than saves (a report to
+// /dev/stdout): not atomic, but every step is checked - the open, each
+// write, the close - and a failure raises GameError naming the file. The
+// Open and Write steps of the test seam below apply to it too.
+void WriteFileInPlace(const std::filesystem::path& path, std::string_view bytes);
+// The program's outputs (reports, records, screenshots): a file that exists
+// and is no regular file (a device, a pipe) is written in place - a rename
+// would replace the device node itself - anything else atomically.
+void WriteOutputFile(const std::filesystem::path& path, std::string_view bytes);
 
 // The one observer of finished writes: called with the path after every
 // WriteFileAtomic whose rename took place (also when the folder fsync after

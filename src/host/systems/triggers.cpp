@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "host/core/scene.h"
@@ -13,11 +14,9 @@ namespace host {
 namespace {
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Unturned(const Quat& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
-
-// Pose stamps count placements of all worlds, so a stamp names one phase.
-std::uint64_t NextPoseStamp() {
-    static std::uint64_t last = 0;
-    return ++last;
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 }  // namespace
 
@@ -31,6 +30,7 @@ void TriggerSystem::Add(BoxCollider* c) {
 void TriggerSystem::ReserveLists() {
     const std::size_t n = volumes_.capacity();
     placed_.reserve(n);
+    shapes_.reserve(n);
     order_.reserve(n);
     remap_.reserve(n);
     found_.reserve(n);
@@ -70,49 +70,13 @@ void TriggerSystem::RunPhase(World& world) {
     }
 }
 
-// Walks up to the nearest object placed in this phase (or past the root),
-// then down again composing the local poses, memoizing each on its object:
-// the pieces on a carrier share its pose, a piece's boxes their object's.
-// The float operations are BoxCollider::WorldBox's, in the same order (an
-// unturned parent only leaves out zero terms), so the boxes are the same.
-const SceneObject::PoseMemo& TriggerSystem::PoseOf(const SceneObject& object) {
-    chain_.clear();
-    const SceneObject* above = &object;
-    while (above != nullptr && above->pose_.stamp != stamp_) {
-        chain_.push_back(above);
-        above = above->parent_;
-    }
-    for (std::size_t i = chain_.size(); i-- > 0;) {
-        const SceneObject* o = chain_[i];
-        SceneObject::PoseMemo& m = o->pose_;
-        if (above == nullptr) {
-            m.rotation = o->localRotation_;
-            m.scale = o->localScale_;
-            m.position = o->localPosition_;
-        } else {
-            const SceneObject::PoseMemo& up = above->pose_;
-            if (Unturned(up.rotation)) {
-                m.position = Scale(up.scale, o->localPosition_) + up.position;
-                m.rotation = o->localRotation_;
-            } else {
-                m.position = up.rotation * Scale(up.scale, o->localPosition_) + up.position;
-                m.rotation = up.rotation * o->localRotation_;
-            }
-            m.scale = Scale(up.scale, o->localScale_);
-        }
-        m.stamp = stamp_;
-        above = o;
-    }
-    return object.pose_;
-}
-
 // Drops removed volumes (a volume freed without its hooks, as in teardown,
 // removes itself), keeping the sequence order, and places the others.
 void TriggerSystem::Place() {
     const std::size_t n = volumes_.size();
-    stamp_ = NextPoseStamp();  // no hook runs until the placement is done: poses hold
     remap_.resize(n);
     placed_.resize(n);
+    shapes_.resize(n);  // volumes added since the last phase: nothing made yet
     std::size_t w = 0, stillOrdered = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Volume v = volumes_[i];
@@ -125,6 +89,7 @@ void TriggerSystem::Place() {
         if (w != i) {  // compacting; otherwise both are as they were
             v.c->triggerSlot_ = static_cast<std::uint32_t>(w);
             volumes_[w] = v;
+            shapes_[w] = shapes_[i];
         }
 
         Placed& p = placed_[w];
@@ -132,21 +97,37 @@ void TriggerSystem::Place() {
         p.valid = false;
         p.lo.x = std::numeric_limits<float>::infinity();
         if (c->enabled_ && c->objectLive_ && !c->destroyPending_ && c->HasVolume()) {
-            const SceneObject::PoseMemo& pose = PoseOf(c->Object());
-            const OrientedBox box = c->BoxAt(pose.rotation, pose.scale, pose.position);
-            // An unturned box is its own bounds (Extent and AxisAligned
-            // would only add zero terms and find the default axes).
-            const bool unturned = Unturned(pose.rotation);
-            const Vec3 e = unturned ? box.half : box.Extent();
-            // A box flattened by a zero scale touches nothing; a pose that is
-            // not finite (a broken animation) is left out rather than letting
-            // it poison the sort.
-            if (box.half.x > 0 && box.half.y > 0 && box.half.z > 0 && Finite(box.center) && Finite(e)) {
-                p.lo = box.center - e;
-                p.hi = box.center + e;
+            const SceneObject& o = c->Object();
+            const SceneObject::WorldPose& pose = o.KeptPose();
+            Shape& shape = shapes_[w];
+            if (!shape.made || shape.turn != o.TurnStamp() || !SameBits(shape.center, c->center) ||
+                !SameBits(shape.size, c->size)) {
+                const OrientedBox box = c->BoxAt(pose.rotation, pose.scale, pose.position);
+                // An unturned box is its own bounds (Extent and AxisAligned
+                // would only add zero terms and find the default axes).
+                const bool unturned = Unturned(pose.rotation);
+                // BoxAt's center before its last addition, the position.
+                const Vec3 scaled = Scale(pose.scale, c->center);
+                shape.turn = o.TurnStamp();
+                shape.center = c->center;
+                shape.size = c->size;
+                shape.offset = unturned ? scaled : pose.rotation * scaled;
+                shape.extent = unturned ? box.half : box.Extent();
+                // A box flattened by a zero scale touches nothing.
+                shape.solid = box.half.x > 0 && box.half.y > 0 && box.half.z > 0 && Finite(shape.extent);
+                shape.aligned = unturned || box.AxisAligned();
+                shape.made = true;
+            }
+            // As BoxAt: the turned, scaled center plus the position. A pose
+            // that is not finite (a broken animation) is left out rather
+            // than letting it poison the sort.
+            const Vec3 center = shape.offset + pose.position;
+            if (shape.solid && Finite(center)) {
+                p.lo = center - shape.extent;
+                p.hi = center + shape.extent;
                 p.object = &c->Object();
                 p.valid = true;
-                p.aligned = unturned || box.AxisAligned();
+                p.aligned = shape.aligned;
                 p.trigger = c->isTrigger;
             }
         }
@@ -155,6 +136,7 @@ void TriggerSystem::Place() {
     if (w != n) {
         volumes_.resize(w);
         placed_.resize(w);
+        shapes_.resize(w);
         std::size_t k = 0;
         for (const SortKey& key : order_) {
             if (key.volume < n && remap_[key.volume] != UINT32_MAX) order_[k++].volume = remap_[key.volume];
@@ -171,7 +153,7 @@ void TriggerSystem::Place() {
 
 OrientedBox TriggerSystem::BoxOf(std::uint32_t volume) const {
     const BoxCollider* c = volumes_[volume].c;
-    const SceneObject::PoseMemo& pose = c->Object().pose_;
+    const SceneObject::WorldPose& pose = c->Object().KeptPose();
     return c->BoxAt(pose.rotation, pose.scale, pose.position);
 }
 

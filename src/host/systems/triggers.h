@@ -40,8 +40,10 @@
 // working lists grow when the volume list does (a volume joining), to as many
 // entries, so a frame allocates only when it finds more pairs than there are
 // volumes; once the volume list has reached its size (pieces pooled) nothing
-// allocates. World poses are computed once per object and phase (the pieces
-// on a carrier share its pose). On a belt (bench/host) a frame with 960
+// allocates. World poses are the objects' kept ones (SceneObject::KeptPose):
+// an object that did not move is not recomputed, and the pieces on a carrier
+// share its pose; a volume whose rotation, scale and settings are as before
+// only adds its new position. On a belt (bench/host) a frame with 960
 // volumes takes about 30 us, a twentieth of testing every pair.
 // Main thread only.
 #pragma once
@@ -82,14 +84,28 @@ private:
         std::uint64_t seq;
     };
     // One volume's world placement in this phase: its bounds; the oriented
-    // box itself is made again from its object's pose for the few pairs that
-    // need the separating-axis test (a small record keeps the sweep in cache).
+    // box itself is made again from its object's kept pose for the few pairs
+    // that need the separating-axis test (a small record keeps the sweep in
+    // cache).
     struct Placed {
         Vec3 lo, hi;
         const SceneObject* object;
         bool valid;  // takes part in this phase; otherwise lo.x is +infinity
         bool aligned;
         bool trigger;
+    };
+    // What a volume's box was last made from (its object's turn stamp: the
+    // world rotation and scale; its own center and size, bit for bit) and
+    // what came of it: a volume that only moved (the pieces on a carrier)
+    // gets its bounds by adding the new position, BoxAt's last operation.
+    struct Shape {
+        std::uint64_t turn = 0;
+        Vec3 center, size;
+        Vec3 offset;  // the turned, scaled center: box center = offset + position
+        Vec3 extent;  // half size of the enclosing axis-aligned box
+        bool made = false;
+        bool solid;  // every half size above zero and the extent finite
+        bool aligned;
     };
     // A place in the order along x, with its volume's lo.x beside it.
     struct SortKey {
@@ -110,9 +126,7 @@ private:
     // Grows the working lists with the volume list's capacity.
     void ReserveLists();
     void Place();
-    // The object's world rotation, scale and position in this phase.
-    const SceneObject::PoseMemo& PoseOf(const SceneObject& object);
-    // A placed volume's world box, from the pose memo of this phase.
+    // A placed volume's world box, from its object's kept pose.
     OrientedBox BoxOf(std::uint32_t volume) const;
     void SortAlongX();
     void Sweep();
@@ -123,15 +137,14 @@ private:
     std::size_t removed_ = 0;      // removed entries still in volumes_
     std::uint64_t nextSeq_ = 1;
     std::vector<Placed> placed_;        // parallel to volumes_
+    std::vector<Shape> shapes_;         // parallel to volumes_
     std::vector<SortKey> order_;        // volumes_ by lo.x
     std::vector<std::uint32_t> remap_;  // old index -> new index while compacting
     std::size_t ordered_ = 0;           // volumes_[0, ordered_) are in order_
     std::vector<Found> found_;
     std::vector<PairKey> touching_, touchingScratch_;  // overlapping pairs, sorted
     std::vector<RefPair> entered_, queued_, queuedScratch_;
-    std::vector<const SceneObject*> chain_;  // scratch of PoseOf
-    std::uint64_t stamp_ = 0;                // this phase's pose stamp (unique across worlds)
-    std::size_t reserved_ = 0;               // volume capacity the working lists are reserved for
+    std::size_t reserved_ = 0;  // volume capacity the working lists are reserved for
     bool detect_ = true;
 };
 

@@ -56,7 +56,9 @@ void Image::Configure(Settings& s) {
     Graphic::Configure(s);
     if (s.Has("sprite")) {
         const std::string_view path = s.ResourceView("sprite");
-        sprite = path.empty() ? nullptr : Resources::LoadSprite(path);
+        // A missing or broken picture shows as the placeholder (one error
+        // line names the file); only a refused path fails the template.
+        sprite = path.empty() ? nullptr : Resources::LoadSpriteOrPlaceholder(path);
         if (!path.empty() && !sprite) s.Fail("sprite", "refers to \"" + std::string(path) + "\", which is no texture");
     }
     preserveAspect = s.Bool("preserveAspect", preserveAspect);

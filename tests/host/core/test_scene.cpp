@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,83 @@ TEST(Scene, WorldPoseThroughParents) {
     c->SetPosition({0, 0, 0});
     ExpectNear(c->Position(), {0, 0, 0});
     ExpectNear(p->InverseTransformPoint(p->TransformPoint({3, -1, 2})), {3, -1, 2});
+}
+
+// The kept pose equals the parent-walking answers bit for bit after every
+// kind of change, and its stamps change with what moved and nothing else.
+TEST(Scene, KeptPoseFollowsEveryChangeAndOnlyThose) {
+    TestWorld tw;
+    SceneObject* root = tw->CreateObject("Root");
+    SceneObject* mid = tw->CreateObject("Mid", root);
+    SceneObject* leaf = tw->CreateObject("Leaf", mid);
+    SceneObject* other = tw->CreateObject("Other");
+    SceneObject* sibling = tw->CreateObject("Sibling", mid);
+    leaf->SetLocalPosition({0.5f, 0.25f, 0});
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool moves, turns;  // the leaf's world position, its rotation or scale
+    };
+    const std::vector<Change> changes = {
+        {"root moves",
+         [&] {
+             root->SetLocalPosition({1.5f, -2, 0});
+         },
+         true, false},
+        {"root turns",
+         [&] {
+             root->SetLocalEulerAngles({0, 0, 30});
+         },
+         true, true},
+        {"mid scales",
+         [&] {
+             mid->SetLocalScale({2, 0.5f, 1});
+         },
+         true, true},
+        {"leaf moves in the world",
+         [&] {
+             leaf->SetPosition({3, 1, 0});
+         },
+         true, false},
+        {"leaf turns in the world",
+         [&] {
+             leaf->SetRotation(host::Quat::Euler({0, 0, 10}));
+         },
+         false, true},
+        {"the same value again",
+         [&] {
+             root->SetLocalPosition({1.5f, -2, 0});
+         },
+         false, false},
+        {"a sibling moves",
+         [&] {
+             sibling->SetLocalPosition({9, 9, 9});
+         },
+         false, false},
+        {"another root turns",
+         [&] {
+             other->SetLocalEulerAngles({0, 0, 45});
+         },
+         false, false},
+        {"mid changes parent, world pose kept", [&] { mid->SetParent(other, true); }, true, true},
+        {"leaf changes parent, local values kept", [&] { leaf->SetParent(root, false); }, true, true},
+        {"leaf becomes a root", [&] { leaf->SetParent(nullptr, false); }, true, true},
+    };
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    for (const Change& c : changes) {
+        const SceneObject::WorldPose before = leaf->KeptPose();
+        const std::uint64_t stamp = leaf->PoseStamp(), turn = leaf->TurnStamp();
+        c.apply();
+        const SceneObject::WorldPose& now = leaf->KeptPose();
+        EXPECT_TRUE(now.position == leaf->Position()) << c.what;
+        EXPECT_TRUE(now.rotation == leaf->Rotation()) << c.what;
+        EXPECT_TRUE(now.scale == leaf->LossyScale()) << c.what;
+        EXPECT_EQ(leaf->PoseStamp() != stamp, c.moves || c.turns) << c.what;
+        EXPECT_EQ(leaf->TurnStamp() != turn, c.turns) << c.what;
+        if (!c.moves && !c.turns) {
+            EXPECT_TRUE(same(before.position, now.position)) << c.what;
+        }
+    }
 }
 
 TEST(Scene, SetParentKeepsWorldPoseOrLocalValues) {

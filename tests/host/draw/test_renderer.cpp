@@ -10,6 +10,7 @@
 #include "host/io/resources.h"
 #include "host/png_fixture.h"
 #include "host/testing/test_world.h"
+#include "host/ui/ui_graphic.h"
 
 using host::Color;
 using host::Material;
@@ -136,12 +137,60 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSetting{"ShortColour", "ShapeRenderer", R"({"color": [1, 1]})", "\"color\""},
                       BadSetting{"MissingMaterial", "ShapeRenderer", R"({"material": {"$resource": "Materials/None"}})",
                                  "Materials/None"},
-                      BadSetting{"MissingSprite", "SpriteRenderer", R"({"sprite": {"$resource": "Textures/none"}})",
-                                 "Textures/none"},
+                      BadSetting{"RefusedSpritePath", "SpriteRenderer",
+                                 R"({"sprite": {"$resource": "Textures/../none"}})", "Textures/../none"},
                       BadSetting{"UnknownAlignment", "TextRenderer", R"({"alignment": "justify"})", "\"alignment\""},
                       BadSetting{"TextNotAString", "TextRenderer", R"({"text": 12})", "\"text\""},
                       BadSetting{"UnknownSetting", "TextRenderer", R"({"font": "x"})", "\"font\""}),
     [](const ::testing::TestParamInfo<BadSetting>& i) { return std::string(i.param.name); });
+
+// A picture a template names that is missing, truncated or garbage does not
+// stop the template: the sprite is a placeholder (front ends draw a magenta
+// checker), one error line names the file, and later instances add none.
+struct BrokenPicture {
+    const char* name;
+    const char* type;  // the component naming the sprite
+    std::string file;  // the PNG's bytes; empty: no file at all
+    const char* says;  // part of the error line
+};
+
+class TemplateWithABrokenPicture : public ::testing::TestWithParam<BrokenPicture> {};
+
+TEST_P(TemplateWithABrokenPicture, LoadsWithAPlaceholderAndOneErrorLineNamingTheFile) {
+    const BrokenPicture& c = GetParam();
+    TestWorld tw;
+    tw.UseTempAssets();
+    if (!c.file.empty()) tw.Asset("Textures/1.png", c.file);
+    const std::string rect = std::string(c.type) == "Image" ? R"({"type": "RectTransform"}, )" : "";
+    const std::string json = R"({"name": "R", "components": [)" + rect + R"({"type": ")" + c.type +
+                             R"(", "settings": {"sprite": {"$resource": "Textures/1"}}}]})";
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* o = nullptr;
+        ASSERT_NO_THROW(o = tw.Instantiate(json));
+        std::shared_ptr<const host::Sprite> sprite;
+        if (auto* r = o->GetComponent<SpriteRenderer>()) sprite = r->sprite;
+        if (auto* img = o->GetComponent<host::Image>()) sprite = img->sprite;
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_NE(sprite->texture, nullptr);
+        EXPECT_TRUE(host::IsPlaceholder(*sprite->texture));
+        EXPECT_EQ(sprite->texture->path, "Textures/1");
+    }
+    const std::vector<std::string> errors = tw.Errors();
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("Textures/1.png"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("drawn as a placeholder"), std::string::npos) << errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TemplateWithABrokenPicture,
+    ::testing::Values(BrokenPicture{"MissingForASpriteRenderer", "SpriteRenderer", "", "no file"},
+                      BrokenPicture{"TruncatedForASpriteRenderer", "SpriteRenderer", png_fixture::Truncated(40), "PNG"},
+                      BrokenPicture{"GarbageForASpriteRenderer", "SpriteRenderer", "not a picture at all", "PNG"},
+                      BrokenPicture{"MissingForAnImage", "Image", "", "no file"},
+                      BrokenPicture{"TruncatedForAnImage", "Image", png_fixture::Truncated(60), "PNG"},
+                      BrokenPicture{"GarbageForAnImage", "Image", std::string(100, '\xff'), "PNG"}),
+    [](const ::testing::TestParamInfo<BrokenPicture>& i) { return std::string(i.param.name); });
 
 TEST(RendererMaterials, ATemplateMaterialIsTheSharedResource) {
     TestWorld tw;

@@ -44,9 +44,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenCase{"Empty", "", "not a PNG"}, BrokenCase{"Text", "hello, world", "not a PNG"},
                       BrokenCase{"SignatureOnly", png_fixture::Truncated(8), "header"},
                       BrokenCase{"HeaderWithoutPixels", png_fixture::Truncated(40), "corrupt"},
+                      BrokenCase{"PixelsCutShort", png_fixture::Flat(16, 16).substr(0, 60), "corrupt"},
+                      BrokenCase{"ALineMissing", png_fixture::FromRows(3, 2, png_fixture::Rows(3, 1, 0)), "corrupt"},
+                      BrokenCase{"AnUnknownFilter", png_fixture::FromRows(3, 2, png_fixture::Rows(3, 2, 9)), "corrupt"},
                       BrokenCase{"TooWide", png_fixture::WithWidth(host::kMaxTextureSide + 1), "outside"},
                       BrokenCase{"ZeroWide", png_fixture::WithWidth(0), "header"}),
     [](const ::testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
+
+// The hand-made file of the broken cases above, with its rows right; and
+// with a line more than the header says, which the decoder reads too.
+TEST(PngInfo, AHandMadePictureWithItsRowsRightOrALineMoreIsRead) {
+    for (const std::uint32_t lines : {2u, 3u}) {
+        int w = 0, h = 0;
+        std::string fault;
+        EXPECT_TRUE(host::ReadPngInfo(png_fixture::FromRows(3, 2, png_fixture::Rows(3, lines, 0)), w, h, fault))
+            << lines << " lines: " << fault;
+        EXPECT_EQ(w, 3);
+        EXPECT_EQ(h, 2);
+    }
+}
 
 TEST(Textures, LoadByResourcePathGivesPathFileAndSize) {
     TestWorld tw;

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -526,6 +528,44 @@ TEST_F(StorageTest, AFileThatCannotBeMovedAsideRaisesNamingIt) {
     }
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_TRUE(fs::exists(folder / "PlayerInfo.xml"));
+}
+
+}  // namespace
+
+namespace {
+
+// Outputs: written in place over devices and pipes (a rename would replace
+// the device node), atomically otherwise; a write that fails midway raises
+// naming the file instead of passing for a success.
+TEST_F(StorageTest, AnOutputOverAPipeIsWrittenInPlaceAndAFailedWriteRaises) {
+    const fs::path fifo = dir.path() / "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] {
+        std::ifstream in(fifo);
+        got.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    host::WriteOutputFile(fifo, "level,result\n1,won\n");
+    reader.join();
+    EXPECT_EQ(got, "level,result\n1,won\n");
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "the pipe itself stays";
+
+    const fs::path csv = dir.path() / "report.csv";
+    host::WriteOutputFile(csv, "a\n");
+    EXPECT_EQ(host::ReadFile(csv), std::optional<std::string>("a\n"));
+    for (const Step step : {Step::Open, Step::Write}) {
+        host::storage_faults::FailAt(step, 1);
+        try {
+            host::WriteFileInPlace(csv, "b\n");
+            ADD_FAILURE() << "no error";
+        } catch (const host::GameError& e) {
+            EXPECT_NE(std::string(e.what()).find("report.csv"), std::string::npos) << e.what();
+        }
+    }
+    if (fs::is_character_file("/dev/full")) {
+        EXPECT_THROW(host::WriteOutputFile("/dev/full", "x"), host::GameError);
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
 }
 
 }  // namespace

@@ -541,4 +541,53 @@ TEST(Triggers, VolumesUnderMovingTurnedScaledParentsMatchATestOfEveryPair) {
     }
 }
 
+// Now and then only: a carrier moves, turns or scales, an object moves or
+// changes carrier, a box changes its center or size; most frames most of it
+// holds still. Kept boxes must follow every one of these changes and no
+// other: the contacts are the ones each volume's own WorldBox gives.
+TEST(Triggers, VolumesChangingNowAndThenMatchATestOfEveryPair) {
+    TestWorld tw;
+    host::Random rng(23);
+    Lines journal;
+    std::vector<SceneObject*> carriers, objects;
+    std::vector<host::BoxCollider*> boxes;
+    for (int c = 0; c < 4; ++c) carriers.push_back(tw->CreateObject("c" + std::to_string(c)));
+    for (int i = 0; i < 36; ++i) {
+        SceneObject* o = tw->CreateObject("v" + std::to_string(i), carriers[static_cast<std::size_t>(i % 4)]);
+        o->SetLocalPosition({rng.Range(-2.f, 2.f), rng.Range(-1.f, 1.f), 0});
+        o->AddComponent<Note>()->journal = &journal;
+        objects.push_back(o);
+        for (int k = 0; k < 1 + i % 2; ++k) {
+            auto* box = o->AddComponent<host::BoxCollider>();
+            box->center = {0.3f * static_cast<float>(k), 0, 0};
+            box->size = {rng.Range(0.2f, 0.8f), rng.Range(0.2f, 0.8f), 1};
+            box->isTrigger = rng.Range(0, 3) != 0;
+            boxes.push_back(box);
+        }
+    }
+    PairSet before;
+    for (int frame = 0; frame < 120; ++frame) {
+        const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng.Range(0, static_cast<int>(n))); };
+        SceneObject* carrier = carriers[pick(carriers.size())];
+        SceneObject* object = objects[pick(objects.size())];
+        host::BoxCollider* box = boxes[pick(boxes.size())];
+        switch (rng.Range(0, 8)) {
+            case 0: carrier->SetLocalPosition(carrier->LocalPosition() + Vec3{rng.Range(-0.4f, 0.4f), 0, 0}); break;
+            case 1: carrier->SetLocalEulerAngles({0, 0, rng.Range(0.f, 360.f)}); break;
+            case 2: carrier->SetLocalScale({rng.Range(0.5f, 2.f), rng.Range(0.5f, 2.f), 1}); break;
+            case 3: object->SetLocalPosition({rng.Range(-2.f, 2.f), rng.Range(-1.f, 1.f), 0}); break;
+            case 4: object->SetParent(carriers[pick(carriers.size())], false); break;
+            case 5: box->center = {rng.Range(-0.5f, 0.5f), rng.Range(-0.5f, 0.5f), 0}; break;
+            case 6: box->size = {rng.Range(0.2f, 1.2f), rng.Range(0.2f, 1.2f), 1}; break;
+            default: break;  // nothing moves
+        }
+        PairSet now;
+        const Lines expected = EveryPairEnters(boxes, before, now);
+        journal.clear();
+        tw.Step();
+        ASSERT_EQ(journal, expected) << "frame " << frame;
+        before = std::move(now);
+    }
+}
+
 }  // namespace

@@ -87,11 +87,13 @@ TEST(ImageSettings, ATemplateSetsSpriteColourAspectAndNativeSize) {
     EXPECT_EQ(RectTransform::Of(*o)->SizeDelta(), (Vec2{64, 32}));
 }
 
-TEST(ImageSettings, ASpriteThatDoesNotLoadFailsTheSetting) {
+// A missing picture is a placeholder (test_renderer.cpp); a refused path
+// still fails the setting.
+TEST(ImageSettings, ARefusedSpritePathFailsTheSetting) {
     TestWorld tw;
     tw.UseTempAssets();
     EXPECT_THROW(tw.Instantiate(R"({"name": "X", "components": [{"type": "RectTransform"},
-        {"type": "Image", "settings": {"sprite": "Textures/none"}}]})"),
+        {"type": "Image", "settings": {"sprite": "Textures/../none"}}]})"),
                  std::exception);
 }
 
