@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, only when some are missing.
-# Usage: scripts/setup.sh [--with-checks] [--with-web] [--with-peer]
+# Usage: scripts/setup.sh [--with-checks] [--with-web] [--with-peer] [--with-arm64]
 #   --with-checks adds the clang, sanitizer-runtime, X server, Boost,
 #                 libxml2 and locale-source packages used by the test run and CI, and
 #                 everything --with-web brings (the test run builds for the
@@ -10,6 +10,9 @@
 #                 build/web-deps/ for the browser build (preset "web")
 #   --with-peer   adds the headless Godot 3 engine that the peer benchmark
 #                 (bench/peers/run_godot_peer.sh) runs beside its twin
+#   --with-arm64  adds the ARM64 cross compilers and qemu-user (about 250 MB
+#                 installed) and the same pugixml source, for the ARM64 cross
+#                 build and its test run (preset "arm64", scripts/test_arm64.sh)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -28,20 +31,26 @@ checks+=(desktop-file-utils appstream dpkg-dev)
 # chromium headless, with playwright-core from npm (scripts/test_web.sh).
 # python3-fonttools cuts the page's font down to the game's characters.
 web=(emscripten dpkg-dev chromium python3-fonttools)
+# The ARM64 cross build: Debian's cross compilers and the user-mode emulator
+# its tests run under; GoogleTest is built from libgtest-dev's source.
+arm64=(crossbuild-essential-arm64 qemu-user dpkg-dev libgtest-dev libgmock-dev)
 # npm comes with some builds of node; Debian's comes as a package of its own.
 if ! command -v npm >/dev/null; then web+=(npm); fi
 
 want=("${base[@]}")
 with_web=0
+with_arm64=0
 for arg in "$@"; do
   case "$arg" in
     --with-checks) want+=("${checks[@]}"); with_web=1 ;;
     --with-web) with_web=1 ;;
     --with-peer) want+=(godot3-server) ;;
-    *) echo "setup: unknown option $arg (--with-checks, --with-web, --with-peer)" >&2; exit 1 ;;
+    --with-arm64) with_arm64=1 ;;
+    *) echo "setup: unknown option $arg (--with-checks, --with-web, --with-peer, --with-arm64)" >&2; exit 1 ;;
   esac
 done
 if [[ $with_web -eq 1 ]]; then want+=("${web[@]}"); fi
+if [[ $with_arm64 -eq 1 ]]; then want+=("${arm64[@]}"); fi
 
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
@@ -57,16 +66,16 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The browser build compiles pugixml itself (the package has no library for
-# that target): take the source package of the installed version through apt,
+# The browser and ARM64 builds compile pugixml themselves (the package has no
+# library for those targets): take the source package of the installed version through apt,
 # with the system's own Debian sources as source entries in a private apt
 # state, so the system's configuration stays as it is.
-if [[ $with_web -eq 1 ]]; then
+if [[ $with_web -eq 1 || $with_arm64 -eq 1 ]]; then
   deps="$root/build/web-deps"
   version="$(dpkg-query -W -f='${source:Version}' libpugixml-dev)"
   stamp="$deps/pugixml.version"
   if [[ ! -f "$deps/pugixml/src/pugixml.cpp" || "$(cat "$stamp" 2>/dev/null)" != "$version" ]]; then
-    echo "setup: fetching the pugixml $version source package for the browser build"
+    echo "setup: fetching the pugixml $version source package for the browser and ARM64 builds"
     work="$(mktemp -d)"
     trap 'rm -rf "$work"' EXIT
     mkdir -p "$work/parts" "$work/lists/partial" "$work/src"

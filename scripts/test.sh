@@ -5,7 +5,8 @@
 # browser toolchain's compiler and library), then builds for the browser with
 # emscripten, runs the wasm smoke program under node and the browser tests
 # of the page in headless Chromium (skipped, saying so, when emscripten, node
-# or chromium is not installed). Usage: scripts/test.sh
+# or chromium is not installed), and last cross-builds for ARM64 and runs
+# those tests under qemu-aarch64 (scripts/test_arm64.sh). Usage: scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,5 +41,8 @@ if command -v em++ >/dev/null && command -v node >/dev/null; then
 else
   echo "SKIPPED: emscripten or node not installed (scripts/setup.sh --with-web installs them)"
 fi
+
+step "ARM64 cross build and its tests under qemu-aarch64"
+bash scripts/test_arm64.sh
 
 step "all passed"

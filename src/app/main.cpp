@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/cli_checks.h"
+#include "app/crash_report.h"
 #include "app/session.h"
 #include "autoplay/autoplay.h"
 #include "autoplay/balance.h"
@@ -197,6 +198,7 @@ int RunWindow(app::GameSession& s, std::unique_ptr<backend::Window> window, bool
         face.Pause(paused);
         s.ShowPaused(paused);
     });
+    window->SetPressSpotHandler([&s] { return s.PressSpot(); });
     backend::Window* win = window.get();
     window->SetStepHandler([&, win](std::uint64_t step) {
         if (autoplayInWindow != nullptr) autoplayInWindow->BeforeStep();
@@ -214,6 +216,12 @@ int RunWindow(app::GameSession& s, std::unique_ptr<backend::Window> window, bool
         window->StepFrames(0);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // The window's size and place for the next start (not the fullscreen one).
+    try {
+        backend::SaveWindowPlace(window->WindowedPlace());
+    } catch (const std::exception& e) {
+        host::log::Warning(std::string("the window's place is not kept: ") + e.what());
+    }
     std::printf("window: %llu steps, %llu frames drawn, %.2f s of game time, %.3f s wall\n",
                 static_cast<unsigned long long>(window->Steps()),
                 static_cast<unsigned long long>(window->GetStats().frames), s.World().Time(), wall);
@@ -385,6 +393,11 @@ int main(int argc, char** argv) {
     }
     app::GameSession session(o);
     if (!session.Start()) return 1;
+    // The data directory is ours now: last run's crash into the log, this
+    // run's crash report there.
+    app::crash::ReportPreviousCrash(host::data_dir::Path());
+    app::crash::Install(host::data_dir::Path());
+    app::crash::CrashIfAsked();
 
     if (!headless) {
         if (!backend::DisplayAvailable()) {
@@ -396,6 +409,7 @@ int main(int argc, char** argv) {
             // A person plays: after a pause the game waits for their touch. The
             // autoplay, and a run of a given number of frames, go on at once.
             wo.touchToResume = !autoplay && !framesGiven;
+            wo.place = backend::LoadWindowPlace();
             try {
                 auto window = std::make_unique<backend::Window>(session.World(), wo);
                 // The autoplay in a window: it answers each step's screen before the next step.

@@ -17,6 +17,8 @@
 #include "host/io/resources.h"
 #include "host/io/storage.h"
 #include "host/ui/button.h"
+#include "host/ui/canvas.h"
+#include "host/ui/rect_transform.h"
 
 namespace app {
 
@@ -26,6 +28,7 @@ namespace {
 constexpr const char* kHudPanel = "GamePanel";
 constexpr const char* kQuestionLeave = "Box/LeaveBtn";
 constexpr const char* kQuestionStay = "Box/StayBtn";
+constexpr const char* kTouchArea = "TouchArea";
 
 data::DataCenter* FindDataCenter(const host::SceneObject& o) {
     if (auto* dc = o.GetComponent<data::DataCenter>()) return dc;
@@ -288,6 +291,21 @@ void GameSession::ShowPaused(bool shown) {
     } catch (const std::exception& e) {
         host::log::Error(e.what());
     }
+}
+
+std::optional<host::Vec2> GameSession::PressSpot() {
+    if (!world_) return std::nullopt;
+    host::SceneObject* hud = world_->Find(kHudPanel);
+    host::SceneObject* touch = hud != nullptr ? world_->Find(kTouchArea) : nullptr;
+    if (touch == nullptr) return std::nullopt;
+    host::UiSystem& ui = host::UiSystem::Of(*world_);
+    ui.Refresh();
+    const host::RectTransform* rt = host::RectTransform::Of(*touch);
+    const host::Canvas* canvas = touch->GetComponentInParent<host::Canvas>();
+    if (rt == nullptr || canvas == nullptr) return std::nullopt;
+    const host::Vec2 at = canvas->CanvasToScreen(rt->CanvasRect().Center());
+    if (ui.Router().TopmostAt(at) != touch) return std::nullopt;
+    return at;
 }
 
 void GameSession::Step() {

@@ -22,6 +22,7 @@
 #include "data/save_fault.h"
 #include "game/face.h"
 #include "host/core/log.h"
+#include "host/core/math.h"
 #include "host/core/scene.h"
 
 namespace host {
@@ -119,6 +120,13 @@ public:
     static constexpr const char* kPausedScreen = "UI/Paused";
     void ShowPaused(bool shown);
     host::SceneObject* PausedScreen() const { return paused_.get(); }
+
+    // Where a press key (Space, Enter, a gamepad's A button) presses: the
+    // middle of the hammer's touch area in the world's pointer coordinates
+    // (UI screen pixels, y up), during a level run and only while the touch
+    // area is the topmost element there (no popup above it); none otherwise,
+    // so a key never presses a button.
+    std::optional<host::Vec2> PressSpot();
 
     // When the scene's data center could not refresh because a save file
     // cannot be used (unreadable, not a save, a value that does not parse),

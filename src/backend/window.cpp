@@ -19,6 +19,7 @@
 #include "host/draw/draw_system.h"
 #include "host/draw/screen_fit.h"
 #include "host/io/app.h"
+#include "host/io/prefs.h"
 #include "host/io/resources.h"
 #include "host/systems/input.h"
 #include "host/ui/canvas.h"
@@ -34,6 +35,27 @@ bool EnvSet(const char* name) {
 
 constexpr host::PointerPhase kDown = host::PointerPhase::Down, kMove = host::PointerPhase::Move,
                              kUp = host::PointerPhase::Up;
+constexpr std::uint32_t kSpaceBit = 1, kEnterBit = 2;
+
+constexpr const char* kPlaceKeys[] = {"WindowX", "WindowY", "WindowWidth", "WindowHeight"};
+
+// SDL's game controller subsystem, started once for the process like the
+// video: it announces the controllers already plugged in as added events.
+bool EnsureControllers() {
+    static const bool up = [] {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) return true;
+        host::log::Warning(std::string("window: no gamepad support: ") + SDL_GetError());
+        return false;
+    }();
+    return up;
+}
+
+bool Overlap(const WindowPlace& a, const WindowPlace& b, long long* area) {
+    const long long w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const long long h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    *area = w > 0 && h > 0 ? w * h : 0;
+    return *area > 0;
+}
 
 // Starts SDL's video subsystem once and keeps it for the process: stopping
 // it unloads the display libraries SDL opened (what they still hold would
@@ -46,6 +68,44 @@ bool EnsureVideo(std::string* why) {
 }
 
 }  // namespace
+
+WindowPlace FitToDisplays(WindowPlace p, const std::vector<WindowPlace>& displays) {
+    if (displays.empty()) return p;
+    std::size_t best = 0;
+    long long bestArea = 0;
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        long long area = 0;
+        if (Overlap(p, displays[i], &area) && area > bestArea) {
+            bestArea = area;
+            best = i;
+        }
+    }
+    const WindowPlace& d = displays[best];
+    p.width = std::clamp(p.width, 1, std::max(1, d.width));
+    p.height = std::clamp(p.height, 1, std::max(1, d.height));
+    p.x = std::clamp(p.x, d.x, d.x + d.width - p.width);
+    p.y = std::clamp(p.y, d.y, d.y + d.height - p.height);
+    return p;
+}
+
+std::optional<WindowPlace> LoadWindowPlace() {
+    for (const char* key : kPlaceKeys) {
+        if (!host::prefs::HasKey(key)) return std::nullopt;
+    }
+    WindowPlace p{host::prefs::GetInt(kPlaceKeys[0]), host::prefs::GetInt(kPlaceKeys[1]),
+                  host::prefs::GetInt(kPlaceKeys[2]), host::prefs::GetInt(kPlaceKeys[3])};
+    if (p.width <= 0 || p.height <= 0) return std::nullopt;
+    return p;
+}
+
+void SaveWindowPlace(const WindowPlace& p) {
+    const int values[] = {p.x, p.y, p.width, p.height};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!host::prefs::HasKey(kPlaceKeys[i]) || host::prefs::GetInt(kPlaceKeys[i]) != values[i]) {
+            host::prefs::SetInt(kPlaceKeys[i], values[i]);
+        }
+    }
+}
 
 bool DisplayAvailable() {
     if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY")) return false;
@@ -81,8 +141,20 @@ Window::Window(host::World& world, WindowOptions options) : world_(world), optio
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               std::max(1, options_.width), std::max(1, options_.height), flags);
+    WindowPlace place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                      std::max(1, options_.width), std::max(1, options_.height)};
+    if (options_.place) {
+        // The kept place, on a display that is still there to show it.
+        std::vector<WindowPlace> displays;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) displays.push_back({r.x, r.y, r.w, r.h});
+        }
+        place = FitToDisplays(*options_.place, displays);
+        place.width = std::max(place.width, 90);
+        place.height = std::max(place.height, 160);
+    }
+    window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (window_ == nullptr) {
         throw host::GameError(std::string("window: ") + SDL_GetError());
     }
@@ -98,7 +170,89 @@ Window::Window(host::World& world, WindowOptions options) : world_(world), optio
     }
     painter_ = std::make_unique<Painter>(renderer_);
     UpdateGeometry();
+    windowed_ = WindowedPlace();
+    // Controllers plugged in before this window: a later window in the same
+    // process gets no added events for them.
+    if (EnsureControllers()) {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenController(i);
+    }
     lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+void Window::OpenController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (SDL_GameController* pad : pads_) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == id) return;  // already open
+    }
+    if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) {
+        pads_.push_back(pad);
+    } else {
+        host::log::Warning(std::string("window: a gamepad cannot be opened: ") + SDL_GetError());
+    }
+}
+
+void Window::CloseController(std::int32_t instance) {
+    for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) != instance) continue;
+        SDL_GameControllerClose(*it);
+        pads_.erase(it);
+        break;
+    }
+    // A pad pulled out while its button was held lets go.
+    if (std::find(padsHeld_.begin(), padsHeld_.end(), instance) != padsHeld_.end()) PressSource(false, 0, instance);
+}
+
+void Window::PressSource(bool down, std::uint32_t keyBit, std::int32_t pad) {
+    const bool wasHeld = keysHeld_ != 0 || !padsHeld_.empty();
+    if (keyBit != 0) {
+        if (down == ((keysHeld_ & keyBit) != 0)) return;  // no change (a key up without its down)
+        keysHeld_ = down ? keysHeld_ | keyBit : keysHeld_ & ~keyBit;
+    } else {
+        const auto it = std::find(padsHeld_.begin(), padsHeld_.end(), pad);
+        if (down == (it != padsHeld_.end())) return;
+        if (down) {
+            padsHeld_.push_back(pad);
+        } else {
+            padsHeld_.erase(it);
+        }
+    }
+    const bool held = keysHeld_ != 0 || !padsHeld_.empty();
+    if (down && !wasHeld && !keyPressing_ && !mouseDown_ && !fingerDown_ && onPressSpot_) {
+        if (const std::optional<host::Vec2> spot = onPressSpot_()) {
+            const host::Vec2 out{area_.x + spot->x, area_.Bottom() - spot->y};
+            if (InArea(out)) {
+                Pointer(kDown, out);
+                keyPressing_ = true;
+                keyPressAt_ = out;
+            }
+        }
+    } else if (!held && keyPressing_) {
+        Pointer(kUp, keyPressAt_);
+        keyPressing_ = false;
+    }
+}
+
+bool Window::Fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void Window::ToggleFullscreen() {
+    const bool full = Fullscreen();
+    if (!full) windowed_ = WindowedPlace();
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        host::log::Warning(std::string("window: fullscreen cannot be switched: ") + SDL_GetError());
+    }
+    UpdateGeometry();
+}
+
+WindowPlace Window::WindowedPlace() const {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED)) != 0) return windowed_;
+    WindowPlace p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    return p;
 }
 
 // The program's icon from the asset tree, for the title bar and the task
@@ -121,6 +275,7 @@ void Window::SetIcon() {
 
 Window::~Window() {
     if (paused_) SetPaused(false);
+    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
     painter_.reset();  // its textures belong to the renderer
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -180,7 +335,11 @@ void Window::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: UpdateGeometry(); break;
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_MOVED:
+                    UpdateGeometry();
+                    if (!Fullscreen() && !minimised_) windowed_ = WindowedPlace();
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_HIDDEN:
                     minimised_ = true;
@@ -203,14 +362,39 @@ void Window::HandleEvent(const SDL_Event& e) {
                 default: break;
             }
             break;
-        case SDL_KEYDOWN:
-            if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+        case SDL_KEYDOWN: {
+            if (e.key.repeat != 0) break;  // a held key's repeats
+            const SDL_Keycode key = e.key.keysym.sym;
+            const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+            if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
                 if (onEscape_) onEscape_();
+            } else if (key == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT) != 0)) {
+                ToggleFullscreen();
+            } else if (key == SDLK_SPACE || enter) {
+                PressSource(true, key == SDLK_SPACE ? kSpaceBit : kEnterBit, 0);
             }
             break;
+        }
+        case SDL_KEYUP: {
+            const SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_SPACE) PressSource(false, kSpaceBit, 0);
+            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) PressSource(false, kEnterBit, 0);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); break;     // a device index
+        case SDL_CONTROLLERDEVICEREMOVED: CloseController(e.cdevice.which); break;  // an instance id
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            if (e.cbutton.button != SDL_CONTROLLER_BUTTON_A) break;
+            const bool open = std::any_of(pads_.begin(), pads_.end(), [&](SDL_GameController* pad) {
+                return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cbutton.which;
+            });
+            if (open) PressSource(e.type == SDL_CONTROLLERBUTTONDOWN, 0, e.cbutton.which);
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown_) break;
-            if (mouseDown_) break;
+            if (mouseDown_ || keyPressing_) break;
             {
                 const host::Vec2 at{static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy};
                 if (!InArea(at) || TakeResumingPress()) break;
@@ -228,7 +412,7 @@ void Window::HandleEvent(const SDL_Event& e) {
             mouseDown_ = false;
             break;
         case SDL_FINGERDOWN:
-            if (fingerDown_ || mouseDown_) break;
+            if (fingerDown_ || mouseDown_ || keyPressing_) break;
             {
                 // Touch positions are normalised over the window.
                 const host::Vec2 at{e.tfinger.x * static_cast<float>(outW_), e.tfinger.y * static_cast<float>(outH_)};

@@ -25,6 +25,19 @@
 // (UiSystem::SetScreenSize), as canvas.h expects. A press outside the game
 // area is ignored; moves and the release of a press are clamped into it.
 //
+// Keys and gamepad: Space and Enter (and a game controller's A button, hot
+// plugged through SDL's game controller API) press where the press spot
+// handler says - the hammer's touch area during a level run - through the
+// same pointer path as the mouse: key down is pointer down, key up pointer
+// up, key repeats ignored; the press lasts while any of them is held and
+// never while the mouse or a finger is down. F11 and Alt+Enter toggle
+// desktop fullscreen; Alt+Enter never presses.
+//
+// Place: WindowOptions::place (the size and position kept from the last run,
+// LoadWindowPlace) is fitted onto a display that shows it; WindowedPlace()
+// is what to keep (SaveWindowPlace), the windowed geometry even when the
+// window is fullscreen at the end.
+//
 // Rule a caller must know: main thread only; the world must outlive the
 // window. One window at a time; SDL's video subsystem, once started (by the
 // first window or DisplayAvailable), stays up until the process ends.
@@ -34,6 +47,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +57,8 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct _SDL_GameController;
+typedef struct _SDL_GameController SDL_GameController;
 union SDL_Event;
 
 namespace host {
@@ -53,9 +69,28 @@ namespace backend {
 
 class Painter;
 
+// A window's position and size in window coordinates (of the desktop).
+struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const WindowPlace&) const = default;
+};
+
+// `place` moved and shrunk as little as possible so it lies wholly on one of
+// `displays` (their usable bounds): the one it overlaps most, else the
+// first. Unchanged when no display is known. Pure.
+WindowPlace FitToDisplays(WindowPlace place, const std::vector<WindowPlace>& displays);
+
+// The window's place kept in the settings store (host::prefs: WindowX,
+// WindowY, WindowWidth, WindowHeight); none unless all four are there and
+// the size is positive. Saving writes only the values that changed and
+// raises host::GameError when the settings file cannot be written.
+std::optional<WindowPlace> LoadWindowPlace();
+void SaveWindowPlace(const WindowPlace& place);
+
 struct WindowOptions {
     std::string title = "Juicebelt";
-    int width = 540, height = 960;  // initial size in window coordinates
+    int width = 540, height = 960;     // initial size in window coordinates
+    std::optional<WindowPlace> place;  // instead: this place, fitted onto a display
     bool vsync = true;
     bool software = false;  // SDL's software renderer (tests, benchmarks)
     bool hidden = false;    // no window shown (tests); events still flow
@@ -99,6 +134,19 @@ public:
     void SetEscapeHandler(std::function<void()> handler) { onEscape_ = std::move(handler); }
     // Paused with the focus back, waiting for the press that resumes.
     bool AwaitingTouch() const { return awaitTouch_; }
+    // Where Space, Enter and the gamepad's A button press, asked at each
+    // press: a point in the world's pointer coordinates (the UI screen's
+    // pixels, y up), none when a press key should do nothing now.
+    void SetPressSpotHandler(std::function<std::optional<host::Vec2>()> handler) { onPressSpot_ = std::move(handler); }
+    // True while a key or gamepad press holds the pointer down.
+    bool KeyPressing() const { return keyPressing_; }
+    // Game controllers open now (hot plug adds and removes them).
+    int ControllerCount() const { return static_cast<int>(pads_.size()); }
+
+    bool Fullscreen() const;
+    void ToggleFullscreen();
+    // The window's place now, or the last one before it went fullscreen.
+    WindowPlace WindowedPlace() const;
     // After every fixed step, with the number of steps run so far.
     // Where the pointer goes, as pixels of the game area from its top-left
     // corner (the game's face: GameFace::PointerFromTop); without one, into
@@ -154,6 +202,10 @@ private:
     bool TakeResumingPress();  // true: the press resumed the game and goes no further
     void Pointer(host::PointerPhase phase, host::Vec2 outputPixel);
     bool InArea(host::Vec2 outputPixel) const;
+    // A press source (a key bit, or a controller's instance id) went down or up.
+    void PressSource(bool down, std::uint32_t keyBit, std::int32_t pad);
+    void OpenController(int deviceIndex);
+    void CloseController(std::int32_t instance);
 
     host::World& world_;
     WindowOptions options_;
@@ -174,6 +226,13 @@ private:
     std::function<void(host::PointerPhase, host::Vec2)> onPointer_;
     std::function<void(bool)> onPause_;
     bool awaitTouch_ = false;
+    std::function<std::optional<host::Vec2>()> onPressSpot_;
+    std::uint32_t keysHeld_ = 0;          // kSpaceBit, kEnterBit
+    std::vector<std::int32_t> padsHeld_;  // instance ids whose A button is down
+    bool keyPressing_ = false;
+    host::Vec2 keyPressAt_;  // output pixel of the key press
+    std::vector<SDL_GameController*> pads_;
+    WindowPlace windowed_;  // the last place while not fullscreen
     std::function<void(std::uint64_t)> onStep_;
     std::filesystem::path shotFile_;
     bool keepPixels_ = false;

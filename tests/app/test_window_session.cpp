@@ -9,6 +9,7 @@
 
 #include "backend/window.h"
 #include "backend/xvfb_display.h"
+#include "gameplay/hammer_control.h"
 #include "host/io/app.h"
 #include "host/ui/ui_graphic.h"
 #include "session_fixture.h"
@@ -66,6 +67,28 @@ protected:
         e.button.y = static_cast<Sint32>(at.y);
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
+    void PushKey(Uint32 type, SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.windowID = SDL_GetWindowID(window->Handle());
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    // Waits out the interstitial a new window's focus events may bring, then
+    // clicks the main page's start button.
+    void StartLevelRun() {
+        for (int i = 0; i < 120 && session->World().Find("SimulatedAds/FullScreen") != nullptr; ++i) {
+            window->StepFrames(1);
+        }
+        ASSERT_EQ(session->World().Find("SimulatedAds/FullScreen"), nullptr);
+        const host::Vec2 start = WindowMiddle("MainPagePanel/StartGameBtn");
+        PushMouse(SDL_MOUSEBUTTONDOWN, start);
+        window->StepFrames(1);
+        PushMouse(SDL_MOUSEBUTTONUP, start);
+        for (int i = 0; i < 10; ++i) window->StepFrames(1);
+        ASSERT_NE(session->World().Find("GamePanel"), nullptr);
+    }
     // The window's pixel (output pixels, y down) as read before the last present.
     host::Color PixelAtWindow(host::Vec2 at) const {
         const int px = static_cast<int>(at.x), py = static_cast<int>(at.y);
@@ -108,6 +131,34 @@ TEST_F(WindowSessionTest, ClickingStartWithRealMouseEventsShowsTheHud) {
     EXPECT_NEAR(got.r, want.r, 0.03f);
     EXPECT_NEAR(got.g, want.g, 0.03f);
     EXPECT_NEAR(got.b, want.b, 0.03f);
+}
+
+// Space presses the hammer's touch area during a level run, through the
+// window's pointer path: held, the hammer's long press starts; released, it
+// ends. On the main page the key presses nothing.
+TEST_F(WindowSessionTest, SpaceHoldsTheTouchAreaDuringALevelRunAndNothingOnTheMainPage) {
+    window->SetPressSpotHandler([this] { return session->PressSpot(); });
+    ASSERT_NE(session->World().Find("MainPagePanel"), nullptr);
+    EXPECT_FALSE(session->PressSpot().has_value());
+    const std::uint64_t before = window->GetStats().pointerEvents;
+    PushKey(SDL_KEYDOWN, SDLK_SPACE);
+    window->StepFrames(1);
+    PushKey(SDL_KEYUP, SDLK_SPACE);
+    window->StepFrames(1);
+    EXPECT_EQ(window->GetStats().pointerEvents, before);
+    ASSERT_NE(session->World().Find("MainPagePanel"), nullptr);
+
+    StartLevelRun();
+    ASSERT_TRUE(session->PressSpot().has_value());
+    gameplay::HammerControl::isLongPress = false;
+    PushKey(SDL_KEYDOWN, SDLK_SPACE);
+    for (int i = 0; i < 30; ++i) window->StepFrames(1);  // half a second: past the press threshold
+    EXPECT_TRUE(window->KeyPressing());
+    EXPECT_TRUE(gameplay::HammerControl::isLongPress);
+    PushKey(SDL_KEYUP, SDLK_SPACE);
+    window->StepFrames(2);
+    EXPECT_FALSE(gameplay::HammerControl::isLongPress);
+    EXPECT_NE(session->World().Find("GamePanel"), nullptr) << "the key pressed no HUD button";
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "backend/xvfb_display.h"
 #include "host/draw/camera.h"
 #include "host/io/app.h"
+#include "host/io/prefs.h"
 #include "host/testing/test_world.h"
 #include "host/ui/button.h"
 #include "host/ui/canvas.h"
@@ -118,12 +120,13 @@ protected:
         e.window.windowID = SDL_GetWindowID(window->Handle());
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
-    void PushKey(SDL_Keycode key, Uint8 repeat = 0) {
+    void PushKey(SDL_Keycode key, Uint8 repeat = 0, Uint32 type = SDL_KEYDOWN, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.state = SDL_PRESSED;
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         e.key.repeat = repeat;
         e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
         e.key.windowID = SDL_GetWindowID(window->Handle());
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
@@ -319,6 +322,218 @@ TEST_F(WindowTest, EscapeCallsTheProgramsHookOncePerPress) {
     PushKey(SDLK_SPACE);
     window->StepFrames(0);
     EXPECT_EQ(escapes, 1);
+}
+
+// A press key presses the button's middle, as the press spot handler says.
+class PressKeyTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (IsSkipped()) return;
+        window->SetPressSpotHandler([this]() -> std::optional<Vec2> {
+            ++asked;
+            if (!spotShown) return std::nullopt;
+            const float k = window->GameArea().width / 1080.f;
+            return Vec2{300 * k, 300 * k};
+        });
+    }
+    void Up(SDL_Keycode key) { PushKey(key, 0, SDL_KEYUP); }
+    int asked = 0;
+    bool spotShown = true;
+};
+
+struct KeyCase {
+    const char* name;
+    SDL_Keycode key;
+};
+
+class PressKeyHoldTest : public PressKeyTest, public ::testing::WithParamInterface<KeyCase> {};
+
+// Key down holds the pointer down (the button shows pressed) through its
+// repeats; key up lets go, which clicks once.
+TEST_P(PressKeyHoldTest, KeyDownHoldsThePressAndKeyUpReleasesIt) {
+    const SDL_Keycode key = GetParam().key;
+    PushKey(key);
+    window->StepFrames(1);
+    EXPECT_TRUE(window->KeyPressing());
+    EXPECT_TRUE(button->IsPressed());
+    PushKey(key, 1);
+    PushKey(key, 1);
+    window->StepFrames(3);
+    EXPECT_TRUE(button->IsPressed());
+    EXPECT_EQ(clicks, 0);
+    Up(key);
+    window->StepFrames(1);
+    EXPECT_FALSE(window->KeyPressing());
+    EXPECT_FALSE(button->IsPressed());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(window->GetStats().pointerEvents, 2u);
+    EXPECT_EQ(asked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PressKeyHoldTest,
+                         ::testing::Values(KeyCase{"Space", SDLK_SPACE}, KeyCase{"Enter", SDLK_RETURN},
+                                           KeyCase{"KeypadEnter", SDLK_KP_ENTER}),
+                         [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
+
+TEST_F(PressKeyTest, ThePressLastsWhileAnyPressKeyIsHeld) {
+    PushKey(SDLK_SPACE);
+    PushKey(SDLK_RETURN);
+    Up(SDLK_SPACE);
+    window->StepFrames(1);
+    EXPECT_TRUE(button->IsPressed());
+    Up(SDLK_RETURN);
+    window->StepFrames(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(window->GetStats().pointerEvents, 2u);
+}
+
+TEST_F(PressKeyTest, AKeyPressesNothingWhenThereIsNoSpotAndItsReleaseLetsNothingGo) {
+    spotShown = false;
+    PushKey(SDLK_SPACE);
+    window->StepFrames(1);
+    spotShown = true;
+    Up(SDLK_SPACE);
+    window->StepFrames(1);
+    EXPECT_FALSE(window->KeyPressing());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(window->GetStats().pointerEvents, 0u);
+}
+
+TEST_F(PressKeyTest, AKeyDoesNotPressWhileTheMouseIsDownNorTheMouseWhileAKeyIs) {
+    PushMouse(SDL_MOUSEBUTTONDOWN, ButtonMiddle());
+    PushKey(SDLK_SPACE);
+    Up(SDLK_SPACE);
+    PushMouse(SDL_MOUSEBUTTONUP, ButtonMiddle());
+    PushKey(SDLK_RETURN);
+    PushMouse(SDL_MOUSEBUTTONDOWN, ButtonMiddle());
+    PushMouse(SDL_MOUSEBUTTONUP, ButtonMiddle());
+    Up(SDLK_RETURN);
+    window->StepFrames(2);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(window->GetStats().pointerEvents, 4u);
+}
+
+// F11 and Alt+Enter switch desktop fullscreen on and off; Alt+Enter never
+// presses, and its Enter's release lets nothing go.
+TEST_F(PressKeyTest, F11AndAltEnterToggleFullscreenAndAltEnterNeverPresses) {
+    ASSERT_FALSE(window->Fullscreen());
+    PushKey(SDLK_F11);
+    window->StepFrames(0);
+    EXPECT_TRUE(window->Fullscreen());
+    EXPECT_NE(SDL_GetWindowFlags(window->Handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    PushKey(SDLK_RETURN, 0, SDL_KEYDOWN, KMOD_LALT);
+    window->StepFrames(0);
+    EXPECT_FALSE(window->Fullscreen());
+    PushKey(SDLK_RETURN, 1, SDL_KEYDOWN, KMOD_LALT);  // its repeat neither toggles nor presses
+    Up(SDLK_RETURN);
+    window->StepFrames(1);
+    EXPECT_FALSE(window->Fullscreen());
+    PushKey(SDLK_KP_ENTER, 0, SDL_KEYDOWN, KMOD_RALT);
+    window->StepFrames(0);
+    EXPECT_TRUE(window->Fullscreen());
+    EXPECT_EQ(window->GetStats().pointerEvents, 0u);
+    EXPECT_EQ(asked, 0);
+}
+
+// The place kept is the windowed one, also while fullscreen.
+TEST_F(PressKeyTest, TheWindowedPlaceOutlastsFullscreen) {
+    const backend::WindowPlace before = window->WindowedPlace();
+    EXPECT_EQ(before.width, 540);
+    EXPECT_EQ(before.height, 960);
+    window->ToggleFullscreen();
+    for (int i = 0; i < 20; ++i) {
+        SDL_Delay(5);
+        window->StepFrames(0);
+    }
+    EXPECT_EQ(window->WindowedPlace(), before);
+}
+
+// A game controller through SDL's virtual joystick: plugged in after the
+// window opened, its A button presses like a key; pulled out while held, the
+// press lets go; other buttons do nothing.
+TEST_F(PressKeyTest, AHotPluggedGamepadsAButtonPressesAndUnpluggingLetsGo) {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");  // Xvfb may give no window the focus
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    window->StepFrames(0);
+    ASSERT_EQ(window->ControllerCount(), 1);
+    SDL_Joystick* joy = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(joy, nullptr);
+    auto setButton = [&](SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(joy, b, down ? 1 : 0);
+        SDL_JoystickUpdate();
+        window->StepFrames(1);
+    };
+    setButton(SDL_CONTROLLER_BUTTON_B, true);
+    setButton(SDL_CONTROLLER_BUTTON_B, false);
+    EXPECT_EQ(window->GetStats().pointerEvents, 0u);
+    setButton(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_TRUE(window->KeyPressing());
+    EXPECT_TRUE(button->IsPressed());
+    setButton(SDL_CONTROLLER_BUTTON_A, false);
+    EXPECT_EQ(clicks, 1);
+    setButton(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_TRUE(window->KeyPressing());
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    window->StepFrames(1);
+    EXPECT_EQ(window->ControllerCount(), 0);
+    EXPECT_FALSE(window->KeyPressing());
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(window->GetStats().pointerEvents, 4u);
+}
+
+// The kept place is fitted onto a display: moved in, shrunk to fit, the
+// display it overlaps most, the first when it overlaps none.
+struct FitCase {
+    const char* name;
+    backend::WindowPlace place, want;
+};
+
+class FitToDisplaysTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitToDisplaysTest, ThePlaceEndsWhollyOnOneDisplay) {
+    const std::vector<backend::WindowPlace> displays{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    EXPECT_EQ(backend::FitToDisplays(GetParam().place, displays), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FitToDisplaysTest,
+                         ::testing::Values(FitCase{"Inside", {100, 50, 540, 960}, {100, 50, 540, 960}},
+                                           FitCase{"OffTheLeftAndTop", {-300, -20, 540, 960}, {0, 0, 540, 960}},
+                                           FitCase{"TallerThanTheDisplay", {100, 100, 540, 2000}, {100, 0, 540, 1080}},
+                                           FitCase{"MostlyOnTheSecond", {1800, 10, 540, 960}, {1920, 10, 540, 960}},
+                                           FitCase{"OffEveryDisplay", {5000, 3000, 540, 960}, {1380, 120, 540, 960}},
+                                           FitCase{
+                                               "OnTheSecondsBottomEdge", {2000, 900, 540, 960}, {2000, 64, 540, 960}}),
+                         [](const ::testing::TestParamInfo<FitCase>& i) { return std::string(i.param.name); });
+
+// The place goes into the settings store and comes back at the next start;
+// a window opened with it stands there.
+TEST_F(WindowTest, TheKeptPlaceRoundTripsThroughTheSettingsAndTheNextWindowOpensThere) {
+    host::prefs::Reload();
+    EXPECT_FALSE(backend::LoadWindowPlace().has_value());
+    const backend::WindowPlace kept{30, 40, 600, 700};
+    backend::SaveWindowPlace(kept);
+    host::prefs::Reload();  // as a new run reads the file
+    ASSERT_EQ(backend::LoadWindowPlace(), std::optional<backend::WindowPlace>(kept));
+    EXPECT_EQ(host::prefs::GetInt("WindowWidth"), 600);
+
+    window.reset();
+    backend::WindowOptions options;
+    options.software = true;
+    options.vsync = false;
+    options.place = backend::LoadWindowPlace();
+    window = std::make_unique<backend::Window>(tw.world(), options);
+    for (int i = 0; i < 10; ++i) {
+        SDL_Delay(10);
+        window->StepFrames(0);
+    }
+    EXPECT_EQ(window->WindowedPlace(), kept);
+}
+
+TEST(FitToDisplays, NoKnownDisplayLeavesThePlaceAsItIs) {
+    EXPECT_EQ(backend::FitToDisplays({-5, -5, 10, 10}, {}), (backend::WindowPlace{-5, -5, 10, 10}));
 }
 
 TEST_F(WindowTest, AFrameRunsTheStepsWallTimeTimesTheSpeedAsksForUpToItsCap) {
