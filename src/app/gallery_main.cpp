@@ -127,7 +127,7 @@ private:
             switch (phase) {
                 case Phase::Autoplay:
                     player.BeforeStep();
-                    When(w, "1-main-page", main, 20);
+                    When(w, "1-main-page", main, 4);  // before the player's first tap (its reaction is 9 frames)
                     When(w, "2-level-start", hud, 45);
                     if (crushed && !Taken("3-crush")) {
                         When(w, "3-crush", true, 3);
