@@ -89,13 +89,17 @@ async function status(page) {
 async function letterbox(page) {
     const c = await page.evaluate(() => {
         const el = document.getElementById('screen');
-        return { width: el.width, height: el.height, cssWidth: el.clientWidth, cssHeight: el.clientHeight };
+        return { width: el.width, height: el.height, cssWidth: el.clientWidth, cssHeight: el.clientHeight,
+                 logical: (window.juicebelt && window.juicebelt.logical) || null };
     });
-    const scale = Math.min(c.width / LOGICAL.width, c.height / LOGICAL.height);
+    // The logical screen the page uses now: the phone's shape, or 1080 x 1920
+    // with bars where the window's shape is outside the portrait range.
+    const logical = c.logical || LOGICAL;
+    const scale = Math.min(c.width / logical.width, c.height / logical.height);
     return Object.assign(c, {
         scale,
-        offsetX: (c.width - LOGICAL.width * scale) / 2,
-        offsetY: (c.height - LOGICAL.height * scale) / 2,
+        offsetX: (c.width - logical.width * scale) / 2,
+        offsetY: (c.height - logical.height * scale) / 2,
         dpr: c.width / c.cssWidth,
     });
 }

@@ -102,7 +102,9 @@ test('on a desktop the left mouse button plays and Escape asks before it leaves'
     const { page, errors } = await h.open('', { context });
     await waitStatus(page, (s) => s.screen === 'main');
     const box = await letterbox(page);
-    const at = toCss(box, START.x, START.y);
+    // A landscape window keeps the 1080 x 1920 screen (with bars): the start
+    // button stands as far above its bottom as on the phone.
+    const at = toCss(box, START.x, box.logical.height - (H - START.y));
     await page.mouse.click(at.x, at.y, { button: 'right' });
     await page.waitForTimeout(500);
     assert.strictEqual((await status(page)).screen, 'main', 'the right button does nothing');

@@ -11,6 +11,7 @@ const { Harness, Touch, waitStatus, backingPixels, letterbox, LOGICAL } = requir
 const h = new Harness();
 const TIMEOUT = { timeout: 120000 };
 const START = { x: 540, y: LOGICAL.height - 150 - 125 };
+const BACK = { x: 136, y: 125 };  // the HUD's back button (200 x 150, 36 from the left, 50 from the top)
 
 before(() => h.start());
 after(() => h.stop());
@@ -22,7 +23,8 @@ test('the full-screen button shows on the main page, not in a run, and goes full
     await new Touch(page).tap(START.x, START.y);
     await waitStatus(page, (s) => s.screen === 'run');
     await page.waitForSelector('#fullscreen', { state: 'hidden', timeout: 10000 });
-    await page.keyboard.press('Escape');
+    // The HUD's back button leaves at once (the back key would ask first).
+    await new Touch(page).tap(BACK.x, BACK.y);
     await waitStatus(page, (s) => s.screen === 'main');
     await page.waitForSelector('#fullscreen', { state: 'visible', timeout: 10000 });
     await page.click('#fullscreen');
