@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "host/anim/tween.h"
-#include "panel_fixture.h"
 #include "ui/panel/game_panel.h"
+#include "ui/panel_fixture.h"
 
 namespace {
 

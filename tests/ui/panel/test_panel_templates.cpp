@@ -8,10 +8,10 @@
 #include "framework/sys_convert.h"
 #include "host/io/app.h"
 #include "host/ui/button.h"
-#include "panel_fixture.h"
 #include "ui/panel/game_panel.h"
 #include "ui/panel/pop_full_panel.h"
 #include "ui/panel/pop_un_full_panel.h"
+#include "ui/panel_fixture.h"
 
 namespace {
 

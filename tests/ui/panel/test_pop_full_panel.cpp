@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "host/io/app.h"
-#include "panel_fixture.h"
 #include "ui/panel/pop_full_panel.h"
+#include "ui/panel_fixture.h"
 
 namespace {
 
