@@ -1,7 +1,7 @@
 // Any bytes as a font file, through the code that really reads fonts: the
-// check, the bounds-checked lookups and stb_truetype itself (compiled into
-// this target with the sanitizers from the system's header, see
-// stb_truetype_impl.cpp). Properties: a font is refused with a fault or
+// check, the bounds-checked lookups and stb_truetype itself (the fuzz build
+// compiles it into jb_host with the sanitizers from the system's header, see
+// src/host/draw/stb_impl.cpp). Properties: a font is refused with a fault or
 // loads; a loaded font measures, lays out and draws every glyph it has
 // without reading outside the bytes, and its lookups stay below its glyph
 // count.

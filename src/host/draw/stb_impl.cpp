@@ -1,7 +1,10 @@
 // The stb implementations for a target without Debian's libstb (the browser
-// build turns JB_STB_IMPLEMENTATION on). Compiled from the system's stb
-// headers, so font.cpp and texture.cpp read fonts and images the same way on
-// every target. Natively this file is empty: libstb carries the code there.
+// and ARM64 builds turn JB_STB_IMPLEMENTATION on) and for the fuzz build,
+// which needs them compiled with its sanitizers and coverage (symbols defined
+// here take precedence over the shared library's). Compiled from the
+// system's stb headers, so font.cpp and texture.cpp read fonts and images the
+// same way on every target. Natively this file is empty: libstb carries the
+// code there.
 #ifdef JB_STB_IMPLEMENTATION
 
 #define STB_IMAGE_IMPLEMENTATION
