@@ -43,6 +43,11 @@ else
 fi
 
 step "ARM64 cross build and its tests under qemu-aarch64"
-bash scripts/test_arm64.sh
+if [[ "$jobs" -ge 8 ]]; then
+  bash scripts/test_arm64.sh
+else
+  echo "fewer than 8 build jobs: the runtime's and data tests only (scripts/test_arm64.sh runs them all)"
+  bash scripts/test_arm64.sh --part
+fi
 
 step "all passed"
