@@ -10,9 +10,11 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/core/log.h"
 #include "platform/web_bridge.h"
+#include "web_front/query.h"
 #include "web_front/web_front.h"
 
 namespace {
@@ -24,10 +26,25 @@ namespace {
 EM_JS(void, jb_request_sync, (), {
     if (typeof Module !== 'undefined' && typeof Module['jbSyncData'] === 'function') Module['jbSyncData']();
 });
+// One log line to the page's console in one call: errors through the
+// page's error hook (Module.printErr, which also keeps the last error line),
+// info and warnings through Module.print, as the program's stderr and stdout
+// went before.
+EM_JS(void, jb_console_line, (int error, const char* line), {
+    const text = UTF8ToString(line);
+    const out = error ? Module['printErr'] : Module['print'];
+    if (typeof out === 'function') out(text);
+    else if (error) console.error(text);
+    else console.log(text);
+});
 // clang-format on
 
+void ConsoleLine(host::LogLevel level, const char* line) {
+    jb_console_line(level == host::LogLevel::Error ? 1 : 0, line);
+}
+
 web_front::PageConsoleSink& Console() {
-    static web_front::PageConsoleSink console;
+    static web_front::PageConsoleSink console(&ConsoleLine);
     return console;
 }
 
@@ -81,6 +98,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int jb_init(const char* query) {
     return Guarded("jb_init", 1, [&] {
         if (!Front()) {
+            // The console's level from the query before the start's own lines
+            // (Init reports the query's faults).
+            std::vector<std::string> ignored;
+            const bool verbose = web_front::ParseQuery(query != nullptr ? query : "", ignored).verbose;
+            Console().SetLeast(verbose ? host::LogLevel::Info : host::LogLevel::Warning);
             host::log::AddSink(&Console());
             Front() = std::make_unique<web_front::WebFront>();
             Front()->SetSyncRequest([] { jb_request_sync(); });

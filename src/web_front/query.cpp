@@ -118,6 +118,14 @@ PageOptions ParseQuery(std::string_view query, std::vector<std::string>& errors)
                 bad("1 or 0");
                 o.mute = false;
             }
+        } else if (key == "verbose") {
+            bool b = false;
+            if (ParseFlag(value, b)) {
+                o.verbose = b;
+            } else {
+                bad("1 or 0");
+                o.verbose = false;
+            }
         } else if (key == "reducedMotion") {
             bool b = false;
             if (ParseFlag(value, b)) {

@@ -7,6 +7,8 @@
 //   mute=1|0       no sound output
 //   reducedMotion=1|0  fewer particles and little shake (the page adds it
 //                  when the browser's prefers-reduced-motion asks)
+//   verbose=1|0    info lines in the browser's console too (by default
+//                  warnings and errors only, as the desktop player's console)
 // Rule a caller must know: parsing never fails as a whole. Unknown keys are
 // ignored; a key whose value is bad keeps its default and adds one line to
 // `errors` (the caller logs them). Keys and values are URL-decoded ("%20",
@@ -31,6 +33,7 @@ struct PageOptions {
     double speed = 1;
     bool mute = false;
     bool reducedMotion = false;
+    bool verbose = false;
 };
 
 PageOptions ParseQuery(std::string_view query, std::vector<std::string>& errors);

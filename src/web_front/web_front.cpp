@@ -47,12 +47,23 @@ std::string FolderPrefix(const std::string& dir) {
 }  // namespace
 
 void PageConsoleSink::Write(const host::LogLine& line) {
-    std::FILE* out = line.level == host::LogLevel::Error ? stderr : stdout;
-    if (line.object.empty()) {
-        std::fprintf(out, "[%s] %s\n", Tag(line.level), line.text.c_str());
-    } else {
-        std::fprintf(out, "[%s] %s (%s)\n", Tag(line.level), line.text.c_str(), line.object.c_str());
+    if (static_cast<int>(line.level) < static_cast<int>(least_)) return;
+    text_.clear();
+    text_ += '[';
+    text_ += Tag(line.level);
+    text_ += "] ";
+    text_ += line.text;
+    if (!line.object.empty()) {
+        text_ += " (";
+        text_ += line.object;
+        text_ += ')';
     }
+    if (writer_ != nullptr) {
+        writer_(line.level, text_.c_str());
+        return;
+    }
+    std::FILE* out = line.level == host::LogLevel::Error ? stderr : stdout;
+    std::fprintf(out, "%s\n", text_.c_str());
     std::fflush(out);
 }
 

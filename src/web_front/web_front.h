@@ -57,11 +57,31 @@ struct FrontSettings {
     std::string scene;  // empty: the start scene
 };
 
-// Info and warning lines to stdout, error lines to stderr (the page's
-// console.log and console.error), "[level] text" as on the desktop.
+// Each log line from its least level up (by default every line) as
+// "[level] text" (with " (object)" when attached), as on the desktop, handed
+// whole to a writer: the page's writer passes it to the
+// console in one call (console.log for info and warnings, the page's error
+// hook for errors). The default writer prints to stdout and stderr; in the
+// browser build those reach the console a character at a time through the
+// runtime's terminal emulation, which cost more than the rest of a frame
+// while a held touch logs a line every frame tick. Allocates nothing once
+// its buffer has held the longest line.
 class PageConsoleSink final : public host::LogSink {
 public:
+    // `line` is NUL-terminated, without a newline; valid during the call only.
+    using Writer = void (*)(host::LogLevel level, const char* line);
+    explicit PageConsoleSink(Writer writer = nullptr) : writer_(writer) {}
     void Write(const host::LogLine& line) override;
+    // The page shows warnings and errors unless its address asks for more
+    // (verbose=1): a held touch logs an info line every frame tick, and a
+    // console line costs a browser (most of all one with its tools open)
+    // more than the rest of the frame.
+    void SetLeast(host::LogLevel least) { least_ = least; }
+
+private:
+    Writer writer_;
+    host::LogLevel least_ = host::LogLevel::Info;
+    std::string text_;
 };
 
 class WebFront {

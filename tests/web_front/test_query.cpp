@@ -20,17 +20,20 @@ TEST(PageQuery, AnEmptyQueryGivesTheDefaults) {
     EXPECT_EQ(o.seed, 1u);
     EXPECT_EQ(o.speed, 1.0);
     EXPECT_FALSE(o.mute);
+    EXPECT_FALSE(o.verbose);
     EXPECT_TRUE(errors.empty());
 }
 
 TEST(PageQuery, EveryKeyIsRead) {
     std::vector<std::string> errors;
-    const PageOptions o = ParseQuery("autoplay=1&levels=3&seed=18446744073709551615&speed=0.5&mute=1", errors);
+    const PageOptions o =
+        ParseQuery("autoplay=1&levels=3&seed=18446744073709551615&speed=0.5&mute=1&verbose=1", errors);
     EXPECT_TRUE(o.autoplay);
     EXPECT_EQ(o.levels, 3);
     EXPECT_EQ(o.seed, 18446744073709551615ull);
     EXPECT_EQ(o.speed, 0.5);
     EXPECT_TRUE(o.mute);
+    EXPECT_TRUE(o.verbose);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -71,6 +74,7 @@ TEST(PageQuery, BadValuesKeepTheDefaultWithOneErrorLineEach) {
         {"seed="},
         {"autoplay=yes"},
         {"mute=2"},
+        {"verbose=on"},
         {"autoplay"},
     };
     for (const Case& c : cases) {
@@ -83,6 +87,7 @@ TEST(PageQuery, BadValuesKeepTheDefaultWithOneErrorLineEach) {
         EXPECT_EQ(o.seed, d.seed);
         EXPECT_EQ(o.autoplay, d.autoplay);
         EXPECT_EQ(o.mute, d.mute);
+        EXPECT_EQ(o.verbose, d.verbose);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("using the default"), std::string::npos) << errors[0];
     }

@@ -1,7 +1,8 @@
 // The game as the browser page drives it, on the shipped start scene: the
 // status after start and after a tap on the start button, the pointer in
 // logical coordinates, pause, the sound mix, the page's store syncs and
-// their failures, the autoplay stopping after its levels, and refused starts.
+// their failures, the autoplay stopping after its levels, refused starts,
+// and the page's console lines.
 #include "web_front/web_front.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/session.h"
@@ -382,6 +384,42 @@ TEST_F(WebFrontTest, AStartThatCannotUseTheDataDirectoryFailsWithAnErrorLine) {
     EXPECT_GE(Errors().size(), 1u);
     EXPECT_EQ(front->Frame(1.0 / 60.0), 0);
     EXPECT_TRUE(nlohmann::json::accept(front->Status()));
+}
+
+// The page's console sink hands every line whole, in one call, to its
+// writer (the browser build's writer is one console call per line).
+std::vector<std::pair<host::LogLevel, std::string>>& WrittenLines() {
+    static std::vector<std::pair<host::LogLevel, std::string>> lines;
+    return lines;
+}
+
+TEST(PageConsoleSinkTest, EachLineReachesTheWriterWholeInOneCall) {
+    struct Case {
+        host::LogLevel level;
+        std::string text, object, want;
+    };
+    const std::vector<Case> cases = {
+        {host::LogLevel::Info, "长按", "", "[info] 长按"},
+        {host::LogLevel::Warning, "slow", "Hammer", "[warning] slow (Hammer)"},
+        {host::LogLevel::Error, "two\nlines", "", "[error] two\nlines"},
+        {host::LogLevel::Info, "", "", "[info] "},
+    };
+    WrittenLines().clear();
+    web_front::PageConsoleSink sink(
+        [](host::LogLevel level, const char* line) { WrittenLines().emplace_back(level, line); });
+    for (const Case& c : cases) sink.Write(host::LogLine{c.level, c.text, c.object});
+    ASSERT_EQ(WrittenLines().size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(WrittenLines()[i].first, cases[i].level) << i;
+        EXPECT_EQ(WrittenLines()[i].second, cases[i].want) << i;
+    }
+    // From warnings up, info lines are left out.
+    WrittenLines().clear();
+    sink.SetLeast(host::LogLevel::Warning);
+    for (const Case& c : cases) sink.Write(host::LogLine{c.level, c.text, c.object});
+    ASSERT_EQ(WrittenLines().size(), 2u);
+    EXPECT_EQ(WrittenLines()[0].second, "[warning] slow (Hammer)");
+    EXPECT_EQ(WrittenLines()[1].second, "[error] two\nlines");
 }
 
 }  // namespace

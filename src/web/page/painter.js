@@ -28,6 +28,16 @@
     // the cache starts again (a tint animated by a tween makes one a frame).
     const MAX_TINTED = 256;
     const MAX_BACKING_RATIO = 2;
+    // A sprite that covers at least this many backing pixels, drawn upright
+    // at another size than its picture, is drawn from a copy already scaled
+    // to that size: the canvas then copies its pixels instead of filtering
+    // the picture every frame (the sky, stretched over the whole screen, was
+    // most of a throttled frame's raster time). A sprite that keeps changing
+    // size is rescaled at most once per RESCALE_FRAMES frames; between, it
+    // is drawn filtered as before.
+    const SCALED_MIN_PIXELS = 65536;
+    const MAX_SCALED = 8;
+    const RESCALE_FRAMES = 30;
 
     function channel(f) {
         return Math.round(Math.min(1, Math.max(0, f)) * 255);
@@ -56,6 +66,8 @@
         this.textures = new Map();  // id -> {bitmap, failed}
         this.fonts = new Map();     // id -> {family, ready}
         this.tinted = new Map();    // "id:r,g,b" -> canvas
+        this.scaled = new Map();    // "id:r,g,b:source rect" -> {canvas, width, height, made}
+        this.frameCount = 0;
         this.logicalWidth = 1080;  // the last drawn list's logical screen
         this.logicalHeight = 1920;
         this.scale = 1;
@@ -101,6 +113,7 @@
 
     Painter.prototype.draw = function (f) {
         const ctx = this.ctx;
+        ++this.frameCount;
         this.fitCanvas();
         const w = this.canvas.width, h = this.canvas.height;
         ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -272,9 +285,46 @@
         const sx = Math.max(0, u0) * iw, sy = Math.max(0, v0) * ih;
         const sw = Math.min(1, u1) * iw - sx, sh = Math.min(1, v1) * ih - sy;
         if (sw > 0 && sh > 0) {
-            ctx.drawImage(image, sx, sy, sw, sh, sx / iw, sy / ih, sw / iw, sh / ih);
+            const pre = b === 0 && cc === 0 && a > 0 && d > 0
+                        ? this.scaledImage(image, id, f, c, sx, sy, sw, sh, s * a, s * d, this.offsetX + s * ex,
+                                           this.offsetY + s * ey)
+                        : null;
+            if (pre !== null) {
+                ctx.setTransform(1, 0, 0, 1, 0, 0);
+                ctx.drawImage(pre.canvas, pre.x, pre.y);
+            } else {
+                ctx.drawImage(image, sx, sy, sw, sh, sx / iw, sy / ih, sw / iw, sh / ih);
+            }
         }
         ctx.globalAlpha = 1;
+    };
+
+    // For an upright sprite, drawn through the transform (ma, 0, 0, md, me,
+    // mf) from texture space (0..1) to backing pixels: the source rectangle
+    // (sx, sy, sw, sh of `image`) already scaled, as {canvas, x, y} to copy
+    // at whole backing pixels x, y; null when the sprite is drawn filtered
+    // (small, already at its picture's size, or its scaled copy was remade
+    // too recently).
+    Painter.prototype.scaledImage = function (image, id, f, c, sx, sy, sw, sh, ma, md, me, mf) {
+        const iw = image.width, ih = image.height;
+        const x0 = me + ma * (sx / iw), y0 = mf + md * (sy / ih);
+        const x = Math.round(x0), y = Math.round(y0);
+        const width = Math.round(x0 + ma * (sw / iw)) - x, height = Math.round(y0 + md * (sh / ih)) - y;
+        if (width * height < SCALED_MIN_PIXELS || (width === sw && height === sh)) return null;
+        const key = id + ':' + channel(f[c + 3]) + ',' + channel(f[c + 4]) + ',' + channel(f[c + 5]) + ':' +
+                    sx + ',' + sy + ',' + sw + ',' + sh;
+        let entry = this.scaled.get(key);
+        if (entry === undefined || entry.width !== width || entry.height !== height) {
+            if (entry !== undefined && this.frameCount - entry.made < RESCALE_FRAMES) return null;
+            if (entry === undefined && this.scaled.size >= MAX_SCALED) this.scaled.clear();
+            const canvas = newCanvas(width, height), sc = canvas.getContext('2d');
+            sc.imageSmoothingEnabled = true;
+            sc.imageSmoothingQuality = 'medium';
+            sc.drawImage(image, sx, sy, sw, sh, 0, 0, width, height);
+            entry = { canvas: canvas, width: width, height: height, made: this.frameCount };
+            this.scaled.set(key, entry);
+        }
+        return { canvas: entry.canvas, x: x, y: y };
     };
 
     // The texture's image, tinted when the colour is not white; null while
