@@ -28,6 +28,7 @@ const { Harness, waitStatus, PAGE_DIR } = require('./harness.js');
 const RUNS = Number(process.env.JB_BENCH_RUNS || 7);
 const FRAMES = 600;
 const THROTTLED_RUNS = Number(process.env.JB_BENCH_THROTTLED_RUNS || 3);
+const HOT_CALLS = 2000, HOT_ROUNDS = 3;
 const NATIVE_LEVELS = 5;  // enough frames for the printed wall time's two decimals
 const ROOT = path.resolve(__dirname, '..', '..');
 
@@ -73,6 +74,29 @@ async function frameTimes(h, speed, levels) {
     return got;
 }
 
+// The native benchmark's loop in the page: jb_frame(1/60) called back to
+// back (one fixed step, the draw list and its wire copy each), a few seconds
+// into a level run the autoplay plays, as BM_PageFrame does natively; the
+// mean milliseconds a call over `calls` calls, `rounds` times. The page's own
+// frames stop meanwhile (the loop holds the page's thread).
+async function hotLoop(h, calls, rounds) {
+    const context = await h.newContext();
+    const { page } = await h.open('autoplay=1&levels=all&seed=5&speed=1', { context });
+    await waitStatus(page, (s) => s.screen === 'run', 30000);
+    const means = await page.evaluate(([n, r]) => {
+        for (let i = 0; i < 300; ++i) Module._jb_frame(1 / 60);  // 5 s of play, as the native page
+        const out = [];
+        for (let k = 0; k < r; ++k) {
+            const t0 = performance.now();
+            for (let i = 0; i < n; ++i) Module._jb_frame(1 / 60);
+            out.push((performance.now() - t0) / n);
+        }
+        return out;
+    }, [calls, rounds]);
+    await context.close();
+    return means;
+}
+
 // Wall milliseconds of FRAMES animation frames of a level run, CPU throttled `rate` times.
 async function throttledRun(h, rate) {
     const context = await h.newContext();
@@ -108,15 +132,16 @@ function nativeFigure() {
 
 // The native page frame (one fixed step, the draw list and its wire copy) of
 // bench/web_front, when built: the same work as one jb_frame at speed 1.
-function nativePageFrame() {
+// Milliseconds, one figure per repetition (real time, as the page's clock).
+function nativePageFrame(repetitions) {
     const bench = path.join(ROOT, 'build', 'release', 'bench', 'bench_web_front');
     if (!fs.existsSync(bench)) return null;
-    const out = execFileSync(bench, ['--benchmark_filter=BM_PageFrame$', '--benchmark_format=json'],
+    const out = execFileSync(bench, ['--benchmark_filter=BM_PageFrame$', '--benchmark_format=json',
+                                     '--benchmark_repetitions=' + repetitions],
                              { encoding: 'utf8', cwd: ROOT, stdio: ['ignore', 'pipe', 'ignore'] });
-    const run = JSON.parse(out).benchmarks.find((b) => b.name === 'BM_PageFrame');
-    if (!run) return null;
-    const unit = { ns: 1e-6, us: 1e-3, ms: 1 }[run.time_unit] || 1e-6;
-    return run.real_time * unit;
+    const runs = JSON.parse(out).benchmarks.filter((b) => b.name === 'BM_PageFrame' && b.run_type !== 'aggregate');
+    if (runs.length === 0) return null;
+    return runs.map((run) => run.real_time * ({ ns: 1e-6, us: 1e-3, ms: 1 }[run.time_unit] || 1e-6));
 }
 
 function gzipped(file) {
@@ -156,10 +181,23 @@ async function main() {
         } else {
             console.log('  native figure: build/release/src/app/juicebelt not built (cmake --build --preset release)');
         }
-        const pageFrame = nativePageFrame();
-        if (pageFrame !== null) {
-            console.log('  native page frame (bench_web_front BM_PageFrame: a step, the draw list, its wire copy): ' +
-                        ms(pageFrame));
+        // Side by side: the page's loop, the native one, the page's again.
+        const loopPage = await hotLoop(h, HOT_CALLS, HOT_ROUNDS);
+        const pageFrames = nativePageFrame(HOT_ROUNDS);
+        const loopPage2 = await hotLoop(h, HOT_CALLS, HOT_ROUNDS);
+        const loops = [...loopPage, ...loopPage2];
+        const spread = (xs) => ms(Math.min(...xs)) + ' .. ' + ms(Math.max(...xs));
+        console.log('  page frame, the native benchmark\'s loop in the page (' + HOT_CALLS + ' jb_frame(1/60) calls ' +
+                    'back to back, ' + loops.length + ' rounds): median ' + ms(median(loops)) + ' (' + spread(loops) + ')');
+        if (pageFrames !== null) {
+            const native = median(pageFrames);
+            console.log('  native page frame (bench_web_front BM_PageFrame: a step, the draw list, its wire copy), ' +
+                        pageFrames.length + ' repetitions: median ' + ms(native) + ' (' + spread(pageFrames) + ')');
+            console.log('  page / native: ' + (median(loops) / native).toFixed(1) + 'x in the loop, ' +
+                        (percentile(f.frame, 50) / native).toFixed(1) + 'x for the p50 animation frame ' +
+                        '(goal: <= 4x)');
+        } else {
+            console.log('  native page frame: build/release/bench/bench_web_front not built');
         }
         const throttled = [];
         for (let i = 0; i < THROTTLED_RUNS; ++i) throttled.push(await throttledRun(h, 4));
@@ -167,7 +205,7 @@ async function main() {
         console.log(FRAMES + ' animation frames of a level run, CPU throttled 4x, 390 x 844 @3x, median of ' +
                     THROTTLED_RUNS + ': ' + (median(throttled) / 1000).toFixed(2) + ' s (' + fps(median(throttled)) +
                     ')   [' + throttled.map((w) => (w / 1000).toFixed(2) + ' s').join(', ') +
-                    ']   (goal: <= 10.50 s, 57 fps)');
+                    ']   (' + throttled.map(fps).join(', ') + '; goal: <= 10.50 s, 57 fps)');
         const wasm = gzipped('juicebelt.wasm'), js = gzipped('juicebelt.js'), data = gzipped('juicebelt.data');
         console.log('gzipped (level 9): juicebelt.wasm ' + kb(wasm) + ' + juicebelt.js ' + kb(js) + ' = ' +
                     kb(wasm + js) + '; asset package juicebelt.data ' + kb(data) + '; in all ' +

@@ -88,7 +88,9 @@
         console.warn('juicebelt page: ' + text);
     }
 
-    // Before the program starts: the lock, then the saves.
+    // Before the program starts: the lock, then the saves. Run as soon as the
+    // runtime script is parsed (Module.preInit), so the lock and the browser
+    // storage's read go on while the program compiles, not after it.
     function prepare() {
         rt('addRunDependency')('jb-lock');
         lockReady.then(() => {
@@ -655,8 +657,35 @@
 
     hold();
 
+    // --- the program, fetched and compiled from the page's first moment ---------
+    // The runtime script would start fetching juicebelt.wasm only once it is
+    // itself downloaded and parsed, and compile it after that; here the
+    // fetch and a streaming compile start before it (the asset package is
+    // preloaded by index.html), so the compile runs while the script loads.
+    // Without streaming compilation (or when the server's type for .wasm
+    // refuses it) the bytes are compiled whole.
+    const PROGRAM = 'juicebelt.wasm';
+    function compileBytes() {
+        return fetch(PROGRAM, { credentials: 'same-origin' }).then((r) => {
+            if (!r.ok) throw new Error(PROGRAM + ': HTTP ' + r.status);
+            return r.arrayBuffer();
+        }).then((bytes) => WebAssembly.compile(bytes));
+    }
+    const program = typeof WebAssembly.compileStreaming === 'function'
+        ? WebAssembly.compileStreaming(fetch(PROGRAM, { credentials: 'same-origin' })).catch(compileBytes)
+        : compileBytes();
+    program.catch(() => {});  // reported once the runtime asks for it (instantiate below)
+
+    // The runtime's hook for making its instance: from the module compiled above.
+    function instantiateProgram(imports, receive) {
+        program.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+            .catch((err) => fail('The game\'s program (' + PROGRAM + ') could not be loaded: ' + errorText(err) + '.'));
+        return {};  // the exports come later, through `receive`
+    }
+
     window.Module = {
-        preRun: [prepare],
+        preInit: [prepare],
+        instantiateWasm: instantiateProgram,
         onRuntimeInitialized: start,
         onAbort: (what) => fail('The game could not load or stopped: ' + errorText(what) + '.'),
         print: (line) => console.log(line),
