@@ -48,6 +48,26 @@
     function isBlank(cp) {
         return cp === 0x20 || cp === 0x09 || cp === 0x3000 || cp === 0xA0 || cp === 0x0A;
     }
+    // True when PNG bytes can hold no transparency: grey, RGB or palette
+    // pixels (colour types 0, 2, 3) and no tRNS chunk before the image data.
+    // A scaled copy of such a picture is made opaque, which the canvas then
+    // copies instead of blending.
+    function pngOpaque(bytes) {
+        if (bytes.length < 33 || bytes[12] !== 0x49 || bytes[13] !== 0x48 || bytes[14] !== 0x44 || bytes[15] !== 0x52) {
+            return false;  // no IHDR first: not a PNG this reads
+        }
+        const colourType = bytes[25];
+        if (colourType !== 0 && colourType !== 2 && colourType !== 3) return false;
+        const type = (at) => String.fromCharCode(bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]);
+        for (let at = 8; at + 8 <= bytes.length;) {
+            const length = ((bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3]) >>> 0;
+            const name = type(at + 4);
+            if (name === 'tRNS') return false;
+            if (name === 'IDAT' || name === 'IEND') return true;
+            at += 12 + length;
+        }
+        return false;  // cut short: say nothing of it
+    }
     function newCanvas(w, h) {
         if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(w, h);
         const c = document.createElement('canvas');
@@ -63,7 +83,7 @@
         this.canvas = canvas;
         this.ctx = canvas.getContext('2d', { alpha: false });
         this.files = files;
-        this.textures = new Map();  // id -> {bitmap, failed}
+        this.textures = new Map();  // id -> {bitmap, failed, opaque}
         this.fonts = new Map();     // id -> {family, ready}
         this.tinted = new Map();    // "id:r,g,b" -> canvas
         this.scaled = new Map();    // "id:r,g,b:source rect" -> {canvas, width, height, made}
@@ -317,7 +337,9 @@
         if (entry === undefined || entry.width !== width || entry.height !== height) {
             if (entry !== undefined && this.frameCount - entry.made < RESCALE_FRAMES) return null;
             if (entry === undefined && this.scaled.size >= MAX_SCALED) this.scaled.clear();
-            const canvas = newCanvas(width, height), sc = canvas.getContext('2d');
+            const t = this.textures.get(id);
+            const opaque = t !== undefined && t.opaque === true && !t.failed;
+            const canvas = newCanvas(width, height), sc = canvas.getContext('2d', { alpha: !opaque });
             sc.imageSmoothingEnabled = true;
             sc.imageSmoothingQuality = 'medium';
             sc.drawImage(image, sx, sy, sw, sh, 0, 0, width, height);
@@ -333,7 +355,7 @@
     Painter.prototype.textureImage = function (id, r, g, b) {
         let t = this.textures.get(id);
         if (t === undefined) {
-            t = { bitmap: null, failed: false };
+            t = { bitmap: null, failed: false, opaque: false };
             this.textures.set(id, t);
             this.loadTexture(id, t);
         }
@@ -364,6 +386,7 @@
         try {
             path = this.files.texturePath(id);
             const bytes = this.files.readFile(path);
+            t.opaque = pngOpaque(bytes);
             createImageBitmap(new Blob([bytes], { type: 'image/png' })).then((bitmap) => {
                 t.bitmap = bitmap;
             }, (err) => {
