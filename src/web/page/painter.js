@@ -483,5 +483,6 @@
         }
     };
 
+    Painter.pngOpaque = pngOpaque;  // for the page's tests
     window.JuicebeltPainter = Painter;
 })();
