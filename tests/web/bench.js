@@ -14,7 +14,9 @@
 //     frame of bench/web_front (a step, the draw list, its wire copy);
 //   - the wall time of 600 animation frames of an autoplay level at speed 1
 //     with the CPU throttled 4x (a mid-range phone's stand-in) at 390 x 844
-//     and 3 device pixels per CSS pixel (goal: <= 10.5 s, 57 fps or more);
+//     and 3 device pixels per CSS pixel (goal: <= 10.5 s, 57 fps or more),
+//     with the backing-store ratio the page ended at (it steps down from 2
+//     when a run's frames lag);
 //   - gzipped size of juicebelt.wasm + juicebelt.js (and the asset package).
 'use strict';
 
@@ -111,8 +113,9 @@ async function throttledRun(h, rate) {
         requestAnimationFrame(step);
     }), FRAMES);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    const ratio = await page.evaluate(() => window.juicebelt.backingRatio);
     await context.close();
-    return wall;
+    return { wall, ratio };
 }
 
 // The native headless autoplay over the first levels: frames and wall seconds.
@@ -199,13 +202,18 @@ async function main() {
         } else {
             console.log('  native page frame: build/release/bench/bench_web_front not built');
         }
-        const throttled = [];
-        for (let i = 0; i < THROTTLED_RUNS; ++i) throttled.push(await throttledRun(h, 4));
+        const throttled = [], ratios = [];
+        for (let i = 0; i < THROTTLED_RUNS; ++i) {
+            const run = await throttledRun(h, 4);
+            throttled.push(run.wall);
+            ratios.push(run.ratio);
+        }
         const fps = (wall) => ((FRAMES * 1000) / wall).toFixed(1) + ' fps';
         console.log(FRAMES + ' animation frames of a level run, CPU throttled 4x, 390 x 844 @3x, median of ' +
                     THROTTLED_RUNS + ': ' + (median(throttled) / 1000).toFixed(2) + ' s (' + fps(median(throttled)) +
                     ')   [' + throttled.map((w) => (w / 1000).toFixed(2) + ' s').join(', ') +
-                    ']   (' + throttled.map(fps).join(', ') + '; goal: <= 10.50 s, 57 fps)');
+                    ']   (' + throttled.map(fps).join(', ') + '; goal: <= 10.50 s, 57 fps); the canvas\'s ' +
+                    'pixels per CSS pixel at the end of each run: ' + ratios.join(', '));
         const wasm = gzipped('juicebelt.wasm'), js = gzipped('juicebelt.js'), data = gzipped('juicebelt.data');
         console.log('gzipped (level 9): juicebelt.wasm ' + kb(wasm) + ' + juicebelt.js ' + kb(js) + ' = ' +
                     kb(wasm + js) + '; asset package juicebelt.data ' + kb(data) + '; in all ' +

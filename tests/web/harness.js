@@ -117,10 +117,19 @@ async function backingPixels(page, points) {
     }, points);
 }
 
-// The canvas's pixels at logical points.
+// The canvas's pixels at logical points, read in one go with the letterbox
+// they are placed by (the page may give its canvas fewer pixels between two
+// calls when its frames lag).
 async function logicalPixels(page, points) {
-    const box = await letterbox(page);
-    return backingPixels(page, points.map(([x, y]) => [box.offsetX + x * box.scale, box.offsetY + y * box.scale]));
+    return page.evaluate(([pts, fallback]) => {
+        const el = document.getElementById('screen');
+        const logical = (window.juicebelt && window.juicebelt.logical) || fallback;
+        const scale = Math.min(el.width / logical.width, el.height / logical.height);
+        const offsetX = (el.width - logical.width * scale) / 2, offsetY = (el.height - logical.height * scale) / 2;
+        const ctx = el.getContext('2d');
+        return pts.map(([x, y]) => Array.from(ctx.getImageData(Math.floor(offsetX + x * scale),
+                                                               Math.floor(offsetY + y * scale), 1, 1).data.slice(0, 3)));
+    }, [points, LOGICAL]);
 }
 
 // Touch input through the browser's own touch pipeline (as a phone sends it).

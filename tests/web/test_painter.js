@@ -1,8 +1,9 @@
-// The painter's reading of a PNG's header: whether the picture can hold any
-// transparency. A picture judged opaque by mistake would have its scaled copy
-// drawn with black where it is transparent; one judged transparent by
-// mistake is only drawn a little slower. Runs in node: painter.js is loaded
-// with a bare window object.
+// The painter's pure parts, in node (painter.js loaded with a bare window
+// object): its reading of a PNG's header, whether the picture can hold any
+// transparency (a picture judged opaque by mistake would have its scaled
+// copy drawn with black where it is transparent; one judged transparent by
+// mistake is only drawn a little slower); and the frame budget that tells
+// when a run's frames lag, so the backing store steps down.
 'use strict';
 
 const assert = require('assert');
@@ -54,4 +55,32 @@ test('a picture is opaque only when its colour type and chunks allow no transpar
         ['too short', new Uint8Array(10), false],
     ];
     for (const [name, bytes, want] of cases) assert.strictEqual(pngOpaque(bytes), want, name);
+});
+
+test('the frame budget asks for a step down only after a window with more than half its frames late', () => {
+    const FrameBudget = loadPainter().FrameBudget;
+    const late = 20, onTime = 8;
+    const cases = [
+        ['every frame on time', Array(10).fill(onTime), []],
+        ['every frame late: at the end of each window', Array(20).fill(late), [9, 19]],
+        ['exactly half late', [...Array(5).fill(late), ...Array(5).fill(onTime)], []],
+        ['six of ten late', [...Array(4).fill(onTime), ...Array(6).fill(late)], [9]],
+        ['late frames split over two windows', [...Array(5).fill(onTime), ...Array(10).fill(late), ...Array(5).fill(onTime)], []],
+        ['the budget itself is on time', Array(10).fill(14), []],
+    ];
+    for (const [name, frames, want] of cases) {
+        const budget = new FrameBudget(10, 14);
+        const asked = [];
+        frames.forEach((ms, i) => {
+            if (budget.add(ms)) asked.push(i);
+        });
+        assert.deepStrictEqual(asked, want, name);
+    }
+    // A reset drops the window under way: nine late frames, a reset, nine more ask nothing.
+    const budget = new FrameBudget(10, 14);
+    const asked = [];
+    for (let i = 0; i < 9; ++i) asked.push(budget.add(late));
+    budget.reset();
+    for (let i = 0; i < 9; ++i) asked.push(budget.add(late));
+    assert.ok(asked.every((a) => a === false));
 });

@@ -199,7 +199,7 @@
 
     function onAnimationFrame(now) {
         if (timerId) clearTimeout(timerId);
-        frame(now);
+        frame(now, true);
     }
 
     function onFrameTimer() {
@@ -229,8 +229,37 @@
         if (w > 0 && h > 0) Module._jb_screen(w, h, t, r, b, l);
     }
 
-    function frame(now) {
+    // --- keeping the frame rate: a smaller backing store when a run lags ------
+    // A level run whose frames keep going over a 60 Hz frame's time (more
+    // than half of BUDGET_FRAMES frames in a row past BUDGET_MS of work,
+    // counted from the frame's start to the first task after it, so the
+    // browser's raster and copy of the canvas are in it) steps the painter's
+    // backing store down (2, 1.5, then 1 device pixel per CSS pixel), which
+    // cuts that raster and copy in proportion: a phone-class processor keeps
+    // 60 frames a second at a little less sharpness. It never steps up again
+    // in a session (a size that flips back and forth shows). Only frames
+    // from the browser's animation frames of a visible level run count.
+    const BUDGET_FRAMES = 30, BUDGET_MS = 14;
+    let budget = null, budgetScreen = '', frameStart = 0;
+    const afterFrame = typeof MessageChannel === 'function' ? new MessageChannel() : null;
+    if (afterFrame !== null) {
+        afterFrame.port1.onmessage = () => {
+            if (budget === null || painter === null) return;
+            if (budgetScreen !== 'run' || document.visibilityState === 'hidden') {
+                budget.reset();
+            } else if (budget.add(performance.now() - frameStart) && painter.lowerBackingRatio()) {
+                console.info('juicebelt page: frames are late; the canvas now has ' + painter.backingRatio() +
+                             ' pixels per CSS pixel');
+            }
+        };
+    }
+
+    function frame(now, fromAnimationFrame) {
         if (failure !== null) return;
+        if (fromAnimationFrame && afterFrame !== null) {
+            frameStart = performance.now();
+            afterFrame.port2.postMessage(0);  // its task runs after this frame's raster and commit
+        }
         if (importState !== null) return;  // imported saves wait for their sync and the restart
         const dt = timings.firstFrame === null ? FIRST_STEP_SECONDS
                    : lastTime === null ? 0 : Math.max(0, (now - lastTime) / 1000);
@@ -256,6 +285,7 @@
             if (--framesToFullscreenCheck <= 0) {
                 framesToFullscreenCheck = FULLSCREEN_CHECK_FRAMES;
                 const screenName = status().screen;
+                budgetScreen = screenName;
                 updateFullscreenButton(screenName);
                 updateSavesBox(screenName);
             }
@@ -604,6 +634,7 @@
     function start() {
         timings.runtimeReady = performance.now();
         if (failure !== null) return;
+        budget = new window.JuicebeltPainter.FrameBudget(BUDGET_FRAMES, BUDGET_MS);
         painter = new window.JuicebeltPainter(canvas, {
             texturePath: (id) => rt('UTF8ToString')(Module._jb_texture_path(id)),
             fontPath: (id) => rt('UTF8ToString')(Module._jb_font_path(id)),
@@ -718,6 +749,8 @@
         get audioPlayed() { return audio === null || audio.played === undefined ? 0 : audio.played; },
         // The sound's context, for tests that interrupt it (suspend()); null before a touch.
         get audioContext() { return audio === null ? null : audio.context; },
+        // Backing pixels per CSS pixel of the canvas (2 on a phone, lower once runs lagged).
+        get backingRatio() { return painter === null ? null : painter.backingRatio(); },
         // The last drawn frame's logical screen (1080 wide, as tall as the canvas's shape).
         get logical() { return painter === null ? null : { width: painter.logicalWidth, height: painter.logicalHeight }; },
         // Logical draw-list point -> CSS pixel of the page (for tests that touch or read objects).

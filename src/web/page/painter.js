@@ -28,6 +28,8 @@
     // the cache starts again (a tint animated by a tween makes one a frame).
     const MAX_TINTED = 256;
     const MAX_BACKING_RATIO = 2;
+    // The ratios a page that cannot keep its frame rate steps down to, in turn.
+    const BACKING_STEPS = [1.5, 1];
     // A sprite that covers at least this many backing pixels, drawn upright
     // at another size than its picture, is drawn from a copy already scaled
     // to that size: the canvas then copies its pixels instead of filtering
@@ -87,6 +89,7 @@
         this.fonts = new Map();     // id -> {family, ready}
         this.tinted = new Map();    // "id:r,g,b" -> canvas
         this.scaled = new Map();    // "id:r,g,b:source rect" -> {canvas, width, height, made}
+        this.backingCap = MAX_BACKING_RATIO;  // lowered by lowerBackingRatio()
         this.frameCount = 0;
         this.logicalWidth = 1080;  // the last drawn list's logical screen
         this.logicalHeight = 1920;
@@ -117,18 +120,63 @@
     };
 
     // Backing store = CSS size x the device pixel ratio capped at
-    // MAX_BACKING_RATIO. The canvas is rasterised on the page's thread every
-    // frame and that cost grows with its pixels: a phone's 3 device pixels
-    // per CSS pixel (1170 x 2532) took most of a throttled frame, while 2
-    // (780 x 1688, the screen's own 1080 x 1920 near 1:1) still looks sharp.
+    // MAX_BACKING_RATIO (or the lower cap lowerBackingRatio() set). The
+    // canvas is rasterised and copied on the page's thread every frame and
+    // that cost grows with its pixels: a phone's 3 device pixels per CSS
+    // pixel (1170 x 2532) took most of a throttled frame, while 2 (780 x
+    // 1688, the screen's own 1080 x 1920 near 1:1) still looks sharp.
     Painter.prototype.fitCanvas = function () {
-        const dpr = Math.min(window.devicePixelRatio || 1, MAX_BACKING_RATIO);
+        const dpr = this.backingRatio();
         const w = Math.max(1, Math.round(this.canvas.clientWidth * dpr));
         const h = Math.max(1, Math.round(this.canvas.clientHeight * dpr));
         if (this.canvas.width !== w || this.canvas.height !== h) {
             this.canvas.width = w;
             this.canvas.height = h;
         }
+    };
+
+    // Backing pixels per CSS pixel the canvas is given.
+    Painter.prototype.backingRatio = function () {
+        return Math.min(window.devicePixelRatio || 1, this.backingCap);
+    };
+
+    // Steps the backing store down to the next of BACKING_STEPS below the
+    // ratio in use (the canvas takes it at the next frame); false when it is
+    // already at the last step or the device's own ratio is lower.
+    Painter.prototype.lowerBackingRatio = function () {
+        const now = this.backingRatio();
+        for (const step of BACKING_STEPS) {
+            if (step < now) {
+                this.backingCap = step;
+                return true;
+            }
+        }
+        return false;
+    };
+
+    // Tells from frames' busy times when a page does not keep its frame rate:
+    // add() takes one frame's milliseconds of work (the program, the painting
+    // and the browser's raster and copy of the canvas) and answers true once
+    // a window of `frames` frames in a row is done in which more than half
+    // went over `budgetMs`; every window starts afresh. reset() drops the
+    // window under way (a pause, another screen).
+    function FrameBudget(frames, budgetMs) {
+        this.frames = frames;
+        this.budgetMs = budgetMs;
+        this.count = 0;
+        this.over = 0;
+    }
+    FrameBudget.prototype.add = function (busyMs) {
+        ++this.count;
+        if (busyMs > this.budgetMs) ++this.over;
+        if (this.count < this.frames) return false;
+        const slow = this.over * 2 > this.count;
+        this.reset();
+        return slow;
+    };
+    FrameBudget.prototype.reset = function () {
+        this.count = 0;
+        this.over = 0;
     };
 
     Painter.prototype.draw = function (f) {
@@ -484,5 +532,6 @@
     };
 
     Painter.pngOpaque = pngOpaque;  // for the page's tests
+    Painter.FrameBudget = FrameBudget;
     window.JuicebeltPainter = Painter;
 })();
