@@ -162,7 +162,7 @@ async function main() {
         console.log('navigation to first drawn frame, median of ' + RUNS + ' runs (headless Chromium, 390 x 844 @3x):');
         console.log('  one-rectangle page: ' + ms(median(rect)) + '   [' + rect.map(ms).join(', ') + ']');
         console.log('  game main page:     ' + ms(median(game)) + '   [' + game.map(ms).join(', ') + ']');
-        console.log('  difference:         ' + ms(median(game) - median(rect)) + '   (goal: main page <= 1000 ms)');
+        console.log('  difference:         ' + ms(median(game) - median(rect)) + '   (goal: main page <= 150 ms)');
 
         const f = await frameTimes(h, 1, 1);
         console.log('level run, autoplay at speed 1, ' + f.frame.length + ' animation frames (' + f.steps +
