@@ -187,7 +187,7 @@ TEST_P(DeadEnd, AtTheEndOfTheSupplyTheHudSaysWhetherTheRunCanStillBeWon) {
     Level l;
     l.objectPut = "1,12,1";
     l.objectPutSum = 12;
-    constexpr double kHold = 6;
+    constexpr double kHold = 7;
     const Probe probe = ProbeHoldingAtFirst(l, kHold);
     ASSERT_GT(probe.pours, 1) << "the hold crushed nothing";
     ASSERT_TRUE(probe.lastAfterRelease) << "the last pour came during the hold: the cup would be swapped";
