@@ -2,6 +2,8 @@
 // the commands turned into the player's own input.
 #include "game/face.h"
 
+#include <algorithm>
+
 #include "data/data_center.h"
 #include "framework/sys_convert.h"
 #include "framework/value_forms.h"
