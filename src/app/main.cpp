@@ -66,6 +66,13 @@ void PrintSummary(app::GameSession& s, double wall) {
     std::printf("objects: %zu now, %zu at most; routines running: %zu; timers: %zu\n", w.ObjectCount(), s.PeakObjects(),
                 w.Sched().RunningRoutineCount(), w.Sched().ActiveTimerCount());
     std::printf("log: %zu lines, %zu errors\n", s.LogLines(), s.ErrorCount());
+    // What the main page's notice says, for a run nobody watches.
+    game::GameView view;
+    s.Face().ReadBrief(view);
+    if (view.unsaved != nullptr) {
+        std::printf("progress cannot be saved (%lld gold earned is not saved): %s\n",
+                    static_cast<long long>(view.unsavedGold), view.unsaved->message.c_str());
+    }
 }
 
 // The offscreen picture of --screenshot: as wide as asked and as tall as

@@ -191,7 +191,7 @@ void DataCenter::LoadSave(const char* fileName, bool player) {
 
 void DataCenter::NoteWriteFault(const std::filesystem::path& file, const std::string& error) {
     writeFault_ = SaveFault{file.string(), SaveFaultKind::WriteFailed, error};
-    host::log::Warning("Progress cannot be saved: " + error + "; the game goes on and saves again at the next change");
+    host::log::Error("Progress cannot be saved: " + error + "; the game goes on and saves again at the next change");
 }
 
 void DataCenter::WriteKept() {
@@ -199,7 +199,7 @@ void DataCenter::WriteKept() {
     std::filesystem::path file;
     try {
         if (unsavedPlayer_ && unsavedShowId_) {
-            file = dir / show_id_journal::kFileName;
+            file = dir / "PlayerInfo.xml";  // the journal is the first step of the player save's write
             show_id_journal::Write(*unsavedShowId_, *unsavedPlayer_);
         }
         if (unsavedGoods_) {
@@ -221,6 +221,7 @@ void DataCenter::WriteKept() {
         }
     } catch (const host::GameError& e) {
         writeFault_ = SaveFault{file.string(), SaveFaultKind::WriteFailed, e.what()};
+        lastChangeUnsaved_ = true;
         throw;
     }
     if (writeFault_) host::log::Info("Progress is saved again");
@@ -332,11 +333,13 @@ std::optional<std::string> DataCenter::PlayerSaveText(const std::string& path) c
     return text;
 }
 
-void DataCenter::WritePlayerElement(const std::string& element, const std::string& value) {
+void DataCenter::WritePlayerElement(const std::string& element, const std::string& value, std::int32_t earned) {
+    lastChangeUnsaved_ = false;
     const std::string path = PlayerFile();
     const std::optional<std::string> text = PlayerSaveText(path);
     if (!text) return;
     unsavedPlayer_ = FileOperate::UpdatedXmlText(*text, path, "PlayerInfo", "1", element, value);
+    unsavedEarnings_ = fw::WrapAdd(unsavedEarnings_, earned);
     WriteKept();
 }
 
@@ -360,14 +363,7 @@ void DataCenter::PlayerInfoLevelUpdate() {
 void DataCenter::PlayerInfoLevelUpdate(const std::string& str) { WritePlayerElement("PlayerLevel", str); }
 
 void DataCenter::PlayerInfoGoldAddUpdate(std::int32_t getGold) {
-    const std::int32_t before = unsavedEarnings_;
-    unsavedEarnings_ = fw::WrapAdd(unsavedEarnings_, getGold);
-    try {
-        WritePlayerElement("PlayerGold", std::to_string(fw::WrapAdd(Gold, getGold)));
-    } catch (const host::GameError&) {
-        if (!writeFault_) unsavedEarnings_ = before;  // not a write that failed: nothing is kept
-        throw;
-    }
+    WritePlayerElement("PlayerGold", std::to_string(fw::WrapAdd(Gold, getGold)), getGold);
 }
 
 void DataCenter::PlayerInfoGoldSubUpdate(std::int32_t expendGold) {
@@ -383,6 +379,7 @@ void DataCenter::PlayerInfoUpgradeNumUpdate(const std::string& newUpNum) {
 }
 
 void DataCenter::ApplyProgress(const ProgressBatch& batch) {
+    lastChangeUnsaved_ = false;
     const std::string path = PlayerFile();
     // Every value is worked out first, as the separate updates would, so a
     // value that does not parse raises before anything is written.

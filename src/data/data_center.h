@@ -127,6 +127,10 @@ public:
     // The gold earned (wins, videos) since the last good write, which only
     // memory holds: what the player loses if the game closes now.
     std::int32_t UnsavedEarnings() const { return unsavedEarnings_; }
+    // Whether the last progress change (ApplyProgress, a Player*Update)
+    // raised because a write failed: its values are kept, and a refresh now
+    // shows them. False when it succeeded or raised for another reason.
+    bool LastChangeUnsaved() const { return lastChangeUnsaved_; }
 
     void SetCupData(const std::string& curCupId);
     void SetObjectData(const std::string& curObjId);
@@ -171,7 +175,8 @@ private:
     void SetConveyorData(const std::string& curConId);
     void SetHammerData(const std::string& curHamId);
     void SetAccountData(const std::string& curObjGrpId, const std::string& objGrpUpgNum);
-    void WritePlayerElement(const std::string& element, const std::string& value);
+    // `earned`: gold the change adds, counted as unsaved while it cannot be written.
+    void WritePlayerElement(const std::string& element, const std::string& value, std::int32_t earned = 0);
     // Reads one save at a refresh: the kept text when it could not be
     // written, else the file (made from its template when missing).
     void LoadSave(const char* fileName, bool player);
@@ -196,6 +201,7 @@ private:
     std::optional<std::int32_t> unsavedShowId_;
     std::optional<SaveFault> writeFault_;
     std::int32_t unsavedEarnings_ = 0;
+    bool lastChangeUnsaved_ = false;
 
     std::optional<GroupMove> groupMove_;
     // Lists parsed here and swapped in, so a record selection reuses memory.
