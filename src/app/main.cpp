@@ -70,8 +70,10 @@ void PrintSummary(app::GameSession& s, double wall) {
     game::GameView view;
     s.Face().ReadBrief(view);
     if (view.unsaved != nullptr) {
-        std::printf("progress cannot be saved (%lld gold earned is not saved): %s\n",
-                    static_cast<long long>(view.unsavedGold), view.unsaved->message.c_str());
+        std::printf("progress cannot be saved: %s\n", view.unsaved->message.c_str());
+        if (view.unsavedGold > 0) {
+            std::printf("gold earned and not saved: %lld\n", static_cast<long long>(view.unsavedGold));
+        }
     }
 }
 

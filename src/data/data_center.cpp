@@ -190,7 +190,8 @@ void DataCenter::LoadSave(const char* fileName, bool player) {
 }
 
 void DataCenter::NoteWriteFault(const std::filesystem::path& file, const std::string& error) {
-    writeFault_ = SaveFault{file.string(), SaveFaultKind::WriteFailed, error};
+    // The first fault of a refresh is the one shown (the player save's before the settings').
+    if (!writeFault_) writeFault_ = SaveFault{file.string(), SaveFaultKind::WriteFailed, error};
     host::log::Error("Progress cannot be saved: " + error + "; the game goes on and saves again at the next change");
 }
 

@@ -109,9 +109,9 @@ TEST_F(UnsavedProgressSession, AWinWhoseSaveFailsIsKeptInPlayAndSavedOnceWritesW
     EXPECT_EQ(view.unsavedGold, earned);
     ASSERT_NE(view.unsaved, nullptr);
     EXPECT_EQ(view.unsaved->file, (DataDir() / "PlayerInfo.xml").string());
-    EXPECT_EQ(Notice(), std::string(MainPagePanel::kCannotSaveText) + " " +
+    EXPECT_EQ(Notice(), std::string(MainPagePanel::kCannotSaveText) + "\n" +
                             fw::SysConvert::NumToStr(static_cast<std::int32_t>(earned)) +
-                            " gold earned is not saved and is lost if the game closes.");
+                            MainPagePanel::kUnsavedGoldText);
     EXPECT_EQ(SaveText(), save);
     EXPECT_FALSE(view.cards.empty());
 

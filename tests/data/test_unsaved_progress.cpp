@@ -44,6 +44,7 @@ Player Of(const DataCenter& dc) { return {dc.Gold, dc.SceneId, dc.ObjGrpID, dc.O
 struct FailingStep {
     const char* name;
     Step step;
+    friend void PrintTo(const FailingStep& f, std::ostream* os) { *os << f.name; }
 };
 
 class UnsavedProgressTest : public data_test::DataFixture {

@@ -106,10 +106,7 @@ void MainPagePanel::SetNoticeShow() {
     std::string text;
     if (dc.WriteFault()) {
         text = kCannotSaveText;
-        if (dc.UnsavedEarnings() > 0) {
-            text += " " + fw::SysConvert::NumToStr(dc.UnsavedEarnings()) +
-                    " gold earned is not saved and is lost if the game closes.";
-        }
+        if (dc.UnsavedEarnings() > 0) text += "\n" + fw::SysConvert::NumToStr(dc.UnsavedEarnings()) + kUnsavedGoldText;
     } else {
         text = groupNotice_;
     }

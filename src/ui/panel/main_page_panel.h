@@ -47,7 +47,11 @@ public:
     // The settings-store key of the sound switch: 1 on (the default), 0 off.
     static constexpr const char* kSoundKey = host::Audio::kSoundOnKey;
     static constexpr const char* kGroupUnlockedText = "New fruit group unlocked: ";
-    static constexpr const char* kCannotSaveText = "Progress cannot be saved: free some space on this device.";
+    // The notice while progress cannot be saved: what happened and what to
+    // do, then on a line of its own the gold earned that only memory holds
+    // ("\n" + amount + kUnsavedGoldText). Each line fits the notice's width.
+    static constexpr const char* kCannotSaveText = "Progress cannot be saved: free some space.";
+    static constexpr const char* kUnsavedGoldText = " gold earned is not saved yet.";
 
     host::Ref<host::Button> AdBtn;
 
