@@ -191,8 +191,17 @@ void DataCenter::LoadSave(const char* fileName, bool player) {
 
 void DataCenter::NoteWriteFault(const std::filesystem::path& file, const std::string& error) {
     // The first fault of a refresh is the one shown (the player save's before the settings').
-    if (!writeFault_) writeFault_ = SaveFault{file.string(), SaveFaultKind::WriteFailed, error};
+    if (!writeFault_) {
+        writeFault_ = SaveFault{file.string(), SaveFaultKind::WriteFailed, error};
+        ++writeFaultStamp_;
+    }
     host::log::Error("Progress cannot be saved: " + error + "; the game goes on and saves again at the next change");
+}
+
+void DataCenter::SetCopyFault(std::optional<SaveFault> fault) {
+    if (!fault && !copyFault_) return;
+    copyFault_ = std::move(fault);
+    ++writeFaultStamp_;
 }
 
 void DataCenter::WriteKept() {
@@ -222,11 +231,15 @@ void DataCenter::WriteKept() {
         }
     } catch (const host::GameError& e) {
         writeFault_ = SaveFault{file.string(), SaveFaultKind::WriteFailed, e.what()};
+        ++writeFaultStamp_;
         lastChangeUnsaved_ = true;
         throw;
     }
-    if (writeFault_) host::log::Info("Progress is saved again");
-    writeFault_.reset();
+    if (writeFault_) {
+        host::log::Info("Progress is saved again");
+        writeFault_.reset();
+        ++writeFaultStamp_;
+    }
     unsavedEarnings_ = 0;
 }
 

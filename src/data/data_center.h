@@ -121,9 +121,21 @@ public:
     // Each later progress write (ApplyProgress, the Player*Update calls)
     // first writes what is kept, in the journal's order; once everything is
     // written the state clears. A refresh never writes what is kept.
-    // WriteFault: the last write that failed (kind WriteFailed), none while
-    // everything is saved.
-    const std::optional<SaveFault>& WriteFault() const { return writeFault_; }
+    // WriteFault: the last write that failed (kind WriteFailed), else the
+    // copy fault below; null while everything is saved. The pointer holds
+    // until the next progress change, refresh or SetCopyFault.
+    const SaveFault* WriteFault() const {
+        return writeFault_ ? &*writeFault_ : copyFault_ ? &*copyFault_ : nullptr;
+    }
+    // A front end that must copy the data directory somewhere else to keep
+    // it (the browser's storage) says here that the last copy failed (the
+    // files are written, but not kept), and none once a copy has worked.
+    // It counts as progress that cannot be saved; nothing is kept in memory
+    // for it, since the files themselves are whole.
+    void SetCopyFault(std::optional<SaveFault> fault);
+    // Changes whenever WriteFault changes, so a page can redraw its notice
+    // when a fault arrives between refreshes (a copy's result comes later).
+    std::uint32_t WriteFaultStamp() const { return writeFaultStamp_; }
     // The gold earned (wins, videos) since the last good write, which only
     // memory holds: what the player loses if the game closes now.
     std::int32_t UnsavedEarnings() const { return unsavedEarnings_; }
@@ -199,7 +211,8 @@ private:
     // What could not be written (see WriteFault).
     std::optional<std::string> unsavedPlayer_, unsavedGoods_;
     std::optional<std::int32_t> unsavedShowId_;
-    std::optional<SaveFault> writeFault_;
+    std::optional<SaveFault> writeFault_, copyFault_;
+    std::uint32_t writeFaultStamp_ = 0;
     std::int32_t unsavedEarnings_ = 0;
     bool lastChangeUnsaved_ = false;
 

@@ -135,7 +135,7 @@ void GameFace::ReadScreen(GameView& v, bool detailed) {
         v.shownLevel = dc->ShowId;
         v.group = NumberOf(dc->ObjGrpID);
         v.upgrade = NumberOf(dc->ObjGrpUpgNum);
-        v.unsaved = dc->WriteFault() ? &*dc->WriteFault() : nullptr;
+        v.unsaved = dc->WriteFault();
         v.unsavedGold = v.unsaved != nullptr ? dc->UnsavedEarnings() : 0;
     } else {
         v.unsaved = nullptr;

@@ -99,10 +99,16 @@ void MainPagePanel::OnStart() {
     SetNoticeShow();
 }
 
+void MainPagePanel::OnTick() {
+    const data::DataCenter* dc = data::DataCenter::InstanceOrNull();
+    if (dc != nullptr && dc->WriteFaultStamp() != noticeStamp_) SetNoticeShow();
+}
+
 void MainPagePanel::SetNoticeShow() {
     host::SceneObject* notice = Notice.get();
     if (notice == nullptr) return;
     const data::DataCenter& dc = data::DataCenter::Instance();
+    noticeStamp_ = dc.WriteFaultStamp();
     std::string text;
     if (dc.WriteFault()) {
         text = kCannotSaveText;

@@ -68,6 +68,8 @@ protected:
     void Configure(host::Settings& settings) override;
     void OnCreate() override;
     void OnStart() override;
+    // Redraws the notice when the write fault changed between refreshes.
+    void OnTick() override;
     void OnDestroy() override;
 
 private:
@@ -85,6 +87,7 @@ private:
     // The notice: progress that cannot be saved, else the group unlocked, else none.
     void SetNoticeShow();
     std::string groupNotice_;  // the group-unlocked text, while this page is open
+    std::uint32_t noticeStamp_ = 0;  // the data center's WriteFaultStamp the notice shows
 
     host::Ref<host::Button> StartGameBtn;
     host::Ref<host::Text> GoldTex;
