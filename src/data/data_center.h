@@ -124,9 +124,7 @@ public:
     // WriteFault: the last write that failed (kind WriteFailed), else the
     // copy fault below; null while everything is saved. The pointer holds
     // until the next progress change, refresh or SetCopyFault.
-    const SaveFault* WriteFault() const {
-        return writeFault_ ? &*writeFault_ : copyFault_ ? &*copyFault_ : nullptr;
-    }
+    const SaveFault* WriteFault() const { return writeFault_ ? &*writeFault_ : copyFault_ ? &*copyFault_ : nullptr; }
     // A front end that must copy the data directory somewhere else to keep
     // it (the browser's storage) says here that the last copy failed (the
     // files are written, but not kept), and none once a copy has worked.

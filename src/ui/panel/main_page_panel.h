@@ -86,7 +86,7 @@ private:
     void SetGridShow();
     // The notice: progress that cannot be saved, else the group unlocked, else none.
     void SetNoticeShow();
-    std::string groupNotice_;  // the group-unlocked text, while this page is open
+    std::string groupNotice_;        // the group-unlocked text, while this page is open
     std::uint32_t noticeStamp_ = 0;  // the data center's WriteFaultStamp the notice shows
 
     host::Ref<host::Button> StartGameBtn;
