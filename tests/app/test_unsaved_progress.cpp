@@ -25,26 +25,11 @@ namespace {
 using host::storage_faults::Step;
 using My::UI::Panel::MainPagePanel;
 
-class UnsavedProgressSession : public session_test::StartSceneSession {
+class UnsavedProgressSession : public session_test::FaceSession {
 protected:
     void TearDown() override {
         host::storage_faults::Reset();
-        StartSceneSession::TearDown();
-    }
-    // Steps until the view shows `screen` with its texts set; false after `frames`.
-    bool StepUntil(game::Screen screen, int frames = 120) {
-        for (int i = 0; i < frames; ++i) {
-            session->Face().Read(view);
-            if (view.screen == screen && !view.settling) return true;
-            session->Step();
-        }
-        return false;
-    }
-    void TapAt(host::Vec2 at) {
-        session->Face().Pointer({host::PointerPhase::Down, at, 0});
-        session->Step();
-        session->Face().Pointer({host::PointerPhase::Up, at, 0});
-        session->Step();
+        FaceSession::TearDown();
     }
     // From the main page: START, the autoplay plays the run, and Collect on
     // the win popup; true once the main page shows again.
@@ -74,8 +59,6 @@ protected:
     }
     std::string SaveText() const { return host::ReadFile(DataDir() / "PlayerInfo.xml").value_or("<missing>"); }
     bool Exists(const char* name) const { return std::filesystem::exists(DataDir() / name); }
-
-    game::GameView view;
 };
 
 TEST_F(UnsavedProgressSession, AFirstStartThatCannotWriteShowsTheCardsAndPlaysALevel) {
