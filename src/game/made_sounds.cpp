@@ -216,10 +216,10 @@ host::SoundClip Made() {
 
 }  // namespace
 
-const MadeSound kMadeSounds[kMadeSoundCount] = {
-    {"Sounds/Crush", Made<Crush>}, {"Sounds/Obstacle", Made<Obstacle>}, {"Sounds/CupFull", Made<CupFull>},
-    {"Sounds/Win", Made<Win>},     {"Sounds/Loss", Made<Loss>},         {"Sounds/Click", Made<Click>},
-    {"Sounds/Music", Made<Music>}};
+const MadeSound kMadeSounds[kMadeSoundCount] = {{"Sounds/Crush", Made<Crush>},     {"Sounds/Obstacle", Made<Obstacle>},
+                                                {"Sounds/CupFull", Made<CupFull>}, {"Sounds/Win", Made<Win>},
+                                                {"Sounds/Loss", Made<Loss>},       {"Sounds/Click", Made<Click>},
+                                                {"Sounds/Music", Made<Music>}};
 
 void RegisterMadeSounds() {
     for (const MadeSound& s : kMadeSounds) host::Audio::RegisterClipMaker(s.path, s.make);

@@ -147,7 +147,7 @@ struct State {
     // Main thread only.
     bool open = false;
     std::map<std::string, std::shared_ptr<const SoundClip>, std::less<>> clips;
-    std::string clipsRoot;  // the asset root the cache was filled from
+    std::string clipsRoot;                                        // the asset root the cache was filled from
     std::map<std::string, Audio::ClipMaker, std::less<>> makers;  // kept across Reset
     std::map<std::string, std::size_t, std::less<>> counts;
     std::size_t total = 0;

@@ -493,7 +493,6 @@ TEST_F(AudioTest, AnotherThreadMayMixWhilePlayRuns) {
     EXPECT_EQ(Audio::PlayCount("a"), 2000u);
 }
 
-
 // Music: one looping tune on its own voice and switch.
 TEST_F(AudioTest, MusicLoopsSeamlesslyOnItsOwnVoiceAndStartsWhenTheOutputOpens) {
     Clip("tune", {16384, 8192, -8192});
