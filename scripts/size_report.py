@@ -7,9 +7,9 @@ in it, gathered by folder), and the page's own files. Every figure is what
 to a little more than the package gzipped whole.
 
 With --wasm the program's sections are listed too, and with --functions N
-its N biggest functions; names need a program linked with its function
-names kept (emscripten's --profiling-funcs; the size build does that:
-scripts/size_report.sh).
+its N biggest functions (wabt's wasm-objdump); names need a program linked
+with its function names kept: the page's link line with --profiling-funcs
+added and another output file (the released program has no names).
 
 Usage: size_report.py [PAGE_DIR] [--files] [--wasm] [--functions N] [--json FILE]
 (PAGE_DIR: the browser build's page folder, default build/web/page)
