@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -216,10 +217,27 @@ host::SoundClip Made() {
 
 }  // namespace
 
-const MadeSound kMadeSounds[kMadeSoundCount] = {{"Sounds/Crush", Made<Crush>},     {"Sounds/Obstacle", Made<Obstacle>},
-                                                {"Sounds/CupFull", Made<CupFull>}, {"Sounds/Win", Made<Win>},
-                                                {"Sounds/Loss", Made<Loss>},       {"Sounds/Click", Made<Click>},
-                                                {"Sounds/Music", Made<Music>}};
+const MadeSound kMadeSounds[kMadeSoundCount] = {{"Sounds/Crush", Made<Crush>, 0x82733497126e5b04ull, 12392},
+                                                {"Sounds/Obstacle", Made<Obstacle>, 0x91f31c33310c266full, 19888},
+                                                {"Sounds/CupFull", Made<CupFull>, 0xd5bc1e56d9b43180ull, 26504},
+                                                {"Sounds/Win", Made<Win>, 0x2c4b83ea4cf949d6ull, 44144},
+                                                {"Sounds/Loss", Made<Loss>, 0xb98780f26232c968ull, 44144},
+                                                {"Sounds/Click", Made<Click>, 0x71ff4fe043d09d90ull, 2248},
+                                                {"Sounds/Music", Made<Music>, 0x18974eb31b8e609aull, 282284}};
+
+std::uint64_t Fnv1a64(std::string_view bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+bool MadeSoundMatchesItsFile(const MadeSound& s) {
+    const std::string wav = host::WavBytes(s.make());
+    return wav.size() == s.wavBytes && Fnv1a64(wav) == s.wavFnv1a;
+}
 
 void RegisterMadeSounds() {
     for (const MadeSound& s : kMadeSounds) host::Audio::RegisterClipMaker(s.path, s.make);

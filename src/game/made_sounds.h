@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "host/audio/audio.h"
 
@@ -17,7 +19,18 @@ namespace game {
 struct MadeSound {
     const char* path;  // resource path, e.g. "Sounds/Crush"
     host::SoundClip (*make)();
+    // The WAV file of the clip (host::WavBytes) as the game shipped it before
+    // it made its sounds: its FNV-1a hash and size. Every build checks its
+    // clips against them (the native tests, the browser smoke program).
+    std::uint64_t wavFnv1a;
+    std::size_t wavBytes;
 };
+
+// 64-bit FNV-1a of `bytes`.
+std::uint64_t Fnv1a64(std::string_view bytes);
+
+// True when the clip `s` makes is, byte for byte, the WAV file it pins.
+bool MadeSoundMatchesItsFile(const MadeSound& s);
 
 // Every sound the game makes: Crush (a crushed fruit: a noise burst over a
 // low thump), Obstacle (the hammer on a rock: a metallic clank), CupFull (a

@@ -1,6 +1,7 @@
-// The game's made sounds: each clip is, sample for sample, the WAV file the
-// game shipped before it made them (pinned by the FNV-1a hash and size of
-// those files), and the game's paths play them with no file in the assets.
+// The game's made sounds: each clip is, byte for byte as a WAV file, the file
+// the game shipped before it made them (game::kMadeSounds pins those files'
+// FNV-1a hashes and sizes), and the game's paths play them with no file in
+// the assets.
 #include "game/made_sounds.h"
 
 #include <gtest/gtest.h>
@@ -15,37 +16,22 @@
 
 namespace {
 
-std::uint64_t Fnv1a64(std::string_view bytes) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 0x100000001b3ull;
+TEST(MadeSounds, EachClipIsTheShippedFileByteForByte) {
+    for (const game::MadeSound& s : game::kMadeSounds) {
+        SCOPED_TRACE(s.path);
+        const std::string wav = host::WavBytes(s.make());
+        EXPECT_EQ(wav.size(), s.wavBytes);
+        EXPECT_EQ(game::Fnv1a64(wav), s.wavFnv1a);
+        EXPECT_TRUE(game::MadeSoundMatchesItsFile(s));
     }
-    return h;
 }
 
-// The shipped WAV files' hashes and sizes (16-bit mono 22050 Hz).
-struct Pinned {
-    const char* path;
-    std::uint64_t fnv;
-    std::size_t bytes;
-};
-constexpr Pinned kPinned[] = {
-    {"Sounds/Crush", 0x82733497126e5b04ull, 12392},   {"Sounds/Obstacle", 0x91f31c33310c266full, 19888},
-    {"Sounds/CupFull", 0xd5bc1e56d9b43180ull, 26504}, {"Sounds/Win", 0x2c4b83ea4cf949d6ull, 44144},
-    {"Sounds/Loss", 0xb98780f26232c968ull, 44144},    {"Sounds/Click", 0x71ff4fe043d09d90ull, 2248},
-    {"Sounds/Music", 0x18974eb31b8e609aull, 282284}};
-
-TEST(MadeSounds, EachClipIsTheShippedFileSampleForSample) {
-    ASSERT_EQ(std::size(kPinned), game::kMadeSoundCount);
-    for (std::size_t i = 0; i < game::kMadeSoundCount; ++i) {
-        const game::MadeSound& s = game::kMadeSounds[i];
-        SCOPED_TRACE(s.path);
-        EXPECT_STREQ(s.path, kPinned[i].path);
-        const std::string wav = host::WavBytes(s.make());
-        EXPECT_EQ(wav.size(), kPinned[i].bytes);
-        EXPECT_EQ(Fnv1a64(wav), kPinned[i].fnv);
-    }
+TEST(MadeSounds, TheHashTellsOneChangedByte) {
+    EXPECT_EQ(game::Fnv1a64(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(game::Fnv1a64("a"), 0xaf63dc4c8601ec8cull);  // the published FNV-1a test value
+    game::MadeSound wrong = game::kMadeSounds[0];
+    ++wrong.wavFnv1a;
+    EXPECT_FALSE(game::MadeSoundMatchesItsFile(wrong));
 }
 
 TEST(MadeSounds, TheGamesPathsLoadThemWithoutAFile) {
