@@ -40,7 +40,8 @@ def package_files(loader_text, package):
     if not match:
         raise SystemExit("size_report: no package listing in the loader")
     listing = json.JSONDecoder().raw_decode(match.group(1))[0]
-    return [(f["filename"], package[f["start"]:f["end"]]) for f in listing["files"]]
+    # The packager may write an offset as a float ("203000.0").
+    return [(f["filename"], package[int(f["start"]):int(f["end"])]) for f in listing["files"]]
 
 
 def group_of(path):
