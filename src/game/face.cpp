@@ -141,7 +141,11 @@ void GameFace::ReadScreen(GameView& v, bool detailed) {
         v.shownLevel = dc->ShowId;
         v.group = NumberOf(dc->ObjGrpID);
         v.upgrade = NumberOf(dc->ObjGrpUpgNum);
+        v.unsaved = dc->WriteFault();
+        v.unsavedGold = v.unsaved != nullptr ? dc->UnsavedEarnings() : 0;
     } else {
+        v.unsaved = nullptr;
+        v.unsavedGold = 0;
         v.gold = -1;
         v.level = v.shownLevel = v.group = v.upgrade = 0;
     }

@@ -128,6 +128,12 @@ struct GameView {
 
     // The save file that stopped the start, if any (file, kind, message).
     const data::SaveFault* saveFault = nullptr;
+    // Progress that cannot be saved: the last write that failed (file, kind
+    // WriteFailed, message), while the data center keeps what it could not
+    // write; the main page's notice says so. Null while everything is saved.
+    // The pointer holds until the next progress change or refresh.
+    const data::SaveFault* unsaved = nullptr;
+    std::int64_t unsavedGold = 0;  // gold earned that only memory holds (see DataCenter::UnsavedEarnings)
 };
 
 class GameFace {

@@ -13,27 +13,7 @@
 
 namespace {
 
-using session_test::StartSceneSession;
-
-class GameFaceTest : public StartSceneSession {
-protected:
-    // Steps until the view shows `screen` with its texts set; false after `frames`.
-    bool StepUntil(game::Screen screen, int frames = 120) {
-        for (int i = 0; i < frames; ++i) {
-            session->Face().Read(view);
-            if (view.screen == screen && !view.settling) return true;
-            session->Step();
-        }
-        return false;
-    }
-    void TapAt(host::Vec2 at) {
-        session->Face().Pointer({host::PointerPhase::Down, at, 0});
-        session->Step();
-        session->Face().Pointer({host::PointerPhase::Up, at, 0});
-        session->Step();
-    }
-    game::GameView view;
-};
+class GameFaceTest : public session_test::FaceSession {};
 
 TEST_F(GameFaceTest, TheViewFollowsARunFromTheMainPageAndBack) {
     Start();
