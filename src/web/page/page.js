@@ -299,7 +299,12 @@
             }
             drawTimes.push(performance.now() - t1);
             feedAudio();
-            if (--framesToFullscreenCheck <= 0) {
+            // The screen's own controls follow the game's screen every
+            // FULLSCREEN_CHECK_FRAMES frames, and every frame while the saves
+            // box shows: it covers the main page's lower buttons, so it must
+            // go in the frame the settings panel closes, or it takes the
+            // next touch meant for them.
+            if (--framesToFullscreenCheck <= 0 || !savesBox.hidden) {
                 framesToFullscreenCheck = FULLSCREEN_CHECK_FRAMES;
                 const now = status();
                 budgetScreen = now.screen;
