@@ -125,6 +125,12 @@ private:
     void Bind();
     void ApplyPose();
     void ApplyBlend();
+    // After a pose write of the present state: when it is a held pose (every
+    // track one key, none "active", no transition can leave the state), keeps
+    // each written target's local stamp so the next steps can tell that
+    // writing it again would change nothing.
+    void NoteHold(const AnimState& s);
+    bool PoseStillHeld() const;
     bool WriteActive(SceneObject* target, bool active);
     void StartTransition(const AnimTransition& t);
     bool Holds(const AnimTransition& t) const;
@@ -142,6 +148,10 @@ private:
     std::vector<ObjectRef> targets_;  // per controller path
     int selfPath_ = -1;               // the path of the animator's own object, if the controller has it
     std::vector<Blend> blend_;        // per controller channel
+    // The held pose (NoteHold): the state it belongs to (-1: none) and, per
+    // controller channel, the target's local stamp right after it was written.
+    int holdState_ = -1;
+    std::vector<std::uint64_t> holdStamps_;
     std::vector<std::string> reported_;
     AnimatorSystem* system_ = nullptr;
     std::uint32_t liveIndex_ = UINT32_MAX;
