@@ -288,9 +288,18 @@ TEST_F(AnimatorTest, AHeldPoseIsWrittenAgainAfterSomethingElseChangedItsTarget) 
         void (*disturb)(SceneObject& arm, SceneObject& root);
     };
     const Case cases[] = {
-        {"position", [](SceneObject& a, SceneObject&) { a.SetLocalPosition({7, 7, 7}); }},
-        {"rotation", [](SceneObject& a, SceneObject&) { a.SetLocalEulerAngles({0, 0, 80}); }},
-        {"scale", [](SceneObject& a, SceneObject&) { a.SetLocalScale({1, 1, 1}); }},
+        {"position",
+         [](SceneObject& a, SceneObject&) {
+             a.SetLocalPosition({7, 7, 7});
+         }},
+        {"rotation",
+         [](SceneObject& a, SceneObject&) {
+             a.SetLocalEulerAngles({0, 0, 80});
+         }},
+        {"scale",
+         [](SceneObject& a, SceneObject&) {
+             a.SetLocalScale({1, 1, 1});
+         }},
         {"a new parent, world pose kept",
          [](SceneObject& a, SceneObject& r) {
              r.SetLocalScale({3, 3, 3});
