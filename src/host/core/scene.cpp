@@ -154,6 +154,18 @@ const SceneObject::WorldPose& SceneObject::RefreshPose() const {
         }
     } else {
         const WorldPose& up = parent_->KeptPose();
+        if (!moved_ && !turned_ && keptParentTurn_ == parent_->keptTurn_) {
+            // Only the parent's position can have changed (a piece on the
+            // moving carrier): the position alone, as the full path below
+            // makes it.
+            if (keptParentStamp_ != parent_->keptStamp_) {
+                kept_.position = keptShift_ + up.position;
+                keptStamp_ = NextPoseStamp();
+                keptParentStamp_ = parent_->keptStamp_;
+            }
+            keptEpoch_ = poseEpoch_;
+            return kept_;
+        }
         const bool parentTurned = keptParentTurn_ != parent_->keptTurn_;
         const bool unturned = Unturned(up.rotation);
         if (turned_ || parentTurned) {

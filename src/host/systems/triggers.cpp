@@ -96,7 +96,9 @@ void TriggerSystem::Place() {
         const BoxCollider* c = v.c;
         p.valid = false;
         p.lo.x = std::numeric_limits<float>::infinity();
-        if (c->enabled_ && c->objectLive_ && !c->destroyPending_ && c->HasVolume()) {
+        // A volume without size (HasVolume) is left out as one whose box is
+        // not solid: its box has a zero half size.
+        if (c->enabled_ && c->objectLive_ && !c->destroyPending_) {
             const SceneObject& o = c->Object();
             const SceneObject::WorldPose& pose = o.KeptPose();
             Shape& shape = shapes_[w];
