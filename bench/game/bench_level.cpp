@@ -217,7 +217,13 @@ void BM_FullBeltDrawListBuild(benchmark::State& state) {
     for (int i = 0; i < 60 * 40; ++i) game.Step(kDt);
     host::DrawList list;
     host::DrawSystem& draw = host::DrawSystem::Of(game);
-    draw.Build(list);  // warm: the list's buffers at full size
+    // Warm: a second of frames drawn, so the list's buffers are at full size
+    // and what the first builds do once (the particles' first contribution
+    // loading the font) is not counted as a per-build cost.
+    for (int i = 0; i < 60; ++i) {
+        game.Step(kDt);
+        draw.Build(list);
+    }
     double buildNs = 0, stepNs = 0;
     std::size_t allocations = 0, builds = 0, commands = 0;
     for (auto _ : state) {

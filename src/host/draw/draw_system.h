@@ -135,10 +135,8 @@ private:
         int order;
         std::uint64_t seq;
     };
-    enum class RendererKind : std::uint8_t { None, Shape, Sprite, Text };
     // An object's world pose: its kept one (SceneObject::KeptPose).
     using Pose = SceneObject::WorldPose;
-    RendererKind KindOf(const Component& c);
     Camera* FindCamera();
     void AddObject(const SceneObject& o, DrawList& list);
     void AddShape(const ShapeRenderer& r, const Pose& pose, DrawList& list);
@@ -160,8 +158,7 @@ private:
     Stats stats_;
     std::shared_ptr<const Font> font_;
     bool fontTried_ = false;
-    TextLayout layout_;                                        // scratch, reused
-    std::vector<std::pair<const void*, RendererKind>> kinds_;  // by the address of the type's type_info
+    TextLayout layout_;  // scratch, reused
 };
 
 }  // namespace host
