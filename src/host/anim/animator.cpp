@@ -376,13 +376,17 @@ void Animator::NoteHold(const AnimState& s) {
         }
         holdState_ = current_;
     }
+    holdSelfOnly_ = true;
     for (const AnimTrack& track : s.tracks) {
-        const SceneObject* target = Target(c.channels[track.channel].path);
+        const std::uint32_t path = c.channels[track.channel].path;
+        const SceneObject* target = Target(path);
         holdStamps_[track.channel] = target != nullptr ? target->LocalStamp() : 0;
+        holdSelfOnly_ = holdSelfOnly_ && static_cast<int>(path) == selfPath_;
     }
+    holdSelfStamp_ = Object().LocalStamp();
 }
 
-bool Animator::PoseStillHeld() const {
+bool Animator::HeldTargetsUnchanged() const {
     const AnimationController& c = *controller_;
     for (const AnimTrack& track : c.states[static_cast<std::size_t>(current_)].tracks) {
         const SceneObject* target = Target(c.channels[track.channel].path);

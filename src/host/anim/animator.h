@@ -130,7 +130,10 @@ private:
     // each written target's local stamp so the next steps can tell that
     // writing it again would change nothing.
     void NoteHold(const AnimState& s);
-    bool PoseStillHeld() const;
+    bool PoseStillHeld() const {
+        return holdSelfOnly_ ? Object().LocalStamp() == holdSelfStamp_ : HeldTargetsUnchanged();
+    }
+    bool HeldTargetsUnchanged() const;
     bool WriteActive(SceneObject* target, bool active);
     void StartTransition(const AnimTransition& t);
     bool Holds(const AnimTransition& t) const;
@@ -150,7 +153,11 @@ private:
     std::vector<Blend> blend_;        // per controller channel
     // The held pose (NoteHold): the state it belongs to (-1: none) and, per
     // controller channel, the target's local stamp right after it was written.
+    // When every track of the held state animates the animator's own object
+    // (an idle piece), that object's one stamp stands for them all.
     int holdState_ = -1;
+    bool holdSelfOnly_ = false;
+    std::uint64_t holdSelfStamp_ = 0;
     std::vector<std::uint64_t> holdStamps_;
     std::vector<std::string> reported_;
     AnimatorSystem* system_ = nullptr;

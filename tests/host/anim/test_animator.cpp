@@ -280,46 +280,53 @@ TEST_F(AnimatorTest, AnimatesItsOwnObjectThroughTheEmptyPath) {
 // code, a parent change), the next step puts the held pose back, as it does
 // for a clip that moves; and its time still counts on.
 TEST_F(AnimatorTest, AHeldPoseIsWrittenAgainAfterSomethingElseChangedItsTarget) {
-    const char* kHeld = R"({"states": [{"name": "idle", "length": 1, "loop": true, "tracks": [
-        {"path": "Arm", "position": [{"time": 0, "value": [1, 2, 0]}], "rotation": [{"time": 0, "value": [0, 0, 30]}],
-         "scale": [{"time": 0, "value": [2, 2, 2]}]}]}]})";
     struct Case {
         const char* what;
-        void (*disturb)(SceneObject& arm, SceneObject& root);
+        void (*disturb)(SceneObject& target, SceneObject& holder);
     };
     const Case cases[] = {
         {"position",
-         [](SceneObject& a, SceneObject&) {
-             a.SetLocalPosition({7, 7, 7});
+         [](SceneObject& t, SceneObject&) {
+             t.SetLocalPosition({7, 7, 7});
          }},
         {"rotation",
-         [](SceneObject& a, SceneObject&) {
-             a.SetLocalEulerAngles({0, 0, 80});
+         [](SceneObject& t, SceneObject&) {
+             t.SetLocalEulerAngles({0, 0, 80});
          }},
         {"scale",
-         [](SceneObject& a, SceneObject&) {
-             a.SetLocalScale({1, 1, 1});
+         [](SceneObject& t, SceneObject&) {
+             t.SetLocalScale({1, 1, 1});
          }},
         {"a new parent, world pose kept",
-         [](SceneObject& a, SceneObject& r) {
-             r.SetLocalScale({3, 3, 3});
-             a.SetParent(nullptr);
+         [](SceneObject& t, SceneObject& holder) {
+             holder.SetLocalScale({3, 3, 3});
+             t.SetParent(&holder);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Animator* a = Rig(kHeld);
-        tw.Step(3);  // held for a few frames first
-        const float before = a->GetCurrentStateInfo().normalizedTime;
-        c.disturb(*arm, *root);
-        tw.Step(1);
-        EXPECT_EQ(arm->LocalPosition(), Vec3(1, 2, 0));
-        EXPECT_NEAR(arm->LocalEulerAngles().z, 30.0f, 1e-3f);
-        EXPECT_EQ(arm->LocalScale(), Vec3(2, 2, 2));
-        EXPECT_NEAR(a->GetCurrentStateInfo().normalizedTime - before, 0.1f, 1e-5f);
-        tw->Destroy(root);
-        tw->Destroy(arm);
-        tw.Step(1);
+    // The pose on a child, and on the animator's own object (the idle pieces' case).
+    for (const char* path : {"Arm", ""}) {
+        const std::string held = std::string(R"({"states": [{"name": "idle", "length": 1, "loop": true, "tracks": [
+            {"path": ")") + path +
+                                 R"(", "position": [{"time": 0, "value": [1, 2, 0]}],
+             "rotation": [{"time": 0, "value": [0, 0, 30]}], "scale": [{"time": 0, "value": [2, 2, 2]}]}]}]})";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " of " + (*path != '\0' ? "a child" : "its own object"));
+            Animator* a = Rig(held);
+            SceneObject* target = *path != '\0' ? arm : root;
+            SceneObject* holder = tw->CreateObject("Holder");
+            tw.Step(3);  // held for a few frames first
+            const float before = a->GetCurrentStateInfo().normalizedTime;
+            c.disturb(*target, *holder);
+            tw.Step(1);
+            EXPECT_EQ(target->LocalPosition(), Vec3(1, 2, 0));
+            EXPECT_NEAR(target->LocalEulerAngles().z, 30.0f, 1e-3f);
+            EXPECT_EQ(target->LocalScale(), Vec3(2, 2, 2));
+            EXPECT_NEAR(a->GetCurrentStateInfo().normalizedTime - before, 0.1f, 1e-5f);
+            tw->Destroy(holder);
+            tw->Destroy(root);
+            tw->Destroy(arm);
+            tw.Step(1);
+        }
     }
 }
 
