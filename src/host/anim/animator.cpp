@@ -328,11 +328,17 @@ void Animator::StartTransition(const AnimTransition& t) {
     transDuration_ = t.durationTicks;
 }
 
-void Animator::Step(std::int64_t deltaTicks) {
+// Small enough to inline into the system's loop, so a held animator costs
+// no call of its own; the rest of a step is StepOn.
+[[gnu::always_inline]] inline void Animator::Step(std::int64_t deltaTicks) {
     curTicks_ += Scaled(deltaTicks, StateSpeed(current_));
     // A held pose (an idle piece's) that nobody changed since it was written:
     // no transition can start and writing it again would change nothing.
     if (next_ < 0 && holdState_ == current_ && PoseStillHeld()) return;
+    StepOn(deltaTicks);
+}
+
+void Animator::StepOn(std::int64_t deltaTicks) {
     if (next_ >= 0) {
         nextTicks_ += Scaled(deltaTicks, StateSpeed(next_));
         transElapsed_ += Scaled(deltaTicks, speed_ > 0 ? static_cast<double>(speed_) : 0.0);

@@ -115,7 +115,8 @@ private:
         std::uint8_t from = 0;  // bit 1: the source wrote it; bit 2: the destination
     };
 
-    void Step(std::int64_t deltaTicks);
+    inline void Step(std::int64_t deltaTicks);  // defined (and only used) in animator.cpp
+    void StepOn(std::int64_t deltaTicks);       // a step past the held-pose check
     // The object a controller path animates (null when missing or gone); the
     // animator's own object (path "") lives as long as the animator does.
     SceneObject* Target(std::uint32_t path) const {
