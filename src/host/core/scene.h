@@ -207,6 +207,7 @@ private:
     }
     // KeptPose when something moved since this object was last checked.
     const WorldPose& RefreshPose() const;
+    [[gnu::noinline]] const WorldPose& RefreshPoseFully() const;
     // Counts transform changes of all worlds; an object checked in the
     // present epoch knows its kept pose (and its ancestors') is current.
     static inline std::uint64_t poseEpoch_ = 1;
