@@ -18,7 +18,10 @@
 // new transition is looked for (any-state ones first, then the current
 // state's, in file order; the first whose exit time is reached and whose
 // conditions hold wins), and the pose is written (a running transition blends
-// the two states' poses).
+// the two states' poses). A state whose pose holds (every track one key, none
+// "active") and that no transition can leave is not written again while its
+// targets' local transforms stay as the animator wrote them
+// (SceneObject::LocalStamp): an idle piece's animator only counts its time.
 //
 // Normalized time counts whole plays of the state's clip since the state was
 // entered (or Play'd): 1.0 is one full play; it keeps growing past 1 for

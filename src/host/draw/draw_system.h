@@ -29,7 +29,8 @@
 // an object with neither components nor children; poses are the objects'
 // kept ones (SceneObject::KeptPose: recomputed only for what moved, and a
 // piece the trigger phase placed this frame not again); a renderer keeps its
-// cull radius while its object's scale and its bounds stay.
+// cull radius while its object's scale and its bounds stay, and says itself
+// what it draws as (no type test per renderer and frame).
 // What each renderer adds (IsDrawn() only; culled when its screen box misses
 // the logical screen):
 //   ShapeRenderer  Rectangle / RoundedBox / Circle as a Shape command in its
