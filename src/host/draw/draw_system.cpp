@@ -116,16 +116,18 @@ void DrawSystem::AddObject(const SceneObject& o, DrawList& list) {
     const auto& components = o.Components();
     const auto& children = o.Children();
     if (components.empty() && children.empty()) return;
-    // The kept pose: made again only for what moved (a piece the trigger
-    // phase placed this frame is not recomputed); the parent's was checked
-    // on the way down, so this is one step.
-    const Pose& pose = o.KeptPose();
+    // The kept pose, asked for only when a renderer here draws: made again
+    // only for what moved (a piece the trigger phase placed this frame is not
+    // recomputed).
+    const Pose* kept = nullptr;
     for (const auto& c : components) {
         const Renderer* drawn = c->AsRenderer();
         // IsDrawn: the object is active in hierarchy (checked above).
         if (drawn == nullptr || !drawn->visible || !drawn->Enabled()) continue;
         const Renderer& r = *drawn;
         if (r.drawnAs_ == Renderer::DrawnAs::Nothing) continue;
+        if (kept == nullptr) kept = &o.KeptPose();
+        const Pose& pose = *kept;
         list.SetKey(DrawList::kSceneLayer, r.sortingOrder);
         switch (r.drawnAs_) {
             case Renderer::DrawnAs::Shape: AddShape(static_cast<const ShapeRenderer&>(r), pose, list); break;
