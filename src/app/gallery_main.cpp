@@ -104,7 +104,7 @@ private:
         if (at == 0 && cond) at = w.FrameCount() + static_cast<std::uint64_t>(delay);
         if (at != 0 && w.FrameCount() >= at) Take(w, shot_, name);
     }
-    void Pointer(host::World& w, host::PointerPhase phase, host::Vec2 at) { w.QueuePointer({phase, at, 0}); }
+    void Pointer(host::World& w, host::PointerPhase phase, host::Vec2 at) { w.PointerInput().Queue({phase, at, 0}); }
 
     int Play(app::GameSession& s) {
         host::World& w = s.World();
@@ -143,7 +143,7 @@ private:
                     if (Taken("5-win") && Taken("6-upgrade-bought") && main &&
                         w.FrameCount() > due_["6-upgrade-bought"]) {
                         // Won and bought: the player lets go, the gallery plays the next level itself.
-                        if (player.Holding()) Pointer(w, host::PointerPhase::Up, w.Pointer().position);
+                        if (player.Holding()) Pointer(w, host::PointerPhase::Up, w.PointerInput().State().position);
                         phase = Phase::StartRun;
                         phaseFrame = w.FrameCount();
                     }

@@ -291,10 +291,10 @@ void GameFace::ReadMainPage(GameView& v, host::SceneObject& page) {
     }
 }
 
-void GameFace::Pointer(const host::PointerEvent& event) { world_.QueuePointer(event); }
+void GameFace::Pointer(const host::PointerEvent& event) { world_.PointerInput().Queue(event); }
 
 void GameFace::PointerFromTop(host::PointerPhase phase, host::Vec2 fromTop) {
-    world_.QueuePointer(host::PointerFromTop(phase, fromTop, host::UiSystem::Of(world_).ScreenSize().y));
+    world_.PointerInput().Queue(host::PointerFromTop(phase, fromTop, host::UiSystem::Of(world_).ScreenSize().y));
 }
 
 bool GameFace::Back() {

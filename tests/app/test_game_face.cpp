@@ -74,9 +74,9 @@ TEST_F(GameFaceTest, APointerFromTheTopLeftIsTheWorldsPointerWithYUp) {
     const float height = host::UiSystem::Of(session->World()).ScreenSize().y;
     session->Face().PointerFromTop(host::PointerPhase::Down, {10, 20});
     session->Step();
-    EXPECT_TRUE(session->World().Pointer().held);
-    EXPECT_FLOAT_EQ(session->World().Pointer().position.x, 10);
-    EXPECT_FLOAT_EQ(session->World().Pointer().position.y, height - 20);
+    EXPECT_TRUE(session->World().PointerInput().State().held);
+    EXPECT_FLOAT_EQ(session->World().PointerInput().State().position.x, 10);
+    EXPECT_FLOAT_EQ(session->World().PointerInput().State().position.y, height - 20);
 }
 
 TEST_F(GameFaceTest, PauseTellsTheGameOnceAndTheViewSaysSo) {

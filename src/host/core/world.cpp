@@ -527,11 +527,4 @@ void World::RunSystems(FramePhase phase) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// contacts
-
-void World::QueueContact(BoxCollider* a, BoxCollider* b) { triggers_->Queue(a, b); }
-
-void World::SetTriggerDetection(bool on) { triggers_->SetDetection(on); }
-
 }  // namespace host

@@ -125,21 +125,10 @@ public:
 
     Random& Rng() { return rng_; }
 
-    // --- input (the pointer system, see pointer_system.h) ----------------------
-    void QueuePointer(const PointerEvent& e) { pointer_.Queue(e); }
-    const PointerState& Pointer() const { return pointer_.State(); }
-    // The UI's hit test; not owned (remove it before it is destroyed).
-    void SetPointerRouter(PointerRouter* router) { pointer_.SetRouter(router); }
-    // Touch screens end a press with up, click, then exit (the default).
-    void SetTouchMode(bool touch) { pointer_.SetTouchMode(touch); }
+    // --- services the frame runs: the pointer system (pointer_system.h: the
+    // event queue, the polling state, the UI's router, touch mode) and the
+    // trigger system (triggers.h: detection, queued contacts) -----------------
     PointerSystem& PointerInput() { return pointer_; }
-
-    // --- trigger contacts ------------------------------------------------------
-    // Detection and delivery live in host/systems/triggers.h; these forward to it.
-    // Queued contacts (tests, front ends) are delivered in the next trigger
-    // phase when both volumes are still active.
-    void QueueContact(BoxCollider* a, BoxCollider* b);
-    void SetTriggerDetection(bool on);
     TriggerSystem& Triggers() { return *triggers_; }
 
     // --- app notifications ---------------------------------------------------
@@ -176,7 +165,6 @@ public:
 private:
     friend class SceneObject;
     friend class Scheduler;
-    friend void detail::ArmWait(Routine::Handle, detail::WaitState::Kind, float);
 
     struct StartEntry {
         Component* c;
@@ -184,7 +172,6 @@ private:
         std::uint64_t frame;
     };
 
-    void AdoptRoot(SceneObject* o);
     void AddChild(SceneObject* parent, SceneObject* o);  // as the last child, in a spare list if it has none
     void PrepareComponentList(SceneObject* o);           // a spare list for the first component
     void RecycleLists(SceneObject* o);                   // of an object being freed

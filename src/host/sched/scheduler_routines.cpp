@@ -21,9 +21,9 @@ void ArmWait(Routine::Handle h, WaitState::Kind kind, float seconds) {
     ws = WaitState{};
     ws.kind = kind;
     if (w == nullptr) return;
-    ws.minFrame = w->frame_ + 1;
-    if (kind == WaitState::GameTime) ws.wake = w->gameTicks_ + World::FloatSecondsToTicks(seconds);
-    if (kind == WaitState::RealTime) ws.wake = w->realTicks_ + World::FloatSecondsToTicks(seconds);
+    ws.minFrame = w->FrameCount() + 1;
+    if (kind == WaitState::GameTime) ws.wake = w->GameTicks() + World::FloatSecondsToTicks(seconds);
+    if (kind == WaitState::RealTime) ws.wake = w->RealTicks() + World::FloatSecondsToTicks(seconds);
 }
 }  // namespace detail
 

@@ -39,7 +39,7 @@ void HudCoach::OnCreate() {
 }
 
 bool HudCoach::OnTouchArea() const {
-    const host::PointerState& p = GetWorld().Pointer();
+    const host::PointerState& p = GetWorld().PointerInput().State();
     const host::SceneObject* top = host::UiSystem::Of(GetWorld()).Router().TopmostAt(p.position);
     return top != nullptr && top->Name() == "TouchArea";
 }
@@ -76,7 +76,7 @@ void HudCoach::AnimateHand() {
 
 void HudCoach::OnTick() {
     const float dt = GetWorld().DeltaTime();
-    const host::PointerState& p = GetWorld().Pointer();
+    const host::PointerState& p = GetWorld().PointerInput().State();
     if (p.wentDown) {
         pressedOnArea_ = OnTouchArea();
         pressSeconds_ = 0;

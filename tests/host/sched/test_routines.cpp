@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/systems/collider.h"
+#include "host/systems/triggers.h"
 #include "host/testing/alloc_counter.h"
 #include "host/testing/test_world.h"
 
@@ -266,7 +267,7 @@ TEST(Routines, ComponentQueuedForDestructionGetsNoMoreWork) {
     auto* d2 = obj->AddComponent<Doomed>();
     d2->out = &out;
     tw->Destroy(box);
-    tw->QueueContact(box, otherBox);
+    tw->Triggers().Queue(box, otherBox);
     tw.Step();
     EXPECT_TRUE(out.empty());
 }
