@@ -73,7 +73,7 @@ void TestWorld::Step(int frames) {
 }
 
 void TestWorld::Advance(double seconds) {
-    const std::int64_t until = world_->GameTicks() + World::SecondsToTicks(seconds);
+    const std::int64_t until = world_->GameTicks() + WorldClock::SecondsToTicks(seconds);
     while (world_->GameTicks() < until) {
         const std::int64_t before = world_->GameTicks();
         world_->Step(dt_);

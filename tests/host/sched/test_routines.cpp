@@ -75,11 +75,11 @@ TEST(Routines, FrameTicksSumExactlyToTheGameTime) {
         tw.Step();
         sum += tw->DeltaTicks();
     }
-    EXPECT_EQ(sum, host::World::FloatSecondsToTicks(0.2f));
+    EXPECT_EQ(sum, host::WorldClock::FloatSecondsToTicks(0.2f));
     EXPECT_EQ(sum, tw->GameTicks());
     tw->SetTimeScale(0.5f);
     tw.Step();
-    EXPECT_EQ(tw->DeltaTicks(), host::World::SecondsToTicks(1.0 / 120));
+    EXPECT_EQ(tw->DeltaTicks(), host::WorldClock::SecondsToTicks(1.0 / 120));
 }
 
 Routine Steps(std::vector<std::string>* out, int* destroyed) {
