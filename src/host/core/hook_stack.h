@@ -38,10 +38,13 @@ public:
         const Frame frame_;
     };
 
-    // Runs `fn` as hook `hook` of `c`, logging an escaping error.
+    // Runs `fn` as hook `hook` of `c`, logging an escaping error. Written out
+    // rather than through a Scope: the tick loop calls it once per ticking
+    // component, and the plain frame keeps that loop as tight as it can be.
     template <class F>
     void Invoke(Component* c, const char* hook, F&& fn) {
-        const Scope scope(*this, c, hook);
+        const Frame frame{c, c != nullptr ? c->Id() : SlotId{}, hook, top_};
+        top_ = &frame;
         try {
             fn();
         } catch (const std::exception& e) {
@@ -49,6 +52,7 @@ public:
         } catch (...) {
             LogError(c, hook, "unknown error");
         }
+        top_ = frame.prev;
     }
 
     // The innermost running hook whose component lives on an object not kept
