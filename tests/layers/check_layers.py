@@ -30,7 +30,7 @@ STANDS_ON = {
     "backend": ["host"],
     "web_front": ["app", "autoplay"],
     "web": ["web_front", "game", "host"],
-    "tools": ["host"],
+    "tools": ["game", "host"],  # the asset programs (the sounds come from the game's own list)
 }
 
 APP_PROGRAMS = {"main.cpp", "gallery_main.cpp", "cli_checks.h"}
