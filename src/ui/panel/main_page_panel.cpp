@@ -18,6 +18,7 @@
 #include "host/io/app.h"
 #include "host/io/prefs.h"
 #include "host/io/template.h"
+#include "host/ui/canvas.h"
 #include "host/ui/rect_transform.h"
 #include "platform/game_entry.h"
 #include "platform/platform_component.h"
@@ -154,7 +155,10 @@ void MainPagePanel::OnStartGameBtnClick() {
 
 void MainPagePanel::OnSetBtnClick() {
     host::SceneObject& panel = Required(SetPanel, "SetPanel");
-    if (!panel.ActiveSelf()) panel.SetActive(true);
+    if (!panel.ActiveSelf()) {
+        panel.SetActive(true);
+        host::UiSystem::Of(GetWorld()).Transitions().FadeIn(panel);
+    }
     AddMoreSettings(panel);
 }
 
@@ -222,7 +226,9 @@ void MainPagePanel::SetMoreSettingsShow() {
 
 void MainPagePanel::OnSetCloseBtnClick() {
     host::SceneObject& panel = Required(SetPanel, "SetPanel");
-    if (panel.ActiveSelf()) panel.SetActive(false);
+    if (!panel.ActiveSelf()) return;
+    host::UiSystem::Of(GetWorld()).Transitions().FadeOut(panel);
+    panel.SetActive(false);
 }
 
 void MainPagePanel::OnSoundBtnClick() {
