@@ -2,7 +2,8 @@
 // is over the game stands exactly where the hard cut (reduced motion) leaves
 // it, in its objects and in its picture; the face reports the new screen
 // from the first frame of the change; a tap during a fade never reaches the
-// panel that is leaving, so nothing is done twice.
+// panel that is leaving, so nothing is done twice. After a win's payment the
+// main page's gold counts up while the real gold is the new one at once.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -15,8 +16,11 @@
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
 #include "host/fx/fx_settings.h"
+#include "host/testing/alloc_counter.h"
 #include "host/ui/canvas.h"
+#include "platform/platform_types.h"
 #include "session_fixture.h"
+#include "ui/panel/main_page_panel.h"
 #include "ui/panel/pop_full_panel.h"
 #include "ui/ui_mgr.h"
 
@@ -181,6 +185,68 @@ TEST_F(TransitionTest, ATapDuringAFadeNeverReachesTheLeavingPanel) {
     for (int i = 0; i < 60; ++i) session->Step();
     EXPECT_EQ(dc.Gold, gold);
     EXPECT_EQ(dc.ShowId, shown);
+}
+
+// The win's payment: the real gold is the new amount from the tap on, the
+// counter shows the old amount, runs between the two, and ends on the real
+// gold (moved on by a reward that lands during the count); its warm frames
+// allocate nothing.
+TEST_F(TransitionTest, AfterAWinTheGoldCounterCountsUpToTheRealGoldWithoutAllocating) {
+    StartWith(false, "data");
+    ASSERT_TRUE(StepUntil(game::Screen::MainPage));
+    session->Step();
+    TapAt(view.start.at);
+    for (int i = 0; i < 30; ++i) session->Step();
+    Win();
+    ASSERT_TRUE(StepUntil(game::Screen::Won));
+    for (int i = 0; i < 30; ++i) session->Step();
+    session->Face().Read(view);
+    const std::int64_t before = view.gold;
+    const auto* popup =
+        dynamic_cast<const My::UI::Panel::PopFullPanel*>(My::UI::UIMgr::Instance().GetPanel("PopFullPanel"));
+    ASSERT_NE(popup, nullptr);
+    const std::int64_t after = before + popup->Winnings();
+    ASSERT_GT(after - before, 100) << "a payment large enough to see counted";
+
+    session->Face().Pointer({host::PointerPhase::Down, view.collect.at, 0});
+    session->Step();
+    session->Face().Pointer({host::PointerPhase::Up, view.collect.at, 0});
+    session->Step();
+    session->Face().Read(view);
+    ASSERT_EQ(view.screen, game::Screen::MainPage);
+    EXPECT_EQ(view.gold, after) << "the real gold at once";
+    EXPECT_EQ(data::DataCenter::Instance().Gold, after);
+    EXPECT_LT(view.shownGold, after);
+    EXPECT_GE(view.shownGold, before);
+
+    auto* page = dynamic_cast<My::UI::Panel::MainPagePanel*>(My::UI::UIMgr::Instance().GetPanel("MainPagePanel"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->CountingGold());
+    for (int i = 0; i < 10; ++i) session->Step();
+    session->Face().ReadBrief(view);  // the brief read's own buffers
+    std::int64_t last = -1;
+    bool between = false;
+    {
+        host::testing::AllocationCounter count;
+        for (int i = 0; i < 20; ++i) {
+            session->Step();
+            session->Face().ReadBrief(view);
+        }
+        EXPECT_EQ(count.Allocations(), 0u) << "warm frames of the count-up";
+    }
+    session->Face().Read(view);
+    between = view.shownGold > before && view.shownGold < after;
+    last = view.shownGold;
+    EXPECT_TRUE(between) << last;
+
+    // A reward during the count: the count ends on the gold as it is then.
+    My::UI::Panel::MainPagePanel::OnVideoResult(0, platform::CallBackStatus::CALL_SUCCESS);
+    EXPECT_TRUE(page->CountingGold());
+    for (int i = 0; i < 60 && page->CountingGold(); ++i) session->Step();
+    EXPECT_FALSE(page->CountingGold());
+    session->Face().Read(view);
+    EXPECT_EQ(view.shownGold, after + My::UI::Panel::MainPagePanel::kVideoReward);
+    EXPECT_EQ(view.shownGold, view.gold);
 }
 
 }  // namespace

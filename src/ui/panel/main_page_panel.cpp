@@ -10,6 +10,7 @@
 #include "framework/res_mgr.h"
 #include "framework/sys_convert.h"
 #include "framework/value_forms.h"
+#include "host/anim/tween.h"
 #include "host/audio/audio.h"
 #include "host/core/error.h"
 #include "host/core/log.h"
@@ -114,7 +115,38 @@ void MainPagePanel::RefreshObjGroupGridUI() {
 }
 
 void MainPagePanel::SetGoldShowTex() {
+    // During a count-up the count shows; it ends on the real gold, whatever it is then.
+    if (counting_) return;
     if (host::Text* t = GoldTex.get()) t->SetText(fw::SysConvert::NumToStr(data::DataCenter::Instance().Gold));
+}
+
+void MainPagePanel::CountGoldFrom(std::int64_t from) {
+    host::Text* t = GoldTex.get();
+    if (t == nullptr) return;
+    counting_ = false;
+    const std::int64_t to = data::DataCenter::Instance().Gold;
+    if (from >= to || !t->Object().ActiveInHierarchy()) {
+        SetGoldShowTex();
+        return;
+    }
+    countFrom_ = from;
+    counting_ = true;
+    host::Tweens::ValueTo(
+        t->Object(), 0, 1, kCountUpSeconds, host::Ease::OutQuad, [this](float p) { ShowCount(p); },
+        [this] {
+            counting_ = false;
+            SetGoldShowTex();
+        });
+}
+
+void MainPagePanel::ShowCount(float progress) {
+    host::Text* t = GoldTex.get();
+    if (t == nullptr) return;
+    // The real gold now: a reward that lands during the count moves its end.
+    const std::int64_t to = data::DataCenter::Instance().Gold;
+    const double span = static_cast<double>(to) - static_cast<double>(countFrom_);
+    const auto shown = countFrom_ + static_cast<std::int64_t>(span * static_cast<double>(progress));
+    t->SetText(fw::SysConvert::NumToStr(progress >= 1 ? to : std::min(shown, to)));
 }
 
 void MainPagePanel::SetLevelShowTex() {

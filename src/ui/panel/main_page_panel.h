@@ -15,6 +15,11 @@
 // unlocked: " with what the new group pays per piece and what the old one
 // paid, on its first frame, until it closes.
 //
+// After a won level's payment the gold counter counts up from the amount
+// before it to the new one (CountGoldFrom, kCountUpSeconds) while the real
+// gold is already the new one; any later change of the real gold (a
+// refresh, the video's reward) moves where the count ends, not the count.
+//
 // NOTE: the video's outcome arrives later, possibly after this page was
 // closed (a start pressed while the video plays). Its callback therefore
 // belongs to no panel: it pays through the data center and shows the gold on
@@ -44,6 +49,7 @@ public:
     // The settings-store key of the sound switch: 1 on (the default), 0 off.
     static constexpr const char* kSoundKey = host::Audio::kSoundOnKey;
     static constexpr const char* kGroupUnlockedText = "New fruit group unlocked: ";
+    static constexpr float kCountUpSeconds = 0.9f;
 
     host::Ref<host::Button> AdBtn;
 
@@ -55,6 +61,12 @@ public:
     static void OnVideoResult(const int& data, const platform::CallBackStatus& status);
     // Listener of RefreshAllData: gold, shown level and the card list again.
     void RefreshObjGroupGridUI();
+    // The gold counter shows `from` now and counts up to the real gold over
+    // kCountUpSeconds of game time (at once when `from` is not below it).
+    // No allocation per frame: every text the count shows is short.
+    void CountGoldFrom(std::int64_t from);
+    // A count-up is under way.
+    bool CountingGold() const { return counting_; }
 
 protected:
     void Configure(host::Settings& settings) override;
@@ -71,6 +83,7 @@ private:
     host::ObjectRef moreSettings_;
     void OnSoundBtnClick();
     void SetGoldShowTex();
+    void ShowCount(float progress);
     void SetLevelShowTex();
     void SetSoundShow();
     void SetGridShow();
@@ -87,6 +100,8 @@ private:
     host::ObjectRef Notice;
     host::Ref<host::Text> NoticeTex;
     bool listening_ = false;
+    bool counting_ = false;
+    std::int64_t countFrom_ = 0;
 };
 
 }  // namespace My::UI::Panel
