@@ -54,7 +54,8 @@ bool UiTransitions::Leaving() const { return LeavingAlpha() > 0; }
 
 void UiTransitions::AddLeaving(DrawList& list) {
     const float alpha = LeavingAlpha();
-    if (!(alpha > 0)) {
+    // A picture kept at another logical size (a screenshot of another shape) does not fit this one.
+    if (!(alpha > 0) || !(list.LogicalSize() == leaving_.LogicalSize())) {
         hasLeaving_ = false;
         return;
     }
