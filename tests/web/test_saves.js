@@ -23,7 +23,7 @@ const SETTINGS = { x: 914, y: 140 };
 before(() => h.start());
 after(() => h.stop());
 
-test('a second tab of the game is refused and writes nothing; after the first closes it plays', TIMEOUT,
+test('a second tab of the game is refused and writes nothing; after the first closes it starts by itself', TIMEOUT,
      async () => {
     const context = await h.newContext();
     const first = await h.open('', { context });
@@ -47,6 +47,13 @@ test('a second tab of the game is refused and writes nothing; after the first cl
     assert.deepStrictEqual(first.errors, []);
     assert.deepStrictEqual(second.errors, []);
     await first.page.close();
+
+    // The refused tab was queued for the lock: it starts by itself once the
+    // first has gone, with the first tab's saves.
+    const started = await waitStatus(second.page, (s) => s.screen === 'main');
+    assert.strictEqual(started.gold, paid.gold, 'the queued tab starts with the first tab\'s saves');
+    assert.strictEqual(await second.page.evaluate(() => window.juicebelt.lock), 'held');
+    assert.strictEqual(await second.page.isHidden('#message'), true);
 
     await second.page.reload();
     const reloaded = await waitStatus(second.page, (s) => s.screen === 'main');

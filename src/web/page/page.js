@@ -93,14 +93,31 @@
         rt('addRunDependency')('jb-lock');
         lockReady.then(() => {
             if (lockState === 'refused') {
-                // The program never starts: this tab reads and writes no save.
-                refuse('Juicebelt is already open in another tab or window.\nPlay it there, or close it and ' +
-                       'reload this page.');
+                // The program does not start while the other tab holds the
+                // lock: this tab reads and writes no save. It queues for the
+                // lock and starts when the other tab goes away, so a player
+                // who closes that tab (or reloads this one while the closing
+                // tab still lets go) is not left on the notice.
+                refuse('Juicebelt is already open in another tab or window.\nPlay it there, or close it: ' +
+                       'this page starts when it closes.');
+                navigator.locks.request(LOCK_NAME, () => {
+                    lockState = 'held';
+                    failure = null;
+                    message.hidden = true;
+                    startProgram();
+                    return new Promise(() => {});  // held until the page goes away
+                }).catch((err) => {
+                    console.warn('juicebelt page: waiting for the one-tab lock failed (' + errorText(err) + ')');
+                });
                 return;
             }
-            mountData();
-            rt('removeRunDependency')('jb-lock');
+            startProgram();
         });
+    }
+
+    function startProgram() {
+        mountData();
+        rt('removeRunDependency')('jb-lock');
     }
 
     function mountData() {
