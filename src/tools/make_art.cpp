@@ -562,8 +562,8 @@ float CogDist(float x, float y, float cx, float cy, float rootR, float tipR, int
         const float a = kTau * static_cast<float>(i) / static_cast<float>(teeth);
         // The point in the tooth's own frame: u along the tooth, v across it.
         const float u = dx * std::cos(a) + dy * std::sin(a) - centre, v = -dx * std::sin(a) + dy * std::cos(a);
-        d = std::min(d, BoxDist(u, v, 0, 0, halfLength, halfWidth * (1 - 0.25f * (u + halfLength) / (2 * halfLength)),
-                                2.5f));
+        d = std::min(
+            d, BoxDist(u, v, 0, 0, halfLength, halfWidth * (1 - 0.25f * (u + halfLength) / (2 * halfLength)), 2.5f));
     }
     return d;
 }
@@ -573,7 +573,8 @@ Canvas GearBadge(int gear) {
     const Rgba c = Hex(colours[(gear - 1) % 5]);
     Canvas cv(96, 96);
     constexpr float kRoot = 34, kTip = 45;
-    cv.FillShape({0, 0, 0, 0.25f}, 0, 0, 96, 96, [&](float x, float y) { return CogDist(x, y, 48, 50, kRoot, kTip, 8); });
+    cv.FillShape({0, 0, 0, 0.25f}, 0, 0, 96, 96,
+                 [&](float x, float y) { return CogDist(x, y, 48, 50, kRoot, kTip, 8); });
     cv.Shaded(c, 3, 3, 93, 93, 2.5f, [&](float x, float y) { return CogDist(x, y, 48, 48, kRoot, kTip, 8); });
     const Rgba ink = Mix(c, {0.08f, 0.04f, 0.06f, 1}, 0.78f);
     cv.Circle(48, 48, 26, ink);
