@@ -5,7 +5,8 @@
 # page's files), installing emscripten and the pugixml source first when they
 # are missing.
 # Usage: scripts/build_web.sh [--run]   (--run also runs the smoke and the
-# page's exports under node, and prints the gzipped download size)
+# page's exports under node, and prints the download's size report:
+# scripts/size_report.py, every part gzip -9)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +28,5 @@ if [[ $run -eq 1 ]]; then
   # Node's own fetch would take the package and .wasm loading away from the file system.
   node --no-experimental-fetch build/web/jb_web_smoke.js
   node --no-experimental-fetch tests/web_core/node_check.js build/web/page
-  js=$(gzip -9c build/web/page/juicebelt.js | wc -c)
-  wasm=$(gzip -9c build/web/page/juicebelt.wasm | wc -c)
-  echo "page program gzipped: juicebelt.js $js bytes + juicebelt.wasm $wasm bytes = $(( (js + wasm) / 1024 )) KiB"
+  python3 scripts/size_report.py build/web/page
 fi

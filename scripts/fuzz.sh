@@ -29,7 +29,6 @@ cp -n "$root"/assets/*.json "$build/corpus/tables/" 2>/dev/null || true
 cp -n "$root"/assets/*.xml "$build/corpus/saves/" 2>/dev/null || true
 find "$root/assets" -name '*.tpl.json' -exec cp -n {} "$build/corpus/templates/" \; 2>/dev/null || true
 cp -n "$root/assets/PlatformConfig.json" "$build/corpus/platform_config/" 2>/dev/null || true
-cp -n "$root"/assets/Sounds/*.wav "$build/corpus/wav/" 2>/dev/null || true
 
 run() {
   local target="$1"

@@ -30,7 +30,9 @@ checks+=(desktop-file-utils appstream dpkg-dev)
 # 800 MB installed. dpkg-dev unpacks source packages. The browser tests drive
 # chromium headless, with playwright-core from npm (scripts/test_web.sh).
 # python3-fonttools cuts the page's font down to the game's characters.
-web=(emscripten dpkg-dev chromium python3-fonttools)
+# wabt's wasm-objdump lists the program's biggest functions for the size
+# report (scripts/size_report.py --functions).
+web=(emscripten dpkg-dev chromium python3-fonttools wabt)
 # The ARM64 cross build: Debian's cross compilers and the user-mode emulator
 # its tests run under; GoogleTest is built from libgtest-dev's source.
 arm64=(crossbuild-essential-arm64 qemu-user dpkg-dev libgtest-dev libgmock-dev)

@@ -66,6 +66,15 @@ void PrintSummary(app::GameSession& s, double wall) {
     std::printf("objects: %zu now, %zu at most; routines running: %zu; timers: %zu\n", w.ObjectCount(), s.PeakObjects(),
                 w.Sched().RunningRoutineCount(), w.Sched().ActiveTimerCount());
     std::printf("log: %zu lines, %zu errors\n", s.LogLines(), s.ErrorCount());
+    // What the main page's notice says, for a run nobody watches.
+    game::GameView view;
+    s.Face().ReadBrief(view);
+    if (view.unsaved != nullptr) {
+        std::printf("progress cannot be saved: %s\n", view.unsaved->message.c_str());
+        if (view.unsavedGold > 0) {
+            std::printf("gold earned and not saved: %lld\n", static_cast<long long>(view.unsavedGold));
+        }
+    }
 }
 
 // The offscreen picture of --screenshot: as wide as asked and as tall as

@@ -97,6 +97,7 @@ void Autoplay::Press(host::Vec2 at, double delay) {
     Send(host::PointerPhase::Down, at, face_.Frame(), delay);
     holding_ = true;
     holdAt_ = at;
+    pressTicks_ = face_.RealTicks() + host::World::SecondsToTicks(delay);
 }
 
 void Autoplay::Release(double delay) {
@@ -310,12 +311,22 @@ void Autoplay::DecideRun(const Snapshot& s) {
             return;
         case Strategy::Watchful: break;
     }
+    // The hammer can first touch a piece `reachSeconds` into a stroke, and a
+    // held touch starts strokes back to back once the press threshold has
+    // passed. So what matters is whether an obstacle is under the hammer from
+    // the first moment a new stroke could touch it until a stroke later: an
+    // obstacle leaving before that moment is no reason to let go (the stroke
+    // under way finishes either way) nor to wait with the press.
     const double stroke = s.strokeSeconds;
+    const double untilThreshold =
+        holding_ ? std::max(0.0, kPressThreshold - Seconds(face_.RealTicks() - pressTicks_)) : kPressThreshold;
+    const double first = std::max(0.0, untilThreshold + s.reachSeconds - kSlack);
+    const bool danger = ObstacleWithin(s, first, first + stroke + kSlack);
     if (holding_) {
-        if (ObstacleWithin(s, 0, stroke + kSlack)) Release(Late(p.releaseLate));
+        if (danger) Release(Late(p.releaseLate));
         return;
     }
-    if (!ObstacleWithin(s, 0, kPressThreshold + stroke + 2 * kSlack)) {
+    if (!danger) {
         Press(s.touch.at, Late(p.pressLate));
         return;
     }

@@ -116,6 +116,7 @@ private:
     std::deque<Planned> plan_;
     bool holding_ = false;
     host::Vec2 holdAt_;
+    std::int64_t pressTicks_ = 0;        // real time the last press is (or was) sent
     std::uint64_t lastActionFrame_ = 0;  // a UI press waits to see this frame's outcome
     std::uint64_t sent_ = 0;
     std::uint64_t looks_ = 0;

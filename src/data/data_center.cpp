@@ -29,6 +29,9 @@ const R& Row(const OrderedDict<R>* dict, const std::string& key, const char* wha
     return *r;
 }
 
+// The settings store's file, which holds the shown level.
+constexpr const char* kSettingsFile = "settings.json";
+
 std::string PlayerFile() { return host::data_dir::Path().string() + "/PlayerInfo.xml"; }
 std::string GoodsFile() { return host::data_dir::Path().string() + "/GoodsInfo.xml"; }
 
@@ -57,6 +60,7 @@ const char* SaveFaultKindName(SaveFaultKind kind) {
     switch (kind) {
         case SaveFaultKind::Unreadable: return "unreadable";
         case SaveFaultKind::BadValue: return "bad value";
+        case SaveFaultKind::WriteFailed: return "write failed";
     }
     return "unreadable";
 }
@@ -113,11 +117,8 @@ void DataCenter::InstanceDic() {
 void DataCenter::RefreshAllData() {
     saveFault_.reset();
     InstanceDic();
-    const std::string path = host::data_dir::Path().string();
-    SaveStep("PlayerInfo.xml", SaveFaultKind::Unreadable,
-             [&] { FileOperate::GetPlayerInfo(path + "/PlayerInfo.xml", "PlayerInfo"); });
-    SaveStep("GoodsInfo.xml", SaveFaultKind::Unreadable,
-             [&] { FileOperate::GetGoodsInfo(path + "/GoodsInfo.xml", "GoodsInfo"); });
+    SaveStep("PlayerInfo.xml", SaveFaultKind::Unreadable, [&] { LoadSave("PlayerInfo.xml", true); });
+    SaveStep("GoodsInfo.xml", SaveFaultKind::Unreadable, [&] { LoadSave("GoodsInfo.xml", false); });
     FileOperate::GetConveyorInfo();
     FileOperate::GetScenesInfo();
     FileOperate::GetObjectInfo();
@@ -141,10 +142,105 @@ void DataCenter::SetPlayerData() {
         ObjGrpID = p.PlayerObjectGroupID;
         ObjGrpUpgNum = p.PlayerUpgradeNum;
     });
-    // A shown level whose write was interrupted is settled before it is read.
-    show_id_journal::Recover();
-    if (host::prefs::GetInt("ShowId", 0) == 0) host::prefs::SetInt("ShowId", 1);
-    ShowId = host::prefs::GetInt("ShowId", 0);
+    // A shown level that could not be written is the one that counts; else
+    // one whose write was interrupted is settled before it is read.
+    if (unsavedShowId_) {
+        ShowId = *unsavedShowId_;
+        return;
+    }
+    const std::filesystem::path settings = host::data_dir::Path() / kSettingsFile;
+    try {
+        show_id_journal::Recover();
+    } catch (const host::GameError& e) {
+        NoteWriteFault(settings, e.what());  // the journal stays for the next refresh
+    }
+    if (host::prefs::GetInt("ShowId", 0) == 0) {
+        try {
+            host::prefs::SetInt("ShowId", 1);
+        } catch (const host::GameError& e) {
+            unsavedShowId_ = 1;
+            NoteWriteFault(settings, e.what());
+        }
+    }
+    ShowId = unsavedShowId_ ? *unsavedShowId_ : host::prefs::GetInt("ShowId", 0);
+}
+
+void DataCenter::LoadSave(const char* fileName, bool player) {
+    const std::string file = (host::data_dir::Path() / fileName).string();
+    std::optional<std::string>& kept = player ? unsavedPlayer_ : unsavedGoods_;
+    const char* root = player ? "PlayerInfo" : "GoodsInfo";
+    if (kept) {
+        if (player) {
+            FileOperate::ReadPlayerInfoText(*kept, file, root);
+        } else {
+            FileOperate::ReadGoodsInfoText(*kept, file, root);
+        }
+        return;
+    }
+    std::optional<FileOperate::UnwrittenSave> unwritten;
+    if (player) {
+        FileOperate::GetPlayerInfo(file, root, &unwritten);
+    } else {
+        FileOperate::GetGoodsInfo(file, root, &unwritten);
+    }
+    if (unwritten) {
+        kept = std::move(unwritten->text);
+        NoteWriteFault(file, unwritten->error);
+    }
+}
+
+void DataCenter::NoteWriteFault(const std::filesystem::path& file, const std::string& error) {
+    // The first fault of a refresh is the one shown (the player save's before the settings').
+    if (!writeFault_) {
+        writeFault_ = SaveFault{file.string(), SaveFaultKind::WriteFailed, error};
+        ++writeFaultStamp_;
+    }
+    host::log::Error("Progress cannot be saved: " + error + "; the game goes on and saves again at the next change");
+}
+
+void DataCenter::SetCopyFault(std::optional<SaveFault> fault) {
+    if (!fault && !copyFault_) return;
+    copyFault_ = std::move(fault);
+    ++writeFaultStamp_;
+}
+
+void DataCenter::WriteKept() {
+    const std::filesystem::path dir = host::data_dir::Path();
+    std::filesystem::path file;
+    try {
+        if (unsavedPlayer_ && unsavedShowId_) {
+            file = dir / "PlayerInfo.xml";  // the journal is the first step of the player save's write
+            show_id_journal::Write(*unsavedShowId_, *unsavedPlayer_);
+        }
+        if (unsavedGoods_) {
+            file = dir / "GoodsInfo.xml";
+            host::WriteFileAtomic(file, *unsavedGoods_);
+            unsavedGoods_.reset();
+        }
+        if (unsavedPlayer_) {
+            file = dir / "PlayerInfo.xml";
+            host::WriteFileAtomic(file, *unsavedPlayer_);
+            unsavedPlayer_.reset();
+            host::log::Info("XML 已更新");
+        }
+        if (unsavedShowId_) {
+            file = dir / kSettingsFile;
+            host::prefs::SetInt("ShowId", *unsavedShowId_);
+            unsavedShowId_.reset();
+            show_id_journal::Remove();
+        }
+    } catch (const host::GameError& e) {
+        writeFault_ = SaveFault{file.string(), SaveFaultKind::WriteFailed, e.what()};
+        ++writeFaultStamp_;
+        lastChangeUnsaved_ = true;
+        throw;
+    }
+    if (writeFault_) {
+        host::log::Info("Progress is saved again");
+        writeFault_.reset();
+        ++writeFaultStamp_;
+    }
+    unsavedEarnings_ = 0;
 }
 
 void DataCenter::SetSceneData(const std::string& curSceId) {
@@ -238,8 +334,27 @@ std::string DataCenter::GetAccountDataById(const std::string& curObjGrpId) const
     return r.UnClockExpend + "," + r.UnClockEarning + "," + r.MaxUpgrade;
 }
 
-void DataCenter::WritePlayerElement(const std::string& element, const std::string& value) {
-    FileOperate::XmlUpdate(PlayerFile(), "PlayerInfo", "1", element, value);
+std::optional<std::string> DataCenter::PlayerSaveText(const std::string& path) const {
+    if (unsavedPlayer_) return unsavedPlayer_;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        host::log::Error("路径: " + path + " XML文件不存在");
+        return std::nullopt;
+    }
+    std::string why;
+    std::optional<std::string> text = host::ReadFile(path, host::read_limit::kSave, &why);
+    if (!text) throw host::GameError("Save file \"" + path + "\": cannot be read: " + why);
+    return text;
+}
+
+void DataCenter::WritePlayerElement(const std::string& element, const std::string& value, std::int32_t earned) {
+    lastChangeUnsaved_ = false;
+    const std::string path = PlayerFile();
+    const std::optional<std::string> text = PlayerSaveText(path);
+    if (!text) return;
+    unsavedPlayer_ = FileOperate::UpdatedXmlText(*text, path, "PlayerInfo", "1", element, value);
+    unsavedEarnings_ = fw::WrapAdd(unsavedEarnings_, earned);
+    WriteKept();
 }
 
 void DataCenter::PlayerInfoLevelUpdate() {
@@ -262,7 +377,7 @@ void DataCenter::PlayerInfoLevelUpdate() {
 void DataCenter::PlayerInfoLevelUpdate(const std::string& str) { WritePlayerElement("PlayerLevel", str); }
 
 void DataCenter::PlayerInfoGoldAddUpdate(std::int32_t getGold) {
-    WritePlayerElement("PlayerGold", std::to_string(fw::WrapAdd(Gold, getGold)));
+    WritePlayerElement("PlayerGold", std::to_string(fw::WrapAdd(Gold, getGold)), getGold);
 }
 
 void DataCenter::PlayerInfoGoldSubUpdate(std::int32_t expendGold) {
@@ -278,6 +393,7 @@ void DataCenter::PlayerInfoUpgradeNumUpdate(const std::string& newUpNum) {
 }
 
 void DataCenter::ApplyProgress(const ProgressBatch& batch) {
+    lastChangeUnsaved_ = false;
     const std::string path = PlayerFile();
     // Every value is worked out first, as the separate updates would, so a
     // value that does not parse raises before anything is written.
@@ -316,13 +432,8 @@ void DataCenter::ApplyProgress(const ProgressBatch& batch) {
 
     std::optional<std::string> saveText;
     if (!writes.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) {
-            host::log::Error("路径: " + path + " XML文件不存在");
-        } else {
-            std::string why;
-            std::optional<std::string> text = host::ReadFile(path, host::read_limit::kSave, &why);
-            if (!text) throw host::GameError("Save file \"" + path + "\": cannot be read: " + why);
+        std::optional<std::string> text = PlayerSaveText(path);
+        if (text) {
             for (const auto& [element, value] : writes) {
                 text = FileOperate::UpdatedXmlText(*text, path, "PlayerInfo", "1", element, value);
             }
@@ -330,19 +441,26 @@ void DataCenter::ApplyProgress(const ProgressBatch& batch) {
         }
     }
 
-    const std::optional<std::int32_t>& showId = batch.NewShowId();
-    if (saveText) {
-        if (showId) show_id_journal::Write(*showId, *saveText);
-        host::WriteFileAtomic(path, *saveText);
-        host::log::Info("XML 已更新");
-        if (movedGroup) {
-            groupMove_ = GroupMove{ObjGrpID, objGrpId, UpgradeEarning};
-            ObjGrpID = objGrpId;
-        }
+    // From here the batch is progress: written now, or kept until it can be.
+    std::int32_t earned = 0;
+    for (const ProgressBatch::Change& c : batch.Changes()) {
+        if (c.kind == ProgressBatch::Kind::GoldAdd && saveText) earned = fw::WrapAdd(earned, c.amount);
     }
-    if (showId) {
-        host::prefs::SetInt("ShowId", *showId);
-        if (saveText) show_id_journal::Remove();
+    unsavedEarnings_ = fw::WrapAdd(unsavedEarnings_, earned);
+    movedGroup = movedGroup && saveText;
+    if (saveText) unsavedPlayer_ = std::move(saveText);
+    if (const std::optional<std::int32_t>& showId = batch.NewShowId()) unsavedShowId_ = *showId;
+    const GroupMove move{ObjGrpID, objGrpId, UpgradeEarning};
+    try {
+        WriteKept();
+    } catch (const host::GameError&) {
+        // The next refresh reads the kept save, which holds the new group.
+        if (movedGroup) groupMove_ = move;
+        throw;
+    }
+    if (movedGroup) {
+        groupMove_ = move;
+        ObjGrpID = objGrpId;
     }
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -112,6 +113,35 @@ public:
     // or failed on something else.
     const std::optional<SaveFault>& LastSaveFault() const { return saveFault_; }
 
+    // Progress that cannot be saved. When a write of a save file or of the
+    // shown level fails (a full disk, a folder that refuses files), the file
+    // on disk stays the last good one, and the text that could not be
+    // written is kept here: every refresh reads it instead of the file, so
+    // the game plays on from memory (from the templates at a first start).
+    // Each later progress write (ApplyProgress, the Player*Update calls)
+    // first writes what is kept, in the journal's order; once everything is
+    // written the state clears. A refresh never writes what is kept.
+    // WriteFault: the last write that failed (kind WriteFailed), else the
+    // copy fault below; null while everything is saved. The pointer holds
+    // until the next progress change, refresh or SetCopyFault.
+    const SaveFault* WriteFault() const { return writeFault_ ? &*writeFault_ : copyFault_ ? &*copyFault_ : nullptr; }
+    // A front end that must copy the data directory somewhere else to keep
+    // it (the browser's storage) says here that the last copy failed (the
+    // files are written, but not kept), and none once a copy has worked.
+    // It counts as progress that cannot be saved; nothing is kept in memory
+    // for it, since the files themselves are whole.
+    void SetCopyFault(std::optional<SaveFault> fault);
+    // Changes whenever WriteFault changes, so a page can redraw its notice
+    // when a fault arrives between refreshes (a copy's result comes later).
+    std::uint32_t WriteFaultStamp() const { return writeFaultStamp_; }
+    // The gold earned (wins, videos) since the last good write, which only
+    // memory holds: what the player loses if the game closes now.
+    std::int32_t UnsavedEarnings() const { return unsavedEarnings_; }
+    // Whether the last progress change (ApplyProgress, a Player*Update)
+    // raised because a write failed: its values are kept, and a refresh now
+    // shows them. False when it succeeded or raised for another reason.
+    bool LastChangeUnsaved() const { return lastChangeUnsaved_; }
+
     void SetCupData(const std::string& curCupId);
     void SetObjectData(const std::string& curObjId);
     void SetGearData(const std::string& curGeaId);
@@ -138,7 +168,10 @@ public:
     // group sets once the save is written (noting the move for
     // TakeGroupMove). A missing save logs the error
     // line of XmlUpdate once and writes no save change. Raises (and changes
-    // nothing in memory) when a value does not parse or a write fails.
+    // nothing in memory) when a value does not parse. Raises when a write
+    // fails, with the fields unchanged; the new save and shown level are
+    // then kept as progress that cannot be saved (WriteFault), which the
+    // next refresh reads.
     void ApplyProgress(const ProgressBatch& batch);
 
 protected:
@@ -152,13 +185,34 @@ private:
     void SetConveyorData(const std::string& curConId);
     void SetHammerData(const std::string& curHamId);
     void SetAccountData(const std::string& curObjGrpId, const std::string& objGrpUpgNum);
-    void WritePlayerElement(const std::string& element, const std::string& value);
+    // `earned`: gold the change adds, counted as unsaved while it cannot be written.
+    void WritePlayerElement(const std::string& element, const std::string& value, std::int32_t earned = 0);
+    // Reads one save at a refresh: the kept text when it could not be
+    // written, else the file (made from its template when missing).
+    void LoadSave(const char* fileName, bool player);
+    // The player save's text to change: the kept one, else the file's; none
+    // (with the missing file's error line) when neither is there.
+    std::optional<std::string> PlayerSaveText(const std::string& path) const;
+    // Writes everything kept, in the journal's order (journal, goods save,
+    // player save, shown level, journal removed). A failure is kept as the
+    // write fault and raised; success clears the state.
+    void WriteKept();
+    // A write at a refresh that failed: kept as the write fault, play goes on.
+    void NoteWriteFault(const std::filesystem::path& file, const std::string& error);
     // Runs one step of the refresh that reads the save `fileName`; an error
     // it raises is kept as the save fault (when the file is there) and goes on.
     template <class F>
     void SaveStep(const char* fileName, SaveFaultKind kind, F&& step);
 
     std::optional<SaveFault> saveFault_;
+
+    // What could not be written (see WriteFault).
+    std::optional<std::string> unsavedPlayer_, unsavedGoods_;
+    std::optional<std::int32_t> unsavedShowId_;
+    std::optional<SaveFault> writeFault_, copyFault_;
+    std::uint32_t writeFaultStamp_ = 0;
+    std::int32_t unsavedEarnings_ = 0;
+    bool lastChangeUnsaved_ = false;
 
     std::optional<GroupMove> groupMove_;
     // Lists parsed here and swapped in, so a record selection reuses memory.

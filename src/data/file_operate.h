@@ -40,11 +40,23 @@ public:
     static std::optional<JsonValue> JsonObjectRead(const std::string& fileName, const std::string& objectIdKey,
                                                    const std::string& objectIdValue);
 
+    // A save made from its template that could not be written: its text,
+    // already read into the holder, and the write's error.
+    struct UnwrittenSave {
+        std::string text;
+        std::string error;
+    };
+
     // Read a save file into its holder, creating it from its template asset
     // ("PlayerInfo" / "GoodsInfo") when no file exists at the path. A
     // template that does not read as a valid save raises and creates nothing.
-    static void GetPlayerInfo(const std::string& persiDataPath, const std::string& rootName);
-    static void GetGoodsInfo(const std::string& persiDataPath, const std::string& rootName);
+    // A new save whose write fails raises, unless `unwritten` is given: the
+    // holder is then filled from the template's text and *unwritten says
+    // what could not be written (the caller keeps it and writes it later).
+    static void GetPlayerInfo(const std::string& persiDataPath, const std::string& rootName,
+                              std::optional<UnwrittenSave>* unwritten = nullptr);
+    static void GetGoodsInfo(const std::string& persiDataPath, const std::string& rootName,
+                             std::optional<UnwrittenSave>* unwritten = nullptr);
 
     // Set the text of every field element childElementKey of the first record
     // whose "ID" is parentID, and save the file (also when nothing matched).
@@ -63,9 +75,11 @@ public:
                                       const std::string& childElementValue);
 
 private:
-    static void CreatePlayerInfo(const std::string& contentFileName, const std::string& createFileName);
+    static void CreatePlayerInfo(const std::string& contentFileName, const std::string& createFileName,
+                                 std::optional<UnwrittenSave>* unwritten);
     static void InitPlayerInfoDic();
-    static void CreateGoodsInfo(const std::string& contentFileName, const std::string& createFileName);
+    static void CreateGoodsInfo(const std::string& contentFileName, const std::string& createFileName,
+                                std::optional<UnwrittenSave>* unwritten);
     static void InitGoodsInfoDic();
 };
 

@@ -231,9 +231,12 @@ std::string DataPath() { return host::data_dir::Path().string(); }
 // The text must read as a valid save with the save reader itself (into a
 // scratch holder) before anything is written: a save made from a broken
 // template would stay broken after the asset is fixed.
+// A write that fails raises, or, with `unwritten` given, fills it (text and
+// error) and returns true: the caller reads the text from memory.
 template <typename R, std::size_t N>
 bool CreateFromTemplate(const std::string& contentFileName, const std::string& createFileName,
-                        const std::string& rootName, const Field<R> (&fields)[N]) {
+                        const std::string& rootName, const Field<R> (&fields)[N],
+                        std::optional<FileOperate::UnwrittenSave>* unwritten) {
     std::optional<std::string> text = LoadTextAsset(contentFileName);
     if (!text) return false;
     // The file is UTF-8 without a byte-order mark.
@@ -247,7 +250,12 @@ bool CreateFromTemplate(const std::string& contentFileName, const std::string& c
         throw host::GameError("The save template \"" + contentFileName + "\" is not a valid save, so \"" + file +
                               "\" was not created: " + e.what());
     }
-    host::WriteFileAtomic(file, *text);
+    try {
+        host::WriteFileAtomic(file, *text);
+    } catch (const host::GameError& e) {
+        if (unwritten == nullptr) throw;
+        *unwritten = FileOperate::UnwrittenSave{std::move(*text), e.what()};
+    }
     return true;
 }
 
@@ -322,33 +330,45 @@ void FileOperate::ReadGoodsInfoText(std::string_view xml, const std::string& pat
     ReadSave(xml, path, rootName, kGoodsFields, GoodsInfoDic::goodsInfoDic);
 }
 
-void FileOperate::GetPlayerInfo(const std::string& persiDataPath, const std::string& rootName) {
+void FileOperate::GetPlayerInfo(const std::string& persiDataPath, const std::string& rootName,
+                                std::optional<UnwrittenSave>* unwritten) {
     host::log::Info("玩家信息路径:" + persiDataPath);
     if (!FileExists(persiDataPath)) {
-        CreatePlayerInfo("PlayerInfo", "/PlayerInfo.xml");
+        CreatePlayerInfo("PlayerInfo", "/PlayerInfo.xml", unwritten);
         return;
     }
     ReadSaveFile(persiDataPath, rootName, true);
 }
 
-void FileOperate::GetGoodsInfo(const std::string& persiDataPath, const std::string& rootName) {
+void FileOperate::GetGoodsInfo(const std::string& persiDataPath, const std::string& rootName,
+                               std::optional<UnwrittenSave>* unwritten) {
     if (!FileExists(persiDataPath)) {
-        CreateGoodsInfo("GoodsInfo", "/GoodsInfo.xml");
+        CreateGoodsInfo("GoodsInfo", "/GoodsInfo.xml", unwritten);
         return;
     }
     ReadSaveFile(persiDataPath, rootName, false);
 }
 
-void FileOperate::CreatePlayerInfo(const std::string& contentFileName, const std::string& createFileName) {
-    if (!CreateFromTemplate(contentFileName, createFileName, "PlayerInfo", kPlayerFields)) return;
+void FileOperate::CreatePlayerInfo(const std::string& contentFileName, const std::string& createFileName,
+                                   std::optional<UnwrittenSave>* unwritten) {
+    if (!CreateFromTemplate(contentFileName, createFileName, "PlayerInfo", kPlayerFields, unwritten)) return;
+    if (unwritten != nullptr && *unwritten) {
+        ReadPlayerInfoText((*unwritten)->text, DataPath() + createFileName, "PlayerInfo");
+        return;
+    }
     host::log::Info("创建玩家信息XML 完毕...");
     InitPlayerInfoDic();
 }
 
 void FileOperate::InitPlayerInfoDic() { ReadSaveFile(DataPath() + "/PlayerInfo.xml", "PlayerInfo", true); }
 
-void FileOperate::CreateGoodsInfo(const std::string& contentFileName, const std::string& createFileName) {
-    if (!CreateFromTemplate(contentFileName, createFileName, "GoodsInfo", kGoodsFields)) return;
+void FileOperate::CreateGoodsInfo(const std::string& contentFileName, const std::string& createFileName,
+                                  std::optional<UnwrittenSave>* unwritten) {
+    if (!CreateFromTemplate(contentFileName, createFileName, "GoodsInfo", kGoodsFields, unwritten)) return;
+    if (unwritten != nullptr && *unwritten) {
+        ReadGoodsInfoText((*unwritten)->text, DataPath() + createFileName, "GoodsInfo");
+        return;
+    }
     host::log::Info("创建物品信息XML 完毕...");
     InitGoodsInfoDic();
 }

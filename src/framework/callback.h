@@ -33,8 +33,8 @@
 namespace fw {
 
 // Readable names of argument types inside shape names. Specialise for a type
-// of your own to give it a short name; without one the demangled C++ name is
-// used.
+// of your own to give it a short name; without one the C++ implementation's
+// type name is used as it is (the program carries no demangler).
 template <class T>
 struct ShapeArgName {
     static const char* Get() { return nullptr; }

@@ -4,7 +4,6 @@
 #include <map>
 #include <vector>
 
-#include "framework/type_name.h"
 #include "host/core/error.h"
 #include "host/core/frame_end.h"
 #include "host/core/log.h"
@@ -14,7 +13,7 @@ namespace fw {
 namespace detail {
 
 std::string ArgTypeName(const char* known, const std::type_info& type) {
-    return known != nullptr ? std::string(known) : ReadableTypeName(type);
+    return known != nullptr ? std::string(known) : std::string(type.name());
 }
 
 std::string JoinShapeName(const std::string* args, std::size_t count) {

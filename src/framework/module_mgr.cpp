@@ -4,7 +4,6 @@
 #include <map>
 #include <typeinfo>
 
-#include "framework/type_name.h"
 #include "host/core/log.h"
 
 namespace fw {
@@ -20,11 +19,23 @@ std::map<std::string, ModuleMgr::Factory, std::less<>>& Factories() {
     return factories;
 }
 
+std::map<std::type_index, std::string>& ClassNames() {
+    static std::map<std::type_index, std::string> names = {{std::type_index(typeid(GameModule)), "GameModule"}};
+    return names;
+}
+
 }  // namespace
 
 const std::string& BaseModule::Name() {
-    if (m_name.empty()) m_name = ShortTypeName(typeid(*this));
+    if (m_name.empty()) {
+        const auto it = ClassNames().find(std::type_index(typeid(*this)));
+        m_name = it != ClassNames().end() ? it->second : std::string(typeid(*this).name());
+    }
     return m_name;
+}
+
+void ModuleMgr::RegisterClassName(std::type_index type, std::string_view className) {
+    ClassNames()[type] = std::string(className);
 }
 
 ModuleMgr::ModuleMgr() = default;

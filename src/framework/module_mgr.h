@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -20,7 +22,9 @@ class BaseModule {
 public:
     virtual ~BaseModule() = default;
 
-    // The class name without namespace ("GameModule"), fixed on first read.
+    // The class name without namespace ("GameModule") its class was
+    // registered under (ModuleMgr::RegisterModule), fixed on first read; a
+    // class never registered gives the C++ implementation's type name.
     const std::string& Name();
     void Release() { UnRegister(); }
 
@@ -59,11 +63,15 @@ public:
 
     // The factory table: module classes by full name. GameModule is in it.
     static void RegisterFactory(std::string fullName, Factory factory);
+    // A module class under its name: its factory, and the name its modules
+    // give as Name() (no type names are read from the C++ runtime).
     template <class T>
     static void RegisterModule(std::string_view className) {
         static_assert(std::is_base_of_v<BaseModule, T>, "modules derive from BaseModule");
         RegisterFactory(std::string(m_domain) + std::string(className), [] { return std::make_shared<T>(); });
+        RegisterClassName(typeid(T), className);
     }
+    static void RegisterClassName(std::type_index type, std::string_view className);
 
 private:
     // Insertion order, which ReleaseAll follows.

@@ -1,5 +1,6 @@
-// Registers every component type a template may name. A type missing here
-// cannot appear in a template: instantiation fails naming it.
+// Registers every component type a template may name, and the sounds the
+// game makes. A type missing here cannot appear in a template: instantiation
+// fails naming it.
 #include "game/component_catalogue.h"
 
 #include "data/data_center.h"
@@ -8,6 +9,7 @@
 #include "game/game_feel.h"
 #include "game/game_panels.h"
 #include "game/game_sounds.h"
+#include "game/made_sounds.h"
 #include "game/run_readout.h"
 #include "gameplay/conveyor_control.h"
 #include "gameplay/cup_control.h"
@@ -49,6 +51,8 @@ void RegisterGameComponents() {
     host::Catalogue::Register<RunReadout>("RunReadout");
     // The HUD's dead-end notice, beside SceneControl (dead_end_notice.h).
     host::Catalogue::Register<DeadEndNotice>("DeadEndNotice");
+    // The sounds those components play, made at run time (made_sounds.h).
+    RegisterMadeSounds();
 }
 
 }  // namespace game

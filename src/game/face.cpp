@@ -2,6 +2,8 @@
 // the commands turned into the player's own input.
 #include "game/face.h"
 
+#include <algorithm>
+
 #include "data/data_center.h"
 #include "framework/sys_convert.h"
 #include "framework/value_forms.h"
@@ -31,6 +33,10 @@ constexpr float kScreenRight = 2.85f;
 // The hammer clips' lengths at speed 1 (fall, dwell, rise): a stroke takes
 // their sum with each scaled by its gear factor.
 constexpr float kFall = 0.3f, kDwell = 0.12f, kRise = 0.4f;
+// The falling hammer drops 1.2 below its rest; its box meets a piece's trigger
+// after about 1.0 of that, so a stroke can touch a piece from about four
+// fifths of its fall on.
+constexpr float kReach = 0.8f;
 
 const std::string& TextOf(const host::SceneObject* o) {
     static const std::string kNone;
@@ -135,7 +141,11 @@ void GameFace::ReadScreen(GameView& v, bool detailed) {
         v.shownLevel = dc->ShowId;
         v.group = NumberOf(dc->ObjGrpID);
         v.upgrade = NumberOf(dc->ObjGrpUpgNum);
+        v.unsaved = dc->WriteFault();
+        v.unsavedGold = v.unsaved != nullptr ? dc->UnsavedEarnings() : 0;
     } else {
+        v.unsaved = nullptr;
+        v.unsavedGold = 0;
         v.gold = -1;
         v.level = v.shownLevel = v.group = v.upgrade = 0;
     }
@@ -190,17 +200,22 @@ void GameFace::ReadRun(GameView& v) {
         v.carrierX = carrier->Position().x;
         for (const host::SceneObject* p : carrier->Children()) {
             if (!p->ActiveInHierarchy()) continue;
-            const host::BoxCollider* box = p->GetComponentInChildren<host::BoxCollider>();
+            // The piece's extent along the belt is every box the hammer can
+            // touch on its "_base" child (the body, the trigger, the box the
+            // spawner gives a gap piece), not only the first one.
             PieceView pv;
             bool boxed = false;
-            if (box != nullptr) {
-                // The world box once (WorldMin and WorldMax would each work it out again).
-                const host::OrientedBox b = box->WorldBox();
-                const host::Vec3 extent = b.Extent();
-                const float minX = (b.center - extent).x, maxX = (b.center + extent).x;
-                if (maxX > minX) {
-                    pv.minX = minX;
-                    pv.maxX = maxX;
+            for (const host::SceneObject* part : p->Children()) {
+                for (const auto& c : part->Components()) {
+                    const auto* box = dynamic_cast<const host::BoxCollider*>(c.get());
+                    if (box == nullptr) continue;
+                    // The world box once (WorldMin and WorldMax would each work it out again).
+                    const host::OrientedBox b = box->WorldBox();
+                    const host::Vec3 extent = b.Extent();
+                    const float minX = (b.center - extent).x, maxX = (b.center + extent).x;
+                    if (!(maxX > minX)) continue;
+                    pv.minX = boxed ? std::min(pv.minX, minX) : minX;
+                    pv.maxX = boxed ? std::max(pv.maxX, maxX) : maxX;
                     boxed = true;
                 }
             }
@@ -226,6 +241,7 @@ void GameFace::ReadRun(GameView& v) {
     const data::DataCenter* dc = data::DataCenter::InstanceOrNull();
     if (dc != nullptr && dc->GeaValue.size() >= 3) {
         v.strokeSeconds = kFall * dc->GeaValue[0] + kDwell * dc->GeaValue[1] + kRise * dc->GeaValue[2];
+        v.reachSeconds = kReach * kFall * dc->GeaValue[0];
     }
     if (host::SceneObject* cups = search_.Found(kCups)) {
         const gameplay::CupControl* current = nullptr;

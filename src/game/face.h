@@ -64,7 +64,7 @@ enum class RunResult : std::uint8_t { None, Won, Lost, Left };
 enum class PieceKind : std::uint8_t { Fruit, Board, Obstacle, Used };
 
 struct PieceView {
-    float minX = 0, maxX = 0;  // the piece's box along the belt, world units
+    float minX = 0, maxX = 0;  // the piece's boxes along the belt (all the hammer can touch), world units
     PieceKind kind = PieceKind::Fruit;
 };
 
@@ -122,6 +122,7 @@ struct GameView {
     std::vector<PieceView> pieces;  // on the belt and not right of the screen's edge
     int gear = 1;
     float strokeSeconds = 1;         // one stroke of the hammer at the current gear's factors
+    float reachSeconds = 0.8f;       // from a stroke's start until the falling hammer can first touch a piece
     bool hasCup = false;             // a current cup exists
     int cupIndex = 0, cupCount = 0;  // the current cup's place in the row, and the row's length
     std::int64_t cupFill = 0;        // the current cup's pours (real figure)
@@ -132,6 +133,12 @@ struct GameView {
 
     // The save file that stopped the start, if any (file, kind, message).
     const data::SaveFault* saveFault = nullptr;
+    // Progress that cannot be saved: the last write that failed (file, kind
+    // WriteFailed, message), while the data center keeps what it could not
+    // write; the main page's notice says so. Null while everything is saved.
+    // The pointer holds until the next progress change or refresh.
+    const data::SaveFault* unsaved = nullptr;
+    std::int64_t unsavedGold = 0;  // gold earned that only memory holds (see DataCenter::UnsavedEarnings)
 };
 
 class GameFace {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "framework/type_name.h"
 #include "host/core/error.h"
 #include "host/core/log.h"
 #include "platform/orb_debug.h"
@@ -126,7 +125,7 @@ JavaObject JniComponent::ToJavaObject(JavaBridge& bridge, const std::any& value)
         if (s == nullptr) throw GameError("ToJavaObject: the value is none");
         return bridge.NewObject("java.lang.String", {s});
     }
-    host::log::Info("不支持加入" + fw::ReadableTypeName(t) + "类型,此kv对被丢弃");
+    host::log::Info("不支持加入" + std::string(t.name()) + "类型,此kv对被丢弃");
     return {};
 }
 

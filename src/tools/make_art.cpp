@@ -75,10 +75,18 @@ Rgba Hsv(float h, float s, float v) {
 
 using Colour = std::array<std::uint8_t, 4>;
 
-// Up to 256 colours standing for `pixels` (RGBA): every distinct colour when
-// there are that few, else the means of boxes cut at the median of their
-// widest channel (weighted by pixel count), the box with most pixels cut first.
-std::vector<Colour> ChoosePalette(const std::vector<std::uint8_t>& pixels) {
+// How many colours a picture keeps. Sprites and cards: 128, which looks the
+// same as 256 side by side (their areas are flat fills with shading) at
+// about three quarters of the bytes; the skies and the app icons keep 256,
+// since their long gradients show bands first.
+constexpr std::size_t kSpriteColours = 128;
+constexpr std::size_t kGradientColours = 256;
+
+// Up to `most` (at most 256) colours standing for `pixels` (RGBA): every
+// distinct colour when there are that few, else the means of boxes cut at the
+// median of their widest channel (weighted by pixel count), the box with most
+// pixels cut first.
+std::vector<Colour> ChoosePalette(const std::vector<std::uint8_t>& pixels, std::size_t most) {
     std::map<Colour, std::uint32_t> counts;
     for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
         Colour c{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
@@ -87,7 +95,7 @@ std::vector<Colour> ChoosePalette(const std::vector<std::uint8_t>& pixels) {
     }
     std::vector<std::pair<Colour, std::uint32_t>> all(counts.begin(), counts.end());
     std::vector<Colour> palette;
-    if (all.size() <= 256) {
+    if (all.size() <= most) {
         for (const auto& e : all) palette.push_back(e.first);
         return palette;
     }
@@ -101,7 +109,7 @@ std::vector<Colour> ChoosePalette(const std::vector<std::uint8_t>& pixels) {
         return w;
     };
     std::vector<Box> boxes{{0, all.size(), weigh(0, all.size())}};
-    while (boxes.size() < 256) {
+    while (boxes.size() < most) {
         // The heaviest box that can still be cut.
         std::size_t pick = boxes.size();
         for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -165,9 +173,10 @@ void Chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<s
     PutU32(out, static_cast<std::uint32_t>(crc));
 }
 
-// The PNG bytes of an 8-bit palette picture (PLTE, tRNS for the alpha).
-std::vector<std::uint8_t> PalettePng(const std::vector<std::uint8_t>& px, int w, int h) {
-    const std::vector<Colour> palette = ChoosePalette(px);
+// The PNG bytes of an 8-bit palette picture (PLTE, tRNS for the alpha) of at
+// most `colours` colours.
+std::vector<std::uint8_t> PalettePng(const std::vector<std::uint8_t>& px, int w, int h, std::size_t colours) {
+    const std::vector<Colour> palette = ChoosePalette(px, colours);
     std::map<Colour, std::uint8_t> exact;
     std::vector<std::uint8_t> raw;
     raw.reserve(static_cast<std::size_t>(w + 1) * static_cast<std::size_t>(h));
@@ -330,12 +339,12 @@ public:
         }
     }
 
-    // Writes the picture as a palette PNG (at most 256 colours with their
-    // alpha, chosen by median cut when there are more), a fraction of the
-    // size of an RGBA one for pictures like ours.
-    bool Save(const fs::path& file) const {
+    // Writes the picture as a palette PNG (at most `colours` colours with
+    // their alpha, chosen by median cut when there are more), a fraction of
+    // the size of an RGBA one for pictures like ours.
+    bool Save(const fs::path& file, std::size_t colours) const {
         fs::create_directories(file.parent_path());
-        const std::vector<std::uint8_t> png = PalettePng(px_, w_, h_);
+        const std::vector<std::uint8_t> png = PalettePng(px_, w_, h_, colours);
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         return static_cast<bool>(out);
@@ -1025,9 +1034,9 @@ int main(int argc, char** argv) {
     const fs::path root = argc > 1 ? fs::path(argv[1]) : fs::path(JB_DEFAULT_ASSET_ROOT);
     const fs::path textures = root / "Textures";
     int failures = 0, written = 0;
-    auto save = [&](const Canvas& cv, const std::string& resource) {
+    auto save = [&](const Canvas& cv, const std::string& resource, std::size_t colours = kSpriteColours) {
         const fs::path file = root / (resource + ".png");
-        if (cv.Save(file)) {
+        if (cv.Save(file, colours)) {
             ++written;
             std::printf("%s (%d x %d)\n", resource.c_str(), cv.W(), cv.H());
         } else {
@@ -1054,7 +1063,8 @@ int main(int argc, char** argv) {
         return out;
     };
 
-    for (const std::string& sky : names("SceneInfo", "BackgroundColor")) save(Sky(sky), "Textures/" + sky);
+    for (const std::string& sky : names("SceneInfo", "BackgroundColor"))
+        save(Sky(sky), "Textures/" + sky, kGradientColours);
     // Pieces: the picture is as large as the template's model ("Model"'s
     // renderer "size", in world units), so the template decides the shape.
     std::vector<Canvas> fruit;  // the pieces that pour, for the group cards
@@ -1116,7 +1126,7 @@ int main(int argc, char** argv) {
     for (int gear = 1; gear <= 5; ++gear) save(GearBadge(gear), "Textures/" + std::to_string(gear));
     for (int d = 0; d <= 9; ++d) save(DigitPicture(d), "Textures/Digits/" + std::to_string(d));
     save(HandPicture(), "Textures/hand");
-    for (int size : {64, 192, 256, 512}) save(AppIcon(size), "Icons/App-" + std::to_string(size));
+    for (int size : {64, 192, 256, 512}) save(AppIcon(size), "Icons/App-" + std::to_string(size), kGradientColours);
 
     std::printf("%d pictures under %s\n", written, textures.string().c_str());
     return failures == 0 ? 0 : 1;

@@ -1,7 +1,8 @@
 // Browser smoke program: loads the start scene from the preloaded asset folder
 // (/assets, packed at link time), steps the world a fixed number of frames with
 // no front end attached, checks that a save survives a write and a rewrite on
-// this target's file system, and prints one summary line. Run under node with
+// this target's file system, checks the made sounds against the files they
+// stand for, and prints one summary line. Run under node with
 // `node --no-experimental-fetch jb_web_smoke.js [frames [scene]]`; the scene
 // (a template path under the asset root) replaces the start scene.
 // Rule: exit status 0 only when the scene loaded and nothing logged an error
@@ -20,6 +21,7 @@
 
 #include "app/demo_components.h"
 #include "game/component_catalogue.h"
+#include "game/made_sounds.h"
 #include "host/core/error.h"
 #include "host/core/log.h"
 #include "host/core/world.h"
@@ -102,6 +104,13 @@ int main(int argc, char** argv) {
     }
     game::RegisterGameComponents();
     app::RegisterDemoComponents();
+    // The sounds this target makes are the files the game shipped, byte for
+    // byte, as natively: the same samples in every front end.
+    for (const game::MadeSound& s : game::kMadeSounds) {
+        if (!game::MadeSoundMatchesItsFile(s)) {
+            host::log::Error(std::string("made sound \"") + s.path + "\" differs from the file it stands for");
+        }
+    }
 
     host::World world;
     world.Rng().Seed(1);

@@ -55,6 +55,9 @@ void ReadGameState(game::GameFace& face, game::GameView& view, WebStatus& s) {
     s.gold = view.gold >= 0 ? view.gold : 0;
     s.level = view.level;
     s.shownLevel = view.shownLevel;
+    s.unsavedFile = view.unsaved != nullptr ? view.unsaved->file : std::string();
+    s.unsavedError = view.unsaved != nullptr ? view.unsaved->message : std::string();
+    s.unsavedGold = view.unsavedGold;
 }
 
 std::string JsonString(const std::string& text) {
@@ -121,6 +124,10 @@ std::string StatusJson(const WebStatus& s) {
     AppendBool(out, "autoplay", s.autoplay);
     Append(out, "syncsDone", s.syncsDone);
     Append(out, "droppedSteps", s.droppedSteps);
+    AppendBool(out, "unsaved", !s.unsavedFile.empty());
+    AppendText(out, "unsavedFile", s.unsavedFile);
+    AppendText(out, "unsavedError", s.unsavedError);
+    AppendSigned(out, "unsavedGold", s.unsavedGold);
     return out + "}";
 }
 

@@ -35,10 +35,14 @@ struct WebStatus {
     std::uint64_t syncsDone = 0;
     std::string lastSyncError;
     std::uint64_t droppedSteps = 0;
+    // Progress that cannot be saved (the face's view): the file whose write
+    // failed and why ("" while everything is saved), the gold only memory holds.
+    std::string unsavedFile, unsavedError;
+    std::int64_t unsavedGold = 0;
 };
 
 // Fills gold, level, shownLevel (0 while no data center is published),
-// screen and cupFill from the face's view (read into `view`, whose buffers
+// screen, cupFill and the unsaved state from the face's view (read into `view`, whose buffers
 // are kept).
 void ReadGameState(game::GameFace& face, game::GameView& view, WebStatus& status);
 
@@ -46,7 +50,8 @@ void ReadGameState(game::GameFace& face, game::GameView& view, WebStatus& status
 //  "screen":"...","cupFill":F,"crushes":N,"levelsWon":N,"autoplayDone":B,
 //  "errors":N,"saveWrites":N,"syncRequests":N,"syncFailures":N,
 //  "lastSyncError":"...", then the extra keys drawnFrames, autoplay,
-//  syncsDone, droppedSteps}. Texts are JSON-escaped.
+//  syncsDone, droppedSteps, unsaved (true while progress cannot be saved),
+//  unsavedFile, unsavedError, unsavedGold}. Texts are JSON-escaped.
 std::string StatusJson(const WebStatus& status);
 
 // `text` as a JSON string literal, quotes included; bytes that are not valid

@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "autoplay/autoplay.h"
 #include "autoplay/level_report.h"
+#include "data/data_center.h"
 #include "data/records.h"
 #include "framework/event_center.h"
 #include "host/audio/audio.h"
@@ -323,18 +324,30 @@ void WebFront::FlushSync() {
         status_.lastSyncError = e.what();
         host::log::Error(std::string("saving to the browser's storage failed: ") + e.what() +
                          "; the game keeps its progress and tries again at the next save");
+        NoteCopyFault();
     }
 }
 
 void WebFront::StorageSynced(bool ok, const char* error) {
+    // The game's notice says that progress is not kept while the browser's
+    // storage refuses it, and goes once a copy has worked.
     if (ok) {
         ++status_.syncsDone;
+        if (data::DataCenter* dc = data::DataCenter::InstanceOrNull()) dc->SetCopyFault(std::nullopt);
         return;
     }
     ++status_.syncFailures;
     status_.lastSyncError = error != nullptr && *error != '\0' ? error : "unknown error";
     host::log::Error("saving to the browser's storage failed: " + status_.lastSyncError +
                      "; the game keeps its progress and tries again at the next save");
+    NoteCopyFault();
+}
+
+void WebFront::NoteCopyFault() {
+    if (data::DataCenter* dc = data::DataCenter::InstanceOrNull()) {
+        dc->SetCopyFault(data::SaveFault{settings_.dataDir, data::SaveFaultKind::WriteFailed,
+                                         "the browser's storage refused the saves: " + status_.lastSyncError});
+    }
 }
 
 const WebStatus& WebFront::StatusValues() {

@@ -109,6 +109,8 @@ public:
     // Fills frames * 2 interleaved floats (silence when no sound plays).
     void AudioMix(float* out, int frames);
 
+    // A sync that failed is also the data center's copy fault (the main
+    // page's notice and the status's "unsaved"), until a sync works.
     void StorageSynced(bool ok, const char* error);
 
     // The saves as one export file (web_front/save_transfer.h); empty after
@@ -130,6 +132,7 @@ public:
     app::GameSession* Session() { return session_.get(); }
 
 private:
+    void NoteCopyFault();  // the data center's copy fault from lastSyncError
     struct ErrorCounter final : host::LogSink {
         std::uint64_t errors = 0;
         void Write(const host::LogLine& line) override { errors += line.level == host::LogLevel::Error ? 1 : 0; }

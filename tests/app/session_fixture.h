@@ -1,6 +1,7 @@
 // Shared by the tests that run the real start scene in a game session: a
 // private data directory, the session made and started on the shipped
-// assets, taps as pointer events at the screen centre of a UI element.
+// assets, taps as pointer events at the screen centre of a UI element, and
+// (FaceSession) steps and taps through the game's face.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "game/face.h"
 #include "host/core/scene.h"
 #include "host/core/world.h"
 #include "host/io/resources.h"
@@ -82,6 +84,28 @@ protected:
     }
     host::testing::TempDir tmp;
     std::unique_ptr<app::GameSession> session;
+};
+
+// The same, read and driven through the game's face as a front end does.
+class FaceSession : public StartSceneSession {
+protected:
+    // Steps until the view shows `screen` with its texts set; false after `frames`.
+    bool StepUntil(game::Screen screen, int frames = 120) {
+        for (int i = 0; i < frames; ++i) {
+            session->Face().Read(view);
+            if (view.screen == screen && !view.settling) return true;
+            session->Step();
+        }
+        return false;
+    }
+    // Down in one frame, up in the next, through the face's pointer.
+    void TapAt(host::Vec2 at) {
+        session->Face().Pointer({host::PointerPhase::Down, at, 0});
+        session->Step();
+        session->Face().Pointer({host::PointerPhase::Up, at, 0});
+        session->Step();
+    }
+    game::GameView view;
 };
 
 }  // namespace session_test

@@ -13,27 +13,7 @@
 
 namespace {
 
-using session_test::StartSceneSession;
-
-class GameFaceTest : public StartSceneSession {
-protected:
-    // Steps until the view shows `screen` with its texts set; false after `frames`.
-    bool StepUntil(game::Screen screen, int frames = 120) {
-        for (int i = 0; i < frames; ++i) {
-            session->Face().Read(view);
-            if (view.screen == screen && !view.settling) return true;
-            session->Step();
-        }
-        return false;
-    }
-    void TapAt(host::Vec2 at) {
-        session->Face().Pointer({host::PointerPhase::Down, at, 0});
-        session->Step();
-        session->Face().Pointer({host::PointerPhase::Up, at, 0});
-        session->Step();
-    }
-    game::GameView view;
-};
+class GameFaceTest : public session_test::FaceSession {};
 
 TEST_F(GameFaceTest, TheViewFollowsARunFromTheMainPageAndBack) {
     Start();
@@ -88,6 +68,37 @@ TEST_F(GameFaceTest, PauseTellsTheGameOnceAndTheViewSaysSo) {
     session->Face().Pause(false);
     session->Face().Read(view);
     EXPECT_FALSE(view.paused);
+}
+
+// A piece's extent in the view is everything the hammer can touch on it. A
+// board that opens a gap run carries the box the spawner gives it left of its
+// middle (x - 0.51 .. x - 0.21), and its trigger at its middle: the view must
+// cover the trigger too, or a player timing the hammer by the view strikes
+// an obstacle it believed past.
+TEST_F(GameFaceTest, APiecesExtentCoversItsTriggerAtItsMiddle) {
+    Start();
+    ASSERT_TRUE(StepUntil(game::Screen::MainPage));
+    TapAt(view.start.at);
+    ASSERT_TRUE(StepUntil(game::Screen::Run));
+    int boards = 0;
+    for (int frame = 0; frame < 1200 && boards < 4; ++frame) {
+        session->Step();
+        if (frame % 20 != 0) continue;
+        session->Face().Read(view);
+        const host::SceneObject* carrier = session->Face().World().Find("ConveyorEnity");
+        ASSERT_NE(carrier, nullptr);
+        for (const host::SceneObject* p : carrier->Children()) {
+            const float x = p->Position().x;
+            if (!p->ActiveInHierarchy() || p->Name().rfind("muban", 0) != 0 || x < -2 || x > 2.5f) continue;
+            bool covered = false;
+            for (const game::PieceView& v : view.pieces) {
+                covered = covered || (v.kind == game::PieceKind::Board && v.minX <= x - 0.049f && v.maxX >= x + 0.049f);
+            }
+            EXPECT_TRUE(covered) << "board at x " << x << ", frame " << frame;
+            ++boards;
+        }
+    }
+    EXPECT_GE(boards, 4) << "too few boards seen";
 }
 
 TEST_F(GameFaceTest, AWarmReadAllocatesNothingOnTheMainPageNorInARun) {

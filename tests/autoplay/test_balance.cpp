@@ -57,6 +57,23 @@ TEST(BalanceTargets, HoldingAlwaysWinsTheFirstThreeLevels) {
     }
 }
 
+// From level 5 on the obstacles are many and a struck one dazes the hammer:
+// holding without looking loses at least every other seed, while the
+// skilled player (pinned below) wins them all. Levels spread over the curve:
+// the first with the dense obstacles, the group jump, the 4-cup levels, the last.
+TEST(BalanceTargets, HoldingAlwaysLosesFromLevelFiveOn) {
+    for (int level : {5, 8, 10, 13, 16, 17, 20, 24}) {
+        int wins = 0, hits = 0;
+        for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+            const autoplay::BalanceRun r = Play(level, "hold always", seed);
+            wins += r.result == "won" ? 1 : 0;
+            hits += r.obstacleHits;
+        }
+        EXPECT_LE(wins, 2) << "level " << level << ": hold always won " << wins << " of 4";
+        EXPECT_GE(hits, 4 * 10) << "level " << level << ": hold always struck only " << hits << " obstacles in 4 runs";
+    }
+}
+
 TEST(BalanceTargets, TappingNeverWinsAndCrushesNothing) {
     // A tap is shorter than the press threshold: it starts no stroke.
     for (int level : {1, 12}) {

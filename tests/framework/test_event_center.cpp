@@ -60,7 +60,11 @@ TEST_F(EventCenterTest, ShapeNames) {
     EXPECT_EQ((CallBack<int, float>::ShapeName()), "CallBack<int, float>");
     EXPECT_EQ((CallBack<bool, double, std::int64_t, char, std::uint32_t>::ShapeName()),
               "CallBack<bool, double, long, char, uint>");
-    EXPECT_EQ(CallBack<host::Vec3>::ShapeName(), "CallBack<host::Vec3>");
+    // A type without a short name keeps its own, distinct name.
+    const std::string vec = CallBack<host::Vec3>::ShapeName(), quat = CallBack<host::Quat>::ShapeName();
+    EXPECT_EQ(vec.rfind("CallBack<", 0), 0u) << vec;
+    EXPECT_GT(vec.size(), std::string("CallBack<>").size()) << vec;
+    EXPECT_NE(vec, quat);
 }
 
 // The codes' values and names are part of the messages and of every Part.

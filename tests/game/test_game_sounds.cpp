@@ -1,7 +1,7 @@
 // The game's sounds over the shipped assets: the crush on every PressYes
 // (GameSounds, with its listener kept from creation to destruction), the
 // clank of the hammer's splash on an obstacle and the chime of the full-cup
-// effect (PlaySoundOnEnable on their templates), and the shipped clips.
+// effect (PlaySoundOnEnable on their templates), and the game's clips.
 #include "game/game_sounds.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +95,7 @@ TEST_F(GameSoundsTest, TheFullCupEffectChimesEachTimeItIsSwitchedOn) {
     EXPECT_EQ(Audio::PlayCount("Sounds/CupFull"), 2u);
 }
 
-TEST_F(GameSoundsTest, EveryShippedSoundReadsAsAShortMonoClip) {
+TEST_F(GameSoundsTest, EveryGameSoundLoadsAsAShortMonoClip) {
     for (const char* path :
          {"Sounds/Crush", "Sounds/Obstacle", "Sounds/CupFull", "Sounds/Win", "Sounds/Loss", "Sounds/Click"}) {
         SCOPED_TRACE(path);

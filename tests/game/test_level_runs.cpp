@@ -187,7 +187,9 @@ TEST_P(DeadEnd, AtTheEndOfTheSupplyTheHudSaysWhetherTheRunCanStillBeWon) {
     Level l;
     l.objectPut = "1,12,1";
     l.objectPutSum = 12;
-    constexpr double kHold = 6;
+    // Released while a stroke is on its way down to a fruit (the gear table sets
+    // the stroke's phase; the probe asserts that the last pour comes after it).
+    constexpr double kHold = 6.5;
     const Probe probe = ProbeHoldingAtFirst(l, kHold);
     ASSERT_GT(probe.pours, 1) << "the hold crushed nothing";
     ASSERT_TRUE(probe.lastAfterRelease) << "the last pour came during the hold: the cup would be swapped";

@@ -111,11 +111,13 @@ TEST_P(HammerStroke, TheControllerFollowsTheMachineAndEachStrikeTouchesThePiece)
     belt_test::BeltWorld::Enter();
     tw->Step();
     ASSERT_TRUE(tw->Errors().empty()) << tw->Errors().front();
-    tw->PointerDown({1, 1});
-    const std::set<StateID> seen = Run(6.0);  // a long press: the gear climbs to 5
-    tw->PointerUp({1, 1});
-    Run(2.0);
     const bool obstacle = std::string(GetParam().tag) == "zhangai";
+    tw->PointerDown({1, 1});
+    // A long press: the gear climbs to 5 on a fruit; on an obstacle every
+    // stroke ends in the bounce, which keeps the hammer away for seconds.
+    const std::set<StateID> seen = Run(obstacle ? 18.0 : 6.0);
+    tw->PointerUp({1, 1});
+    Run(obstacle ? 4.0 : 2.0);
     EXPECT_TRUE(seen.count(StateID::HamDownState));
     EXPECT_TRUE(seen.count(StateID::HamPauseState));
     EXPECT_EQ(seen.count(StateID::HamUpState), obstacle ? 0u : 1u);
@@ -129,16 +131,17 @@ TEST_P(HammerStroke, TheControllerFollowsTheMachineAndEachStrikeTouchesThePiece)
 TEST_P(HammerStroke, EveryStrokeOfALongPressMakesOneContact) {
     belt_test::BeltWorld::Enter();
     tw->Step();
+    const bool obstacle = std::string(GetParam().tag) == "zhangai";
     tw->PointerDown({1, 1});
     int strokes = 0;
     StateID last = Phase();
-    for (int i = 0; i < 4 * GetParam().fps; ++i) {
+    for (int i = 0; i < (obstacle ? 16 : 4) * GetParam().fps; ++i) {
         tw->Step();
         if (Phase() == StateID::HamDownState && last != StateID::HamDownState) ++strokes;
         last = Phase();
     }
     tw->PointerUp({1, 1});
-    tw->Step(2 * GetParam().fps);
+    tw->Step((obstacle ? 4 : 2) * GetParam().fps);
     EXPECT_GE(strokes, 4);
     EXPECT_EQ(recorder->hits, strokes);
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "host/core/error.h"
@@ -233,8 +234,8 @@ TEST_F(JniComponentTest, HashMapsListsAndJsonObjectsConvert) {
               "b=1:Integer;d=2.5:Double;f=1.5:Float;i=5:Integer;l=7:Long;s=" + kOrange + ":String");
     const auto infos = tw.Infos();
     ASSERT_EQ(infos.size(), 1u);
-    EXPECT_EQ(infos[0].rfind("不支持加入std::vector<", 0), 0u) << infos[0];
-    EXPECT_NE(infos[0].find("类型,此kv对被丢弃"), std::string::npos) << infos[0];
+    // The type as the C++ implementation names it (the program has no demangler).
+    EXPECT_EQ(infos[0], std::string("不支持加入") + typeid(std::vector<std::string>).name() + "类型,此kv对被丢弃");
 
     EXPECT_EQ(describe("describeMap",
                        JniComponent::ToJavaHashMap(std::map<std::string, std::string>{{"k", kWatermelon}, {"n", "3"}})),

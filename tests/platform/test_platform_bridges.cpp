@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "host/core/catalogue.h"
@@ -262,8 +263,8 @@ TEST_F(FakeJavaTest, HashMapLeavesOutWhatCannotBeConverted) {
     EXPECT_EQ(putKeys, (std::vector<std::string>{"a", "b", "d", "e"}));
     const auto infos = tw.Infos();
     ASSERT_EQ(infos.size(), 1u);
-    EXPECT_EQ(infos[0].rfind("不支持加入std::vector<", 0), 0u) << infos[0];
-    EXPECT_EQ(infos[0].substr(infos[0].size() - std::string("类型,此kv对被丢弃").size()), "类型,此kv对被丢弃");
+    // The type as the C++ implementation names it (the program has no demangler).
+    EXPECT_EQ(infos[0], std::string("不支持加入") + typeid(std::vector<std::string>).name() + "类型,此kv对被丢弃");
 
     // Booleans travel as Integer 1 / 0; integers, floats as their boxes.
     const auto boxes = fake->CallsTo("valueOf");

@@ -3,7 +3,8 @@
 // bad file refused with one line, a good one replacing the saves and
 // restarting the game with them), and one game per origin (a second tab says
 // the game is open elsewhere and writes nothing; once the first closes, a
-// reload plays with its saves).
+// reload plays with its saves), and a storage that refuses the saves told in
+// the game's notice and the saves box until a sync works again.
 'use strict';
 
 const assert = require('assert');
@@ -111,6 +112,49 @@ test('the settings panel shows the storage answer, exports the saves and imports
     assert.strictEqual(restarted.gold, 4321);
     await page.reload();
     assert.strictEqual((await waitStatus(page, (s) => s.screen === 'main')).gold, 4321, 'kept in the storage');
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+});
+
+test('a storage that refuses the saves is told in the game and in the saves box until a sync works', TIMEOUT,
+     async () => {
+    const { page, errors, context } = await h.open('');
+    const fresh = await waitStatus(page, (s) => s.screen === 'main');
+    assert.strictEqual(fresh.unsaved, false);
+    // The browser's storage refuses every sync from here on (as when its quota is used up).
+    await page.evaluate(() => {
+        const fs = window.Module.FS || window.FS;
+        window.realSyncfs = fs.syncfs;
+        fs.syncfs = (populate, done) => {
+            if (populate) return window.realSyncfs.call(fs, populate, done);
+            const err = new Error('the quota has been exceeded');
+            err.name = 'QuotaExceededError';
+            setTimeout(() => done(err), 0);
+        };
+    });
+    await new Touch(page).tap(VIDEO.x, VIDEO.y);
+    const refused = await waitStatus(page, (s, gold) => s.gold >= gold + 500 && s.unsaved, 20000, fresh.gold);
+    assert.match(refused.unsavedError, /QuotaExceededError: the quota has been exceeded/);
+    assert.ok(errors.some((e) => /saving to the browser's storage failed/.test(e)), errors.join('\n'));
+    errors.length = 0;
+
+    await new Touch(page).tap(SETTINGS.x, SETTINGS.y);
+    await waitStatus(page, (s) => s.screen === 'settings');
+    await page.waitForSelector('#saves', { state: 'visible', timeout: 10000 });
+    await page.waitForFunction(() => /^Progress cannot be saved: /.test(
+        document.getElementById('storage-note').textContent), undefined, { timeout: 10000 });
+    assert.match(await page.textContent('#storage-note'), /QuotaExceededError.*Free some space, or export the saves/);
+
+    // The storage takes the saves again: the next save's sync works and both notes go.
+    await page.evaluate(() => { (window.Module.FS || window.FS).syncfs = window.realSyncfs; });
+    await page.keyboard.press('Escape');  // closes the settings panel
+    await waitStatus(page, (s) => s.screen === 'main');
+    await new Touch(page).tap(VIDEO.x, VIDEO.y);
+    await waitStatus(page, (s, gold) => s.gold >= gold + 500 && !s.unsaved, 20000, refused.gold);
+    await new Touch(page).tap(SETTINGS.x, SETTINGS.y);
+    await waitStatus(page, (s) => s.screen === 'settings');
+    await page.waitForFunction(() => !/^Progress cannot be saved/.test(
+        document.getElementById('storage-note').textContent), undefined, { timeout: 10000 });
     assert.deepStrictEqual(errors, []);
     await context.close();
 });

@@ -30,6 +30,8 @@
 #include "host/testing/test_world.h"
 #include "host/ui/canvas.h"
 #include "host/ui/rect_transform.h"
+#include "host/ui/ui_text.h"
+#include "ui/panel/main_page_panel.h"
 
 namespace {
 
@@ -305,6 +307,33 @@ TEST_F(WebFrontTest, AFailedStoreSyncIsOneErrorLineAndTheSaveStaysAndTheNextWrit
     EXPECT_EQ(Status()["syncsDone"], 1);
     front->StorageSynced(false, nullptr);
     EXPECT_EQ(Status()["lastSyncError"], "unknown error");
+}
+
+// The browser's storage refusing the saves is progress that is not kept:
+// the main page's notice says so at once (the result comes between
+// refreshes), the status reports it, and a sync that works clears both.
+TEST_F(WebFrontTest, AStoreThatRefusesTheSavesIsToldOnTheMainPageUntilASyncWorks) {
+    Start();
+    Frames(3);
+    const auto notice = [&]() -> std::string {
+        const host::SceneObject* o = World().Find("MainPagePanel/Notice");
+        if (o == nullptr || !o->ActiveInHierarchy()) return "";
+        const host::SceneObject* t = o->FindChild("NoticeTex");
+        return t != nullptr && t->GetComponent<host::Text>() != nullptr ? t->GetComponent<host::Text>()->GetText()
+                                                                        : "<no text>";
+    };
+    EXPECT_EQ(notice(), "");
+    EXPECT_EQ(Status()["unsaved"], false);
+    front->StorageSynced(false, "QuotaExceededError: full");
+    Frames(1);
+    EXPECT_EQ(notice(), My::UI::Panel::MainPagePanel::kCannotSaveText);
+    const nlohmann::json s = Status();
+    EXPECT_EQ(s["unsaved"], true);
+    EXPECT_EQ(s["unsavedError"], "the browser's storage refused the saves: QuotaExceededError: full");
+    front->StorageSynced(true, nullptr);
+    Frames(1);
+    EXPECT_EQ(notice(), "");
+    EXPECT_EQ(Status()["unsaved"], false);
 }
 
 TEST_F(WebFrontTest, WritesOutsideTheDataDirectoryAskForNoSync) {

@@ -147,7 +147,8 @@ struct State {
     // Main thread only.
     bool open = false;
     std::map<std::string, std::shared_ptr<const SoundClip>, std::less<>> clips;
-    std::string clipsRoot;  // the asset root the cache was filled from
+    std::string clipsRoot;                                        // the asset root the cache was filled from
+    std::map<std::string, Audio::ClipMaker, std::less<>> makers;  // kept across Reset
     std::map<std::string, std::size_t, std::less<>> counts;
     std::size_t total = 0;
     enum { Unread, On, Off } soundOn = Unread;                                // the store's "SoundOn", read once
@@ -324,9 +325,33 @@ std::shared_ptr<const SoundClip> Audio::LoadClip(std::string_view resourcePath) 
         if (!clip) {
             log::Error("sound \"" + std::string(resourcePath) + "\" (" + file->string() + ") cannot be played: " + why);
         }
+    } else if (auto maker = s.makers.find(resourcePath); maker != s.makers.end()) {
+        SoundClip made = maker->second();
+        // The mixer divides by the channels and steps by the rate: hold a made
+        // clip to what the WAV reader lets through.
+        if ((made.channels == 1 || made.channels == 2) && made.sampleRate >= 1000 && made.sampleRate <= 192000 &&
+            made.samples.size() % static_cast<std::size_t>(made.channels) == 0) {
+            clip = std::make_shared<const SoundClip>(std::move(made));
+        } else {
+            log::Error("sound \"" + std::string(resourcePath) + "\" cannot be played: its maker gave " +
+                       std::to_string(made.channels) + " channels at " + std::to_string(made.sampleRate) + " Hz");
+        }
     }
     s.clips.emplace(std::string(resourcePath), clip);
     return clip;
+}
+
+void Audio::RegisterClipMaker(std::string_view resourcePath, ClipMaker make) {
+    State& s = S();
+    ClipMaker& slot = s.makers[std::string(resourcePath)];
+    if (slot == make) return;  // registered again at another start: the made clip stays
+    slot = make;
+    // A clip already made or missed for the path gives way to the new maker;
+    // a voice may still point at it, so the voices stop first.
+    if (auto it = s.clips.find(resourcePath); it != s.clips.end()) {
+        StopAll(s);
+        s.clips.erase(it);
+    }
 }
 
 void Audio::Play(std::string_view resourcePath, float volume) {

@@ -20,6 +20,8 @@
 // place; they go on when the app comes back.
 // Clips are 16-bit PCM WAV files, mono or stereo, any rate (resampled to the
 // output's); a broken file gives one error line naming it and plays nothing.
+// A path may instead have a clip maker (RegisterClipMaker): code that makes
+// the samples on the first load, so the game need not ship the file.
 #pragma once
 
 #include <cstddef>
@@ -82,9 +84,19 @@ public:
     static bool MusicPlaying();
 
     // The clip at the path (<root>/<path>.wav), read once and cached, misses
-    // too; changing the asset root empties the cache. Null when missing or
-    // broken (broken: one error line naming the path and the fault).
+    // too; changing the asset root empties the cache. Where no such file is
+    // there, the path's clip maker gives it. Null when missing or broken
+    // (broken: one error line naming the path and the fault).
     static std::shared_ptr<const SoundClip> LoadClip(std::string_view resourcePath);
+
+    // Code that makes the clip of `resourcePath` when the asset root has no
+    // file for it: called on the first load (and again after the cache
+    // empties), on the main thread. A made clip must have 1 or 2 channels, a
+    // rate of 1000 to 192000 Hz and whole frames, else it is refused like a
+    // broken file. Registering a path again replaces its maker; makers stay
+    // across Reset (they are part of the program, like the catalogue).
+    using ClipMaker = SoundClip (*)();
+    static void RegisterClipMaker(std::string_view resourcePath, ClipMaker make);
 
     // --- the output (front ends) ---------------------------------------------
     // From OpenOutput until CloseOutput, Play loads and starts clips and Mix

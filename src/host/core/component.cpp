@@ -3,14 +3,11 @@
 
 #include <cstdlib>
 #include <memory>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
-#if __has_include(<cxxabi.h>)
-#include <cxxabi.h>
-#define JB_HAVE_CXXABI 1
-#endif
-
+#include "host/core/catalogue.h"
 #include "host/core/scene.h"
 #include "host/core/world.h"
 
@@ -112,13 +109,11 @@ bool Component::IsActiveAndEnabled() const { return enabled_ && object_ != nullp
 
 std::string Component::TypeName() const {
     if (cold_ && cold_->catalogueName != nullptr) return cold_->catalogueName;
-    const char* mangled = typeid(*this).name();
-#ifdef JB_HAVE_CXXABI
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    if (status == 0 && d) return d.get();
-#endif
-    return mangled;
+    // Added in code rather than by a template: the catalogue still knows the
+    // name of a registered type. Others give the C++ implementation's type
+    // name as it is (the program carries no demangler).
+    if (const Catalogue::Entry* e = Catalogue::FindType(std::type_index(typeid(*this)))) return e->name;
+    return typeid(*this).name();
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

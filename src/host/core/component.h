@@ -70,7 +70,8 @@ public:
     bool Started() const { return started_; }
     bool Created() const { return created_; }
 
-    // The catalogue name when made from the catalogue, else the C++ type name.
+    // The catalogue name when made from the catalogue or of a type registered
+    // there, else the C++ implementation's type name (not demangled).
     std::string TypeName() const;
 
     // Routines run on this component: the first step runs now, up to the first

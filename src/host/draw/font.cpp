@@ -11,8 +11,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -21,6 +21,7 @@
 #include "host/core/utf8.h"
 #include "host/draw/sfnt.h"
 #include "host/io/resources.h"
+#include "host/io/storage.h"
 
 namespace host {
 
@@ -167,12 +168,14 @@ std::unique_ptr<FontData> Parse(const fs::path& file, std::string& fault) {
         fault = "file too large for a font";
         return nullptr;
     }
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    // Through the storage layer's reader, not a file stream: the browser
+    // build then links no stream or locale code at all.
+    const std::optional<std::string> read = ReadFile(file, kMaxFontBytes);
+    if (!read) {
         fault = "cannot read the file";
         return nullptr;
     }
+    std::vector<unsigned char> bytes(read->begin(), read->end());
     return ParseBytes(file, std::move(bytes), fault);
 }
 

@@ -5,8 +5,13 @@
 // system's stb headers, so font.cpp and texture.cpp read fonts and images the
 // same way on every target. Natively this file is empty: libstb carries the
 // code there.
+// Pictures are PNG only (texture.cpp refuses anything without the PNG
+// signature before stb sees it) and come from memory, so the other formats'
+// decoders and stb's file reading are left out: the browser downloads less.
 #ifdef JB_STB_IMPLEMENTATION
 
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_TRUETYPE_IMPLEMENTATION
 

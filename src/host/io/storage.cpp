@@ -32,8 +32,9 @@ namespace host {
 namespace storage_faults {
 namespace {
 constexpr int kSteps = 5;
+constexpr int kEvery = -1;  // nth of a step armed by FailEvery
 struct Armed {
-    std::atomic<int> nth{0};    // 0: disarmed
+    std::atomic<int> nth{0};    // 0: disarmed; kEvery: every call fails
     std::atomic<int> calls{0};  // calls of the step since arming
 };
 std::array<Armed, kSteps>& Table() {
@@ -55,6 +56,12 @@ void FailAt(Step step, int nth) {
     Armed& a = Table()[static_cast<int>(step)];
     a.calls = 0;
     a.nth = nth < 0 ? 0 : nth;
+}
+
+void FailEvery(Step step) {
+    Armed& a = Table()[static_cast<int>(step)];
+    a.calls = 0;
+    a.nth = kEvery;
 }
 
 void Reset() {
@@ -88,6 +95,7 @@ bool ShouldFail(Step step) {
     }
     Armed& a = Table()[static_cast<int>(step)];
     if (a.nth.load() == 0) return false;
+    if (a.nth.load() == kEvery) return true;
     if (a.calls.fetch_add(1) + 1 != a.nth.load()) return false;
     a.nth = 0;
     return true;

@@ -87,6 +87,9 @@ std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& 
 namespace storage_faults {
 enum class Step { Open, Write, Fsync, Rename, FsyncDir };
 void FailAt(Step step, int nth);
+// Makes every call of `step` fail until it is disarmed (FailAt with 0, or
+// Reset): a disk that stays full or a folder that stays read-only.
+void FailEvery(Step step);
 void Reset();
 void StartRecording();  // clears what was recorded
 std::vector<Step> Recorded();

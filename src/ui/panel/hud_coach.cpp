@@ -9,6 +9,7 @@
 #include "host/io/prefs.h"
 #include "host/ui/canvas.h"
 #include "host/ui/rect_transform.h"
+#include "ui/panel/panel_widgets.h"
 
 namespace My::UI::Panel {
 
@@ -86,7 +87,7 @@ void HudCoach::OnTick() {
         if (pressSeconds_ >= kTapSeconds) taps_ = 0;
         if (!holdDone_ && pressSeconds_ >= kHoldLearnedSeconds) {
             holdDone_ = true;
-            host::prefs::SetInt(kHoldDoneKey, 1);
+            RememberHintLearnt(kHoldDoneKey);
             Show(hold_, false);
         }
     }
@@ -102,7 +103,7 @@ void HudCoach::OnTick() {
     }
     if (!letGoDone_ && ObstacleNear()) {
         letGoDone_ = true;
-        host::prefs::SetInt(kLetGoDoneKey, 1);
+        RememberHintLearnt(kLetGoDoneKey);
         letGoLeft_ = kShowSeconds;
     }
     letGoLeft_ = std::max(0.0f, letGoLeft_ - dt);

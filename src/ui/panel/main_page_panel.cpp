@@ -21,6 +21,7 @@
 #include "host/io/template.h"
 #include "host/ui/canvas.h"
 #include "host/ui/rect_transform.h"
+#include "host/ui/ui_graphic.h"
 #include "platform/game_entry.h"
 #include "platform/platform_component.h"
 #include "ui/panel/obj_group_grid_panel.h"
@@ -93,12 +94,35 @@ void MainPagePanel::OnStart() {
     // the upgrades of the old one left behind): say so, with what it pays.
     data::DataCenter& dc = data::DataCenter::Instance();
     const std::optional<data::DataCenter::GroupMove> move = dc.TakeGroupMove();
-    if (!move) return;
-    if (host::Text* t = NoticeTex.get()) {
-        t->SetText(std::string(kGroupUnlockedText) + fw::SysConvert::NumToStr(dc.UpgradeEarning) + " per piece (was " +
-                   fw::SysConvert::NumToStr(move->earningBefore) + ")");
+    if (move) {
+        groupNotice_ = std::string(kGroupUnlockedText) + fw::SysConvert::NumToStr(dc.UpgradeEarning) +
+                       " per piece (was " + fw::SysConvert::NumToStr(move->earningBefore) + ")";
     }
-    if (host::SceneObject* notice = Notice.get()) notice->SetActive(true);
+    SetNoticeShow();
+}
+
+void MainPagePanel::OnTick() {
+    const data::DataCenter* dc = data::DataCenter::InstanceOrNull();
+    if (dc != nullptr && dc->WriteFaultStamp() != noticeStamp_) SetNoticeShow();
+}
+
+void MainPagePanel::SetNoticeShow() {
+    host::SceneObject* notice = Notice.get();
+    if (notice == nullptr) return;
+    const data::DataCenter& dc = data::DataCenter::Instance();
+    noticeStamp_ = dc.WriteFaultStamp();
+    std::string text;
+    if (dc.WriteFault()) {
+        text = kCannotSaveText;
+        if (dc.UnsavedEarnings() > 0) text += "\n" + fw::SysConvert::NumToStr(dc.UnsavedEarnings()) + kUnsavedGoldText;
+    } else {
+        text = groupNotice_;
+    }
+    if (host::Text* t = NoticeTex.get()) t->SetText(text);
+    if (auto* box = notice->GetComponent<host::Image>()) {
+        box->color = dc.WriteFault() ? host::Color::FromBytes(196, 52, 40) : host::Color::FromBytes(51, 158, 64);
+    }
+    notice->SetActive(!text.empty());
 }
 
 void MainPagePanel::OnDestroy() {
@@ -112,6 +136,7 @@ void MainPagePanel::RefreshObjGroupGridUI() {
     SetGoldShowTex();
     SetLevelShowTex();
     SetGridShow();
+    SetNoticeShow();
 }
 
 void MainPagePanel::SetGoldShowTex() {
@@ -279,12 +304,20 @@ void MainPagePanel::OnWatchAd() {
 void MainPagePanel::OnVideoResult(const int&, const platform::CallBackStatus& status) {
     if (status != platform::CallBackStatus::CALL_SUCCESS) return;
     data::DataCenter& dc = data::DataCenter::Instance();
-    dc.PlayerInfoGoldAddUpdate(kVideoReward);
+    try {
+        dc.PlayerInfoGoldAddUpdate(kVideoReward);
+    } catch (const host::GameError& e) {
+        // A reward whose write failed is kept in memory like a saved one;
+        // the page's notice says that it is not saved.
+        if (!dc.LastChangeUnsaved()) throw;
+        host::log::Error(e.what());
+    }
     // The saved gold is the in-memory gold plus the reward: keep the two equal
     // without a refresh, so rewards one after another add up.
     dc.Gold = fw::WrapAdd(dc.Gold, kVideoReward);
     if (auto* page = dynamic_cast<MainPagePanel*>(UIMgr::Instance().GetPanel("MainPagePanel"))) {
         page->SetGoldShowTex();
+        page->SetNoticeShow();
     }
 }
 

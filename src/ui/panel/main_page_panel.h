@@ -13,7 +13,10 @@
 // (text) optional: after a won level moved the player to a new object group
 // (DataCenter::TakeGroupMove), the page shows there "New fruit group
 // unlocked: " with what the new group pays per piece and what the old one
-// paid, on its first frame, until it closes.
+// paid, on its first frame, until it closes. While progress cannot be
+// saved (DataCenter::WriteFault) the same notice says so instead, in red,
+// with what to do and the gold earned that only memory holds; it goes at
+// the refresh after a write succeeds.
 //
 // After a won level's payment the gold counter counts up from the amount
 // before it to the new one (CountGoldFrom, kCountUpSeconds) while the real
@@ -50,6 +53,11 @@ public:
     static constexpr const char* kSoundKey = host::Audio::kSoundOnKey;
     static constexpr const char* kGroupUnlockedText = "New fruit group unlocked: ";
     static constexpr float kCountUpSeconds = 0.9f;
+    // The notice while progress cannot be saved: what happened and what to
+    // do, then on a line of its own the gold earned that only memory holds
+    // ("\n" + amount + kUnsavedGoldText). Each line fits the notice's width.
+    static constexpr const char* kCannotSaveText = "Progress cannot be saved: free some space.";
+    static constexpr const char* kUnsavedGoldText = " gold earned is not saved yet.";
 
     host::Ref<host::Button> AdBtn;
 
@@ -72,6 +80,8 @@ protected:
     void Configure(host::Settings& settings) override;
     void OnCreate() override;
     void OnStart() override;
+    // Redraws the notice when the write fault changed between refreshes.
+    void OnTick() override;
     void OnDestroy() override;
 
 private:
@@ -87,6 +97,10 @@ private:
     void SetLevelShowTex();
     void SetSoundShow();
     void SetGridShow();
+    // The notice: progress that cannot be saved, else the group unlocked, else none.
+    void SetNoticeShow();
+    std::string groupNotice_;        // the group-unlocked text, while this page is open
+    std::uint32_t noticeStamp_ = 0;  // the data center's WriteFaultStamp the notice shows
 
     host::Ref<host::Button> StartGameBtn;
     host::Ref<host::Text> GoldTex;

@@ -135,8 +135,16 @@ std::int64_t ObjGroupGridPanel::ShownPrice() const {
 }
 
 void ObjGroupGridPanel::OnUpgExpeBtnClick() {
-    UpdateObjGroupGridData();
-    data::DataCenter::Instance().RefreshAllData();
+    data::DataCenter& dc = data::DataCenter::Instance();
+    try {
+        UpdateObjGroupGridData();
+    } catch (const host::GameError&) {
+        // A purchase whose write failed is kept in memory: the page shows it,
+        // and its notice that progress cannot be saved, before the error goes on.
+        if (dc.LastChangeUnsaved()) dc.RefreshAllData();
+        throw;
+    }
+    dc.RefreshAllData();
 }
 
 void ObjGroupGridPanel::UpdateObjGroupGridData() {

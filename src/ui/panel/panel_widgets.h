@@ -12,10 +12,23 @@
 
 #include "host/core/error.h"
 #include "host/core/handle.h"
+#include "host/core/log.h"
 #include "host/core/scene.h"
+#include "host/io/prefs.h"
 #include "host/io/template.h"
 
 namespace My::UI::Panel {
+
+// Stores that the player has learnt a hint (`key` set to 1 in the settings
+// store). A write that fails (a full disk) is one warning line: the hint is
+// then shown again at the next start, and play goes on.
+inline void RememberHintLearnt(const char* key) {
+    try {
+        host::prefs::SetInt(key, 1);
+    } catch (const host::GameError& e) {
+        host::log::Warning(std::string("The hint \"") + key + "\" is not remembered: " + e.what());
+    }
+}
 
 template <class T>
 void ReadWidget(host::Settings& s, std::string_view field, host::Ref<T>& widget) {

@@ -63,7 +63,7 @@ void PopFullPanel::OnStart() {
     SetEarningShow();
     SetGoldShowTex();
     // The player has won: the HUD's first-run hint is not shown again.
-    if (host::prefs::GetInt(GamePanel::kHintDoneKey, 0) == 0) host::prefs::SetInt(GamePanel::kHintDoneKey, 1);
+    if (host::prefs::GetInt(GamePanel::kHintDoneKey, 0) == 0) RememberHintLearnt(GamePanel::kHintDoneKey);
 }
 
 void PopFullPanel::OnDestroy() {
@@ -123,7 +123,14 @@ void PopFullPanel::Leave(bool collect) {
         // Marked before writing: a failure is never followed by a second
         // payment.
         written_ = true;
-        CollectProgress(collect ? std::optional<std::int32_t>(Winnings()) : std::nullopt);
+        try {
+            CollectProgress(collect ? std::optional<std::int32_t>(Winnings()) : std::nullopt);
+        } catch (const host::GameError& e) {
+            // A write that failed keeps the win in memory: the refresh below
+            // shows it and the main page says that it is not saved.
+            if (!data::DataCenter::Instance().LastChangeUnsaved()) throw;
+            host::log::Error(e.what());
+        }
         if (collect) ShowGoldEarned(Winnings());
         paid = collect;
     }

@@ -270,9 +270,10 @@
             feedAudio();
             if (--framesToFullscreenCheck <= 0) {
                 framesToFullscreenCheck = FULLSCREEN_CHECK_FRAMES;
-                const screenName = status().screen;
-                updateFullscreenButton(screenName);
-                updateSavesBox(screenName);
+                const now = status();
+                updateFullscreenButton(now.screen);
+                updateSavesBox(now.screen);
+                updateUnsavedNote(now);
             }
             if (drawTimes.length > FRAME_TIMES_KEPT) drawTimes.splice(0, drawTimes.length - FRAME_TIMES_KEPT);
             if (timings.firstFrame === null) timings.firstFrame = performance.now();
@@ -505,6 +506,22 @@
             storageNote.textContent = STORAGE_TEXTS[persistence];
             console.warn('juicebelt page: persistent storage: ' + errorText(err));
         });
+    }
+
+    // While the game cannot save its progress (the game's own notice says so
+    // on the main page), the saves box says it too, with the cause, instead
+    // of the storage's state; that comes back once a save works again.
+    let unsavedShown = false;
+    function updateUnsavedNote(now) {
+        if (now.unsaved) {
+            const text = 'Progress cannot be saved: ' + now.unsavedError +
+                '. Free some space, or export the saves to keep a copy.';
+            if (storageNote.textContent !== text) storageNote.textContent = text;
+            unsavedShown = true;
+        } else if (unsavedShown) {
+            storageNote.textContent = STORAGE_TEXTS[persistence];
+            unsavedShown = false;
+        }
     }
 
     // The box sits under the settings panel's box (860 x 760 at the logical

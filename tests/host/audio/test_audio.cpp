@@ -493,8 +493,6 @@ TEST_F(AudioTest, AnotherThreadMayMixWhilePlayRuns) {
     EXPECT_EQ(Audio::PlayCount("a"), 2000u);
 }
 
-}  // namespace
-
 // Music: one looping tune on its own voice and switch.
 TEST_F(AudioTest, MusicLoopsSeamlesslyOnItsOwnVoiceAndStartsWhenTheOutputOpens) {
     Clip("tune", {16384, 8192, -8192});
@@ -528,3 +526,75 @@ TEST_F(AudioTest, TheMusicSwitchIsKeptApartFromTheSoundSwitch) {
     EXPECT_TRUE(Audio::MusicPlaying());
     EXPECT_EQ(Pull(1), (std::vector<float>{0.25f}));  // the tune at half volume
 }
+
+// --- clip makers --------------------------------------------------------------
+
+int g_made = 0;  // how often MadeTone ran
+host::SoundClip MadeTone() {
+    ++g_made;
+    host::SoundClip c;
+    c.sampleRate = 22050;
+    c.channels = 1;
+    c.samples = {16384, -16384};
+    return c;
+}
+host::SoundClip MadeOtherTone() {
+    host::SoundClip c = MadeTone();
+    c.samples = {8192, 8192};
+    return c;
+}
+
+TEST_F(AudioTest, AMadeClipPlaysWhereNoFileIsAndIsMadeOnce) {
+    g_made = 0;
+    Audio::RegisterClipMaker("Made/tone", MadeTone);
+    Audio::RegisterClipMaker("Made/tone", MadeTone);  // a second start registers again
+    Audio::OpenOutput(22050, 1);
+    Audio::Play("Made/tone");
+    EXPECT_EQ(Pull(2), (std::vector<float>{0.5f, -0.5f}));
+    Audio::Play("Made/tone");
+    EXPECT_EQ(Pull(2), (std::vector<float>{0.5f, -0.5f}));
+    EXPECT_EQ(g_made, 1) << "cached like a file's clip";
+    Audio::RegisterClipMaker("Made/tone", MadeOtherTone);
+    Audio::Play("Made/tone");
+    EXPECT_EQ(Pull(2), (std::vector<float>{0.25f, 0.25f})) << "a new maker replaces the made clip";
+    EXPECT_TRUE(tw.Errors().empty());
+    Audio::RegisterClipMaker("Made/tone", MadeTone);
+}
+
+TEST_F(AudioTest, AFileAtTheMadeClipsPathIsPlayedInstead) {
+    Audio::RegisterClipMaker("Made/filed", MadeTone);
+    Clip("Made/filed", {-8192});
+    const auto clip = Audio::LoadClip("Made/filed");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->samples, (std::vector<std::int16_t>{-8192}));
+}
+
+host::SoundClip MadeNoChannels() { return {22050, 0, {1, 2}}; }
+host::SoundClip MadeThreeChannels() { return {22050, 3, {1, 2, 3}}; }
+host::SoundClip MadeNoRate() { return {0, 1, {1, 2}}; }
+host::SoundClip MadeHalfFrame() { return {22050, 2, {1, 2, 3}}; }
+
+TEST_F(AudioTest, AMadeClipTheMixerCannotStepIsRefusedWithOneLine) {
+    const struct {
+        const char* path;
+        Audio::ClipMaker make;
+    } cases[] = {{"Made/no-channels", MadeNoChannels},
+                 {"Made/three-channels", MadeThreeChannels},
+                 {"Made/no-rate", MadeNoRate},
+                 {"Made/half-frame", MadeHalfFrame}};
+    Audio::OpenOutput(22050, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::size_t before = tw.Errors().size();
+        Audio::RegisterClipMaker(c.path, c.make);
+        Audio::Play(c.path);
+        EXPECT_EQ(Audio::LoadClip(c.path), nullptr);
+        EXPECT_EQ(Audio::PlayingVoices(), 0);
+        const std::vector<std::string> errors = tw.Errors();
+        ASSERT_EQ(errors.size(), before + 1);
+        EXPECT_NE(errors.back().find(std::string("sound \"") + c.path + "\" cannot be played"), std::string::npos)
+            << errors.back();
+    }
+}
+
+}  // namespace

@@ -241,6 +241,15 @@ TEST(Scene, GetOrAddByCatalogueNameChecksTheBase) {
     EXPECT_EQ(p->TypeName(), "MainPanel");
 }
 
+struct AddedInCode : host::Component {};
+
+TEST(Scene, AComponentAddedInCodeHasItsCatalogueName) {
+    host::Catalogue::Register<AddedInCode>("AddedInCode");
+    TestWorld tw;
+    SceneObject* o = tw->CreateObject("Holder");
+    EXPECT_EQ(o->AddComponent<AddedInCode>()->TypeName(), "AddedInCode");
+}
+
 TEST(Scene, LoadSceneKeepsOnlyMarkedRoots) {
     TestWorld tw;
     SceneObject* keep = tw->CreateObject("CoroutineMgr");

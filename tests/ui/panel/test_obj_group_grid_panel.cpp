@@ -268,6 +268,22 @@ TEST_P(SaveFaultTest, AnUpgradeWhoseSaveFailsChargesNoGoldWithoutTheUpgrade) {
     EXPECT_EQ(p.PlayerUpgradeNum, GetParam().saved ? "3" : "2");
 }
 
+// With every write failing (a full disk) the purchase goes on in play, the
+// page shows it and says that progress cannot be saved; the file stays.
+TEST_F(CardTest, AnUpgradeThatCannotBeSavedIsKeptInPlayAndTheNoticeSaysSo) {
+    Start(Save{1, 600, 10, 2}, kGroups);
+    const std::string before = SaveText();
+    host::storage_faults::FailEvery(Step::Open);
+    Press(Buy(0));
+    tw.Step(1);
+    EXPECT_EQ(SaveText(), before);
+    EXPECT_EQ(dc().Gold, 0);
+    EXPECT_EQ(dc().ObjGrpUpgNum, "3");
+    ASSERT_TRUE(Element("Notice").ActiveInHierarchy());
+    EXPECT_EQ(TextOf(Element("Notice/NoticeTex")), My::UI::Panel::MainPagePanel::kCannotSaveText);
+    host::storage_faults::Reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryStep, SaveFaultTest,
                          ::testing::Values(FaultCase{"Open", Step::Open, false}, FaultCase{"Write", Step::Write, false},
                                            FaultCase{"Fsync", Step::Fsync, false},
