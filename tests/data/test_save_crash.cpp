@@ -3,11 +3,13 @@
 // whole file, the old one or a newer one, never a torn or empty file. Covered:
 // updates of the save, the settings file, and the creation of a save from its
 // template. Rounds: 200 each, or $JUICEBELT_KILL_TEST_ROUNDS.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -62,17 +64,44 @@ long MaxDelayUs(const std::function<void()>& firstWrite) {
     return std::max<long>(200, std::min<long>(50000, longest * 4));
 }
 
-// Forks a writer running `writeForever` (quiet, exits 3 on an error) and
-// kills it after a random delay up to maxDelayUs, `rounds` times; `check`
-// runs after each kill with the round number.
+// In a writer process, the write end of a pipe on which it says that one
+// more write has ended (non-blocking: a full pipe never holds the writer up);
+// -1 in the test's own process.
+int g_wroteFd = -1;
+
+void SayWrote() {
+    if (g_wroteFd < 0) return;
+    const char one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_wroteFd, &one, 1);
+}
+
+// Waits until the writer has ended its first write (or died: end of file).
+void AwaitFirstWrite(int readFd) {
+    char one = 0;
+    while (::read(readFd, &one, 1) < 0 && errno == EINTR) {
+    }
+}
+
+// Forks a writer running `writeForever` (quiet, exits 3 on an error; it calls
+// SayWrote after each write) and kills it after a random delay up to
+// maxDelayUs, `rounds` times; `check` runs after each kill with the round
+// number. In odd rounds the delay counts from the fork, so kills also land
+// before and during the first write; in even rounds it counts from the end
+// of the first write, so however slowly a loaded machine schedules the
+// writer, half the kills land among later writes.
 void KillWriters(int rounds, long maxDelayUs, const std::function<void()>& writeForever,
                  const std::function<void(int)>& check) {
     std::mt19937 rng(20240607);
     std::uniform_int_distribution<long> delay(0, maxDelayUs);
     for (int round = 0; round < rounds; ++round) {
+        int wrote[2];
+        ASSERT_EQ(::pipe(wrote), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0) << "fork failed";
         if (child == 0) {
+            ::close(wrote[0]);
+            ::fcntl(wrote[1], F_SETFL, O_NONBLOCK);
+            g_wroteFd = wrote[1];
             DropSink drop;
             host::log::ClearSinks();
             host::log::AddSink(&drop);
@@ -82,6 +111,9 @@ void KillWriters(int rounds, long maxDelayUs, const std::function<void()>& write
             }
             ::_exit(3);
         }
+        ::close(wrote[1]);
+        if (round % 2 == 0) AwaitFirstWrite(wrote[0]);
+        ::close(wrote[0]);
         ::usleep(static_cast<useconds_t>(delay(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -133,13 +165,17 @@ TEST_F(SaveCrashTest, KilledWritersNeverLeaveATornSave) {
     for (int round = 0; round < rounds; ++round) {
         // The writer says when it is about to write, so the kill delay counts
         // from its first update and not from a fork a busy machine may be slow
-        // to schedule.
+        // to schedule; in even rounds it counts from the end of that update
+        // (see KillWriters), so the progress asked below does not depend on
+        // the machine's load.
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0) << "fork failed";
         if (child == 0) {
             ::close(ready[0]);
+            ::fcntl(ready[1], F_SETFL, O_NONBLOCK);
+            g_wroteFd = ready[1];
             DropSink drop;
             host::log::ClearSinks();
             host::log::AddSink(&drop);
@@ -147,7 +183,10 @@ TEST_F(SaveCrashTest, KilledWritersNeverLeaveATornSave) {
                 long gold = ReadGold();
                 const char go = 1;
                 if (::write(ready[1], &go, 1) != 1) ::_exit(4);
-                for (;;) FileOperate::XmlUpdate(PlayerFile(), "PlayerInfo", "1", "PlayerGold", std::to_string(++gold));
+                for (;;) {
+                    FileOperate::XmlUpdate(PlayerFile(), "PlayerInfo", "1", "PlayerGold", std::to_string(++gold));
+                    SayWrote();
+                }
             } catch (...) {
                 ::_exit(3);
             }
@@ -155,6 +194,7 @@ TEST_F(SaveCrashTest, KilledWritersNeverLeaveATornSave) {
         ::close(ready[1]);
         char go = 0;
         const bool started = ::read(ready[0], &go, 1) == 1;
+        if (round % 2 == 0) AwaitFirstWrite(ready[0]);
         ::close(ready[0]);
         ::usleep(static_cast<useconds_t>(delay(rng)));
         ::kill(child, SIGKILL);
@@ -201,7 +241,10 @@ TEST_F(SaveCrashTest, KilledWritersNeverLeaveATornSettingsFile) {
     const auto writer = [] {
         host::prefs::Reload();
         int n = host::prefs::GetInt("Counter", -1);
-        for (;;) host::prefs::SetInt("Counter", ++n);
+        for (;;) {
+            host::prefs::SetInt("Counter", ++n);
+            SayWrote();
+        }
     };
     const long maxDelayUs = MaxDelayUs([] {
         host::prefs::Reload();
@@ -249,7 +292,10 @@ TEST_F(SaveCrashTest, KilledCreationNeverLeavesATornSave) {
     KillWriters(
         rounds, maxDelayUs,
         [&] {
-            for (;;) createAgain();
+            for (;;) {
+                createAgain();
+                SayWrote();
+            }
         },
         [&](int round) {
             const std::optional<std::string> text = host::ReadFile(PlayerFile());
