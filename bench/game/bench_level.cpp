@@ -143,6 +143,20 @@ struct BareMover final : host::Component {
     }
 };
 
+// The timed parts live in functions of their own (never inlined) so an
+// instruction profiler can count them alone, without the set-up and warm-up.
+[[gnu::noinline]] void StepTimedFrames(host::World& world, std::size_t* perFrame) {
+    for (int i = 0; i < kBatch; ++i) {
+        const std::size_t before = host::testing::ThreadAllocations();
+        world.Step(kDt);
+        if (perFrame != nullptr) perFrame[i] = host::testing::ThreadAllocations() - before;
+    }
+}
+[[gnu::noinline]] void StepBareFrames(host::World& world) {
+    for (int i = 0; i < kBatch; ++i) world.Step(kDt);
+}
+[[gnu::noinline]] void BuildTimedDrawList(host::DrawSystem& draw, host::DrawList& list) { draw.Build(list); }
+
 // Argument 1: the pool warmed before the run; 0: as the game runs, where the
 // belt of this level keeps growing, so placements keep making pieces.
 void BM_FullBeltFrameVsBareLoop(benchmark::State& state) {
@@ -159,11 +173,7 @@ void BM_FullBeltFrameVsBareLoop(benchmark::State& state) {
     std::size_t perFrame[kBatch];
     for (auto _ : state) {
         auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) {
-            const std::size_t before = host::testing::ThreadAllocations();
-            game.Step(kDt);
-            perFrame[i] = host::testing::ThreadAllocations() - before;
-        }
+        StepTimedFrames(game, perFrame);
         auto t1 = Clock::now();
         for (const std::size_t n : perFrame) {
             allocations += n;
@@ -172,7 +182,7 @@ void BM_FullBeltFrameVsBareLoop(benchmark::State& state) {
         frames += kBatch;
         gameNs += std::chrono::duration<double, std::nano>(t1 - t0).count() / kBatch;
         t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) bare.Step(kDt);
+        StepBareFrames(bare);
         t1 = Clock::now();
         bareNs += std::chrono::duration<double, std::nano>(t1 - t0).count() / kBatch;
     }
@@ -207,7 +217,13 @@ void BM_FullBeltDrawListBuild(benchmark::State& state) {
     for (int i = 0; i < 60 * 40; ++i) game.Step(kDt);
     host::DrawList list;
     host::DrawSystem& draw = host::DrawSystem::Of(game);
-    draw.Build(list);  // warm: the list's buffers at full size
+    // Warm: a second of frames drawn, so the list's buffers are at full size
+    // and what the first builds do once (the particles' first contribution
+    // loading the font) is not counted as a per-build cost.
+    for (int i = 0; i < 60; ++i) {
+        game.Step(kDt);
+        draw.Build(list);
+    }
     double buildNs = 0, stepNs = 0;
     std::size_t allocations = 0, builds = 0, commands = 0;
     for (auto _ : state) {
@@ -215,7 +231,7 @@ void BM_FullBeltDrawListBuild(benchmark::State& state) {
         game.Step(kDt);
         auto t1 = Clock::now();
         host::testing::AllocationCounter count;
-        draw.Build(list);
+        BuildTimedDrawList(draw, list);
         auto t2 = Clock::now();
         allocations += count.Allocations();
         ++builds;

@@ -46,24 +46,35 @@ inline std::string WithWidth(std::uint32_t width) {
     return s;
 }
 
-// A w x h RGBA PNG made by hand from `rows` as they stand in the file (each
-// line a filter byte and w * 4 bytes, wrong ones included), stored in one
-// uncompressed deflate block; the chunks' checksums are left at zero (stb
-// does not check them).
-inline std::string FromRows(std::uint32_t w, std::uint32_t h, const std::string& rows) {
+// One chunk: its length, type, data and a zero checksum (stb does not check it).
+inline std::string Chunk(const char* type, const std::string& data) {
     const auto be32 = [](std::string& out, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (24 - 8 * i)) & 0xff);
     };
-    const auto chunk = [&](std::string& out, const char* type, const std::string& data) {
-        be32(out, static_cast<std::uint32_t>(data.size()));
-        out += type;
-        out += data;
-        be32(out, 0);
+    std::string out;
+    be32(out, static_cast<std::uint32_t>(data.size()));
+    out += type;
+    out += data;
+    be32(out, 0);
+    return out;
+}
+
+// A w x h PNG of the given bit depth and colour type (2 RGB, 3 palette, 6
+// RGBA, ...) made by hand from `rows` as they stand in the file (each line a
+// filter byte and its packed pixels, wrong ones included), stored in one
+// uncompressed deflate block, with the chunks `before` (whole chunks, see
+// Chunk) between the header and the image data.
+inline std::string FromRowsAs(std::uint32_t w, std::uint32_t h, int depth, int colour, const std::string& rows,
+                              const std::string& before) {
+    const auto be32 = [](std::string& out, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (24 - 8 * i)) & 0xff);
     };
     std::string ihdr;
     be32(ihdr, w);
     be32(ihdr, h);
-    ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, filter set 0, not interlaced
+    ihdr += static_cast<char>(depth);
+    ihdr += static_cast<char>(colour);
+    ihdr += std::string("\x00\x00\x00", 3);  // deflate, filter set 0, not interlaced
     std::string z = "\x78\x01";
     const auto n = static_cast<std::uint16_t>(rows.size());
     z += '\x01';  // the last block, stored
@@ -79,10 +90,16 @@ inline std::string FromRows(std::uint32_t w, std::uint32_t h, const std::string&
     }
     be32(z, (b << 16) | a);
     std::string out("\x89PNG\r\n\x1a\n", 8);
-    chunk(out, "IHDR", ihdr);
-    chunk(out, "IDAT", z);
-    chunk(out, "IEND", "");
+    out += Chunk("IHDR", ihdr);
+    out += before;
+    out += Chunk("IDAT", z);
+    out += Chunk("IEND", "");
     return out;
+}
+
+// A w x h RGBA PNG made by hand from `rows` (see FromRowsAs).
+inline std::string FromRows(std::uint32_t w, std::uint32_t h, const std::string& rows) {
+    return FromRowsAs(w, h, 8, 6, rows, "");
 }
 
 // `lines` rows of a w-wide RGBA picture, each with the given filter byte.

@@ -232,12 +232,15 @@ void Animator::SetController(std::shared_ptr<const AnimationController> controll
     targets_.clear();
     selfPath_ = -1;
     blend_.clear();
+    holdState_ = -1;
+    holdStamps_.clear();
     current_ = 0;
     next_ = -1;
     curTicks_ = nextTicks_ = 0;
     if (!controller_) return;
     params_.resize(controller_->params.size());
     blend_.resize(controller_->channels.size());
+    holdStamps_.resize(controller_->channels.size());
     current_ = controller_->defaultState;
     for (std::size_t i = 0; i < params_.size(); ++i) {
         const AnimParam& p = controller_->params[i];
@@ -255,6 +258,7 @@ void Animator::Bind() {
     const AnimationController& c = *controller_;
     targets_.assign(c.paths.size(), ObjectRef());
     selfPath_ = -1;
+    holdState_ = -1;
     for (std::size_t i = 0; i < c.paths.size(); ++i) {
         const std::string& path = c.paths[i];
         SceneObject* o = path.empty() ? &Object() : Object().FindChild(path);
@@ -324,8 +328,17 @@ void Animator::StartTransition(const AnimTransition& t) {
     transDuration_ = t.durationTicks;
 }
 
-void Animator::Step(std::int64_t deltaTicks) {
+// Small enough to inline into the system's loop, so a held animator costs
+// no call of its own; the rest of a step is StepOn.
+[[gnu::always_inline]] inline void Animator::Step(std::int64_t deltaTicks) {
     curTicks_ += Scaled(deltaTicks, StateSpeed(current_));
+    // A held pose (an idle piece's) that nobody changed since it was written:
+    // no transition can start and writing it again would change nothing.
+    if (next_ < 0 && holdState_ == current_ && PoseStillHeld()) return;
+    StepOn(deltaTicks);
+}
+
+void Animator::StepOn(std::int64_t deltaTicks) {
     if (next_ >= 0) {
         nextTicks_ += Scaled(deltaTicks, StateSpeed(next_));
         transElapsed_ += Scaled(deltaTicks, speed_ > 0 ? static_cast<double>(speed_) : 0.0);
@@ -356,8 +369,41 @@ bool Animator::WriteActive(SceneObject* target, bool active) {
     return SlotTable::Alive(self) && controller_.get() == c && current_ == state && next_ == next;
 }
 
+void Animator::NoteHold(const AnimState& s) {
+    const AnimationController& c = *controller_;
+    if (holdState_ != current_) {
+        holdState_ = -1;
+        for (const AnimTrack& track : s.tracks) {
+            if (track.keys.size() != 1 || c.channels[track.channel].property == PoseProperty::Active) return;
+        }
+        // As the transition search in Step: any-state transitions apply unless they lead here.
+        for (const AnimTransition& t : c.transitions) {
+            if (t.from >= 0 ? t.from == current_ : t.to != current_) return;
+        }
+        holdState_ = current_;
+    }
+    holdSelfOnly_ = true;
+    for (const AnimTrack& track : s.tracks) {
+        const std::uint32_t path = c.channels[track.channel].path;
+        const SceneObject* target = Target(path);
+        holdStamps_[track.channel] = target != nullptr ? target->LocalStamp() : 0;
+        holdSelfOnly_ = holdSelfOnly_ && static_cast<int>(path) == selfPath_;
+    }
+    holdSelfStamp_ = Object().LocalStamp();
+}
+
+bool Animator::HeldTargetsUnchanged() const {
+    const AnimationController& c = *controller_;
+    for (const AnimTrack& track : c.states[static_cast<std::size_t>(current_)].tracks) {
+        const SceneObject* target = Target(c.channels[track.channel].path);
+        if (target != nullptr && target->LocalStamp() != holdStamps_[track.channel]) return false;
+    }
+    return true;
+}
+
 void Animator::ApplyPose() {
     if (next_ >= 0) {
+        holdState_ = -1;
         ApplyBlend();
         return;
     }
@@ -387,7 +433,11 @@ void Animator::ApplyPose() {
             case PoseProperty::Active: actives = true; break;
         }
     }
-    if (!actives) return;
+    if (!actives) {
+        NoteHold(s);
+        return;
+    }
+    holdState_ = -1;
     if (!timed) t = ClipSeconds(s, curTicks_);
     // Keeps the controller alive should a hook run by an "active" write replace it.
     const std::shared_ptr<const AnimationController> hold = controller_;

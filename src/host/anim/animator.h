@@ -18,7 +18,10 @@
 // new transition is looked for (any-state ones first, then the current
 // state's, in file order; the first whose exit time is reached and whose
 // conditions hold wins), and the pose is written (a running transition blends
-// the two states' poses).
+// the two states' poses). A state whose pose holds (every track one key, none
+// "active") and that no transition can leave is not written again while its
+// targets' local transforms stay as the animator wrote them
+// (SceneObject::LocalStamp): an idle piece's animator only counts its time.
 //
 // Normalized time counts whole plays of the state's clip since the state was
 // entered (or Play'd): 1.0 is one full play; it keeps growing past 1 for
@@ -115,7 +118,8 @@ private:
         std::uint8_t from = 0;  // bit 1: the source wrote it; bit 2: the destination
     };
 
-    void Step(std::int64_t deltaTicks);
+    inline void Step(std::int64_t deltaTicks);  // defined (and only used) in animator.cpp
+    void StepOn(std::int64_t deltaTicks);       // a step past the held-pose check
     // The object a controller path animates (null when missing or gone); the
     // animator's own object (path "") lives as long as the animator does.
     SceneObject* Target(std::uint32_t path) const {
@@ -125,6 +129,15 @@ private:
     void Bind();
     void ApplyPose();
     void ApplyBlend();
+    // After a pose write of the present state: when it is a held pose (every
+    // track one key, none "active", no transition can leave the state), keeps
+    // each written target's local stamp so the next steps can tell that
+    // writing it again would change nothing.
+    void NoteHold(const AnimState& s);
+    bool PoseStillHeld() const {
+        return holdSelfOnly_ ? Object().LocalStamp() == holdSelfStamp_ : HeldTargetsUnchanged();
+    }
+    bool HeldTargetsUnchanged() const;
     bool WriteActive(SceneObject* target, bool active);
     void StartTransition(const AnimTransition& t);
     bool Holds(const AnimTransition& t) const;
@@ -142,6 +155,14 @@ private:
     std::vector<ObjectRef> targets_;  // per controller path
     int selfPath_ = -1;               // the path of the animator's own object, if the controller has it
     std::vector<Blend> blend_;        // per controller channel
+    // The held pose (NoteHold): the state it belongs to (-1: none) and, per
+    // controller channel, the target's local stamp right after it was written.
+    // When every track of the held state animates the animator's own object
+    // (an idle piece), that object's one stamp stands for them all.
+    int holdState_ = -1;
+    bool holdSelfOnly_ = false;
+    std::uint64_t holdSelfStamp_ = 0;
+    std::vector<std::uint64_t> holdStamps_;
     std::vector<std::string> reported_;
     AnimatorSystem* system_ = nullptr;
     std::uint32_t liveIndex_ = UINT32_MAX;

@@ -142,6 +142,25 @@ std::uint64_t NextPoseStamp() {
 // position and the parent's turn and scale; the position from the shift and
 // the parent's position (the carrier's pieces: three additions each).
 const SceneObject::WorldPose& SceneObject::RefreshPose() const {
+    if (parent_ != nullptr && !moved_ && !turned_) {
+        const WorldPose& up = parent_->KeptPose();
+        if (keptParentTurn_ == parent_->keptTurn_) {
+            // Only the parent's position can have changed (a piece on the
+            // moving carrier): the position alone, as RefreshPoseFully makes
+            // it. Kept small, so this common case costs little more than a call.
+            if (keptParentStamp_ != parent_->keptStamp_) {
+                kept_.position = keptShift_ + up.position;
+                keptStamp_ = NextPoseStamp();
+                keptParentStamp_ = parent_->keptStamp_;
+            }
+            keptEpoch_ = poseEpoch_;
+            return kept_;
+        }
+    }
+    return RefreshPoseFully();
+}
+
+const SceneObject::WorldPose& SceneObject::RefreshPoseFully() const {
     if (parent_ == nullptr) {
         if (turned_) {
             kept_.rotation = localRotation_;

@@ -88,6 +88,10 @@ public:
     // holds while that part of the pose stays.
     std::uint64_t PoseStamp() const { return keptStamp_; }
     std::uint64_t TurnStamp() const { return keptTurn_; }
+    // Changes whenever this object's own local position, rotation or scale
+    // (or its parent) changes, and never otherwise: a writer that keeps the
+    // stamp of its last write knows nobody changed the local transform since.
+    std::uint64_t LocalStamp() const { return localStamp_; }
 
     Vec3 Position() const;  // world
     void SetPosition(Vec3 world);
@@ -194,15 +198,16 @@ private:
         if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
         field = value;
         flag = true;
-        ++poseEpoch_;
+        localStamp_ = ++poseEpoch_;
     }
     // A new parent, or values written directly: the whole pose is stale.
     void MarkMoved() {
         moved_ = turned_ = true;
-        ++poseEpoch_;
+        localStamp_ = ++poseEpoch_;
     }
     // KeptPose when something moved since this object was last checked.
     const WorldPose& RefreshPose() const;
+    [[gnu::noinline]] const WorldPose& RefreshPoseFully() const;
     // Counts transform changes of all worlds; an object checked in the
     // present epoch knows its kept pose (and its ancestors') is current.
     static inline std::uint64_t poseEpoch_ = 1;
@@ -246,6 +251,7 @@ private:
     mutable Vec3 keptShift_;
     mutable std::uint64_t keptStamp_ = 0, keptTurn_ = 0, keptParentStamp_ = 0, keptParentTurn_ = 0, keptEpoch_ = 0;
     mutable bool moved_ = true, turned_ = true;
+    std::uint64_t localStamp_ = 0;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

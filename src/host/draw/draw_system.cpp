@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <typeinfo>
 #include <utility>
 
 #include "host/core/log.h"
@@ -112,47 +111,29 @@ void DrawSystem::Build(DrawList& list) {
     list.Finish();
 }
 
-DrawSystem::RendererKind DrawSystem::KindOf(const Component& c) {
-    // Component types by their type_info's address: one cast per type ever
-    // seen, not per component per frame (casts and type_info comparisons
-    // walk type names).
-    const void* type = &typeid(c);
-    for (const auto& [t, kind] : kinds_) {
-        if (t == type) return kind;
-    }
-    RendererKind kind = RendererKind::None;
-    if (dynamic_cast<const ShapeRenderer*>(&c) != nullptr) {
-        kind = RendererKind::Shape;
-    } else if (dynamic_cast<const SpriteRenderer*>(&c) != nullptr) {
-        kind = RendererKind::Sprite;
-    } else if (dynamic_cast<const TextRenderer*>(&c) != nullptr) {
-        kind = RendererKind::Text;
-    }
-    kinds_.emplace_back(type, kind);
-    return kind;
-}
-
 void DrawSystem::AddObject(const SceneObject& o, DrawList& list) {
     if (!o.ActiveInHierarchy()) return;  // nor are its children
     const auto& components = o.Components();
     const auto& children = o.Children();
     if (components.empty() && children.empty()) return;
-    // The kept pose: made again only for what moved (a piece the trigger
-    // phase placed this frame is not recomputed); the parent's was checked
-    // on the way down, so this is one step.
-    const Pose& pose = o.KeptPose();
+    // The kept pose, asked for only when a renderer here draws: made again
+    // only for what moved (a piece the trigger phase placed this frame is not
+    // recomputed).
+    const Pose* kept = nullptr;
     for (const auto& c : components) {
         const Renderer* drawn = c->AsRenderer();
-        if (drawn == nullptr || !drawn->IsDrawn()) continue;
+        // IsDrawn: the object is active in hierarchy (checked above).
+        if (drawn == nullptr || !drawn->visible || !drawn->Enabled()) continue;
         const Renderer& r = *drawn;
-        const RendererKind kind = KindOf(r);
-        if (kind == RendererKind::None) continue;
+        if (r.drawnAs_ == Renderer::DrawnAs::Nothing) continue;
+        if (kept == nullptr) kept = &o.KeptPose();
+        const Pose& pose = *kept;
         list.SetKey(DrawList::kSceneLayer, r.sortingOrder);
-        switch (kind) {
-            case RendererKind::Shape: AddShape(static_cast<const ShapeRenderer&>(r), pose, list); break;
-            case RendererKind::Sprite: AddSprite(static_cast<const SpriteRenderer&>(r), pose, list); break;
-            case RendererKind::Text: AddText(static_cast<const TextRenderer&>(r), pose, list); break;
-            case RendererKind::None: break;
+        switch (r.drawnAs_) {
+            case Renderer::DrawnAs::Shape: AddShape(static_cast<const ShapeRenderer&>(r), pose, list); break;
+            case Renderer::DrawnAs::Sprite: AddSprite(static_cast<const SpriteRenderer&>(r), pose, list); break;
+            case Renderer::DrawnAs::Text: AddText(static_cast<const TextRenderer&>(r), pose, list); break;
+            case Renderer::DrawnAs::Nothing: break;
         }
     }
     for (const SceneObject* child : children) AddObject(*child, list);

@@ -29,7 +29,8 @@
 // an object with neither components nor children; poses are the objects'
 // kept ones (SceneObject::KeptPose: recomputed only for what moved, and a
 // piece the trigger phase placed this frame not again); a renderer keeps its
-// cull radius while its object's scale and its bounds stay.
+// cull radius while its object's scale and its bounds stay, and says itself
+// what it draws as (no type test per renderer and frame).
 // What each renderer adds (IsDrawn() only; culled when its screen box misses
 // the logical screen):
 //   ShapeRenderer  Rectangle / RoundedBox / Circle as a Shape command in its
@@ -135,10 +136,8 @@ private:
         int order;
         std::uint64_t seq;
     };
-    enum class RendererKind : std::uint8_t { None, Shape, Sprite, Text };
     // An object's world pose: its kept one (SceneObject::KeptPose).
     using Pose = SceneObject::WorldPose;
-    RendererKind KindOf(const Component& c);
     Camera* FindCamera();
     void AddObject(const SceneObject& o, DrawList& list);
     void AddShape(const ShapeRenderer& r, const Pose& pose, DrawList& list);
@@ -160,8 +159,7 @@ private:
     Stats stats_;
     std::shared_ptr<const Font> font_;
     bool fontTried_ = false;
-    TextLayout layout_;                                        // scratch, reused
-    std::vector<std::pair<const void*, RendererKind>> kinds_;  // by the address of the type's type_info
+    TextLayout layout_;  // scratch, reused
 };
 
 }  // namespace host

@@ -78,11 +78,17 @@ public:
     const Renderer* AsRenderer() const final { return this; }
 
 protected:
+    // What the drawing pass adds for it: fixed by the three kinds below (and
+    // inherited by their subclasses); another kind of renderer adds nothing.
+    enum class DrawnAs : std::uint8_t { Nothing, Shape, Sprite, Text };
+    Renderer() = default;
+    explicit Renderer(DrawnAs as) : drawnAs_(as) {}
     // The settings every renderer shares; subclasses call it first.
     void Configure(Settings& s) override;
 
 private:
     friend class DrawSystem;
+    DrawnAs drawnAs_ = DrawnAs::Nothing;
     std::shared_ptr<Material> shared_;
     std::unique_ptr<Material> own_;
     // The drawing pass's cull radius in world units round the object's
@@ -101,6 +107,7 @@ public:
     Vec2 size{1, 1};            // a circle is the ellipse inside this box
     float cornerRadius = 0.1f;  // RoundedBox only, local units
 
+    ShapeRenderer() : Renderer(DrawnAs::Shape) {}
     Vec2 LocalSize() const override { return size; }
 
 protected:
@@ -114,6 +121,7 @@ public:
     bool flipX = false;
     bool flipY = false;
 
+    SpriteRenderer() : Renderer(DrawnAs::Sprite) {}
     Vec2 LocalSize() const override;
 
 protected:
@@ -130,6 +138,7 @@ public:
     TextAlign alignment = TextAlign::Center;
     Vec2 size{0, 0};
 
+    TextRenderer() : Renderer(DrawnAs::Text) {}
     Vec2 LocalSize() const override;
 
 protected:

@@ -31,19 +31,24 @@ std::uint32_t Be32(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-// The common PNG (8 bits a channel, grey, grey and alpha, RGB or RGBA, not
-// interlaced, only the chunks stb_image reads or skips) checked as the full
-// decode would check it, for a fraction of the cost: the image data inflates
-// to exactly one filter byte and one row of pixels per line, and every
-// filter byte names a filter. True: the decode would succeed. False: not
-// known; the caller decodes to find out (and for the reason).
+// The common PNG (not interlaced; 8 bits a channel grey, grey and alpha, RGB
+// or RGBA; grey or a palette at 1, 2, 4 or 8 bits; only the chunks stb_image
+// reads or skips) checked as the full decode would check it, for a fraction
+// of the cost: the chunks stand where the decoder wants them (a palette of
+// whole entries, at most 256, before the image data; a transparency chunk
+// after the palette and no longer than it, or as long as one grey or RGB
+// colour, never with an alpha channel), the image data inflates to exactly
+// one filter byte and one row of pixels per line, and every filter byte
+// names a filter. True: the decode would succeed. False: not known; the
+// caller decodes to find out (and for the reason).
 bool QuickPngCheck(std::string_view bytes, int width, int height) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t at = sizeof kPngSignature;
     std::string idat;
     bool first = true, ended = false;
-    int channels = 0;
+    int channels = 0, depth = 0, colour = 0;
+    std::uint32_t paletteEntries = 0;
     while (!ended) {
         if (n - at < 12) return false;
         const std::uint32_t len = Be32(p + at);
@@ -52,18 +57,35 @@ bool QuickPngCheck(std::string_view bytes, int width, int height) {
         const unsigned char* data = p + at + 8;
         if (std::memcmp(type, "IHDR", 4) == 0) {
             if (!first || len != 13) return false;
-            const unsigned char depth = data[8], colour = data[9];
-            if (depth != 8 || data[10] != 0 || data[11] != 0 || data[12] != 0) return false;
+            depth = data[8];
+            colour = data[9];
+            if (data[10] != 0 || data[11] != 0 || data[12] != 0) return false;
             switch (colour) {
                 case 0: channels = 1; break;
                 case 2: channels = 3; break;
+                case 3: channels = 1; break;
                 case 4: channels = 2; break;
                 case 6: channels = 4; break;
-                default: return false;  // palettes: left to the decode
+                default: return false;
             }
+            const bool small = depth == 1 || depth == 2 || depth == 4;
+            if (depth != 8 && !(small && (colour == 0 || colour == 3))) return false;  // 16 bits: left to the decode
         } else if (first) {
             return false;
+        } else if (std::memcmp(type, "PLTE", 4) == 0) {
+            if (colour != 3 || paletteEntries != 0 || !idat.empty() || len == 0 || len > 256 * 3 || len % 3 != 0) {
+                return false;
+            }
+            paletteEntries = len / 3;
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            if (!idat.empty()) return false;
+            if (colour == 3) {
+                if (paletteEntries == 0 || len > paletteEntries) return false;
+            } else if (colour == 4 || colour == 6 || len != static_cast<std::uint32_t>(channels) * 2) {
+                return false;
+            }
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (colour == 3 && paletteEntries == 0) return false;
             idat.append(reinterpret_cast<const char*>(data), len);
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             ended = true;
@@ -73,7 +95,9 @@ bool QuickPngCheck(std::string_view bytes, int width, int height) {
         first = false;
         at += 12 + len;
     }
-    const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) + 1;
+    const std::size_t bits =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) * static_cast<std::size_t>(depth);
+    const std::size_t row = (bits + 7) / 8 + 1;
     const std::size_t expected = row * static_cast<std::size_t>(height);
     if (idat.empty() || idat.size() > static_cast<std::size_t>(INT_MAX) ||
         expected > static_cast<std::size_t>(INT_MAX)) {

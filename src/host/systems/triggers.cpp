@@ -70,82 +70,92 @@ void TriggerSystem::RunPhase(World& world) {
     }
 }
 
+// One volume's placement in this phase (placed_[w] from the collider and
+// its object's kept pose; shapes_[w] remade when what it is made from changed).
+inline void TriggerSystem::PlaceOne(const BoxCollider* c, std::size_t w) {
+    Placed& p = placed_[w];
+    p.valid = false;
+    p.lo.x = std::numeric_limits<float>::infinity();
+    // A volume without size (HasVolume) is left out as one whose box is
+    // not solid: its box has a zero half size.
+    if (!c->enabled_ || !c->objectLive_ || c->destroyPending_) return;
+    const SceneObject& o = c->Object();
+    const SceneObject::WorldPose& pose = o.KeptPose();
+    Shape& shape = shapes_[w];
+    if (!shape.made || shape.turn != o.TurnStamp() || !SameBits(shape.center, c->center) ||
+        !SameBits(shape.size, c->size)) {
+        const OrientedBox box = c->BoxAt(pose.rotation, pose.scale, pose.position);
+        // An unturned box is its own bounds (Extent and AxisAligned
+        // would only add zero terms and find the default axes).
+        const bool unturned = Unturned(pose.rotation);
+        // BoxAt's center before its last addition, the position.
+        const Vec3 scaled = Scale(pose.scale, c->center);
+        shape.turn = o.TurnStamp();
+        shape.center = c->center;
+        shape.size = c->size;
+        shape.offset = unturned ? scaled : pose.rotation * scaled;
+        shape.extent = unturned ? box.half : box.Extent();
+        // A box flattened by a zero scale touches nothing.
+        shape.solid = box.half.x > 0 && box.half.y > 0 && box.half.z > 0 && Finite(shape.extent);
+        shape.aligned = unturned || box.AxisAligned();
+        shape.made = true;
+    }
+    // As BoxAt: the turned, scaled center plus the position. A pose
+    // that is not finite (a broken animation) is left out rather
+    // than letting it poison the sort.
+    const Vec3 center = shape.offset + pose.position;
+    if (shape.solid && Finite(center)) {
+        p.lo = center - shape.extent;
+        p.hi = center + shape.extent;
+        p.object = &o;
+        p.valid = true;
+        p.aligned = shape.aligned;
+        p.trigger = c->isTrigger;
+    }
+}
+
 // Drops removed volumes (a volume freed without its hooks, as in teardown,
 // removes itself), keeping the sequence order, and places the others.
 void TriggerSystem::Place() {
     const std::size_t n = volumes_.size();
-    remap_.resize(n);
     placed_.resize(n);
     shapes_.resize(n);  // volumes added since the last phase: nothing made yet
-    std::size_t w = 0, stillOrdered = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Volume v = volumes_[i];
-        if (v.c == nullptr) {
-            remap_[i] = UINT32_MAX;
-            continue;
-        }
-        if (i < ordered_) ++stillOrdered;
-        remap_[i] = static_cast<std::uint32_t>(w);
-        if (w != i) {  // compacting; otherwise both are as they were
-            v.c->triggerSlot_ = static_cast<std::uint32_t>(w);
-            volumes_[w] = v;
-            shapes_[w] = shapes_[i];
-        }
-
-        Placed& p = placed_[w];
-        const BoxCollider* c = v.c;
-        p.valid = false;
-        p.lo.x = std::numeric_limits<float>::infinity();
-        if (c->enabled_ && c->objectLive_ && !c->destroyPending_ && c->HasVolume()) {
-            const SceneObject& o = c->Object();
-            const SceneObject::WorldPose& pose = o.KeptPose();
-            Shape& shape = shapes_[w];
-            if (!shape.made || shape.turn != o.TurnStamp() || !SameBits(shape.center, c->center) ||
-                !SameBits(shape.size, c->size)) {
-                const OrientedBox box = c->BoxAt(pose.rotation, pose.scale, pose.position);
-                // An unturned box is its own bounds (Extent and AxisAligned
-                // would only add zero terms and find the default axes).
-                const bool unturned = Unturned(pose.rotation);
-                // BoxAt's center before its last addition, the position.
-                const Vec3 scaled = Scale(pose.scale, c->center);
-                shape.turn = o.TurnStamp();
-                shape.center = c->center;
-                shape.size = c->size;
-                shape.offset = unturned ? scaled : pose.rotation * scaled;
-                shape.extent = unturned ? box.half : box.Extent();
-                // A box flattened by a zero scale touches nothing.
-                shape.solid = box.half.x > 0 && box.half.y > 0 && box.half.z > 0 && Finite(shape.extent);
-                shape.aligned = unturned || box.AxisAligned();
-                shape.made = true;
+    if (removed_ == 0) {
+        // Nothing to drop (most frames): every volume stays where it is.
+        for (std::size_t i = 0; i < n; ++i) PlaceOne(volumes_[i].c, i);
+    } else {
+        remap_.resize(n);
+        std::size_t w = 0, stillOrdered = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Volume v = volumes_[i];
+            if (v.c == nullptr) {
+                remap_[i] = UINT32_MAX;
+                continue;
             }
-            // As BoxAt: the turned, scaled center plus the position. A pose
-            // that is not finite (a broken animation) is left out rather
-            // than letting it poison the sort.
-            const Vec3 center = shape.offset + pose.position;
-            if (shape.solid && Finite(center)) {
-                p.lo = center - shape.extent;
-                p.hi = center + shape.extent;
-                p.object = &c->Object();
-                p.valid = true;
-                p.aligned = shape.aligned;
-                p.trigger = c->isTrigger;
+            if (i < ordered_) ++stillOrdered;
+            remap_[i] = static_cast<std::uint32_t>(w);
+            if (w != i) {  // compacting; otherwise both are as they were
+                v.c->triggerSlot_ = static_cast<std::uint32_t>(w);
+                volumes_[w] = v;
+                shapes_[w] = shapes_[i];
             }
+            PlaceOne(v.c, w);
+            ++w;
         }
-        ++w;
-    }
-    if (w != n) {
-        volumes_.resize(w);
-        placed_.resize(w);
-        shapes_.resize(w);
-        std::size_t k = 0;
-        for (const SortKey& key : order_) {
-            if (key.volume < n && remap_[key.volume] != UINT32_MAX) order_[k++].volume = remap_[key.volume];
+        if (w != n) {
+            volumes_.resize(w);
+            placed_.resize(w);
+            shapes_.resize(w);
+            std::size_t k = 0;
+            for (const SortKey& key : order_) {
+                if (key.volume < n && remap_[key.volume] != UINT32_MAX) order_[k++].volume = remap_[key.volume];
+            }
+            order_.resize(k);
         }
-        order_.resize(k);
+        removed_ = 0;
+        ordered_ = stillOrdered;
     }
-    removed_ = 0;
     // Volumes added since the last phase go to the end; the sort moves them.
-    ordered_ = stillOrdered;
     for (std::size_t i = ordered_; i < volumes_.size(); ++i) order_.push_back({0, static_cast<std::uint32_t>(i)});
     ordered_ = volumes_.size();
     for (SortKey& key : order_) key.lo = placed_[key.volume].lo.x;
@@ -165,6 +175,7 @@ void TriggerSystem::SortAlongX() {
     std::size_t moves = 0;
     for (std::size_t i = 1; i < n; ++i) {
         const SortKey v = order_[i];
+        if (!(order_[i - 1].lo > v.lo)) continue;  // in place already (nearly every volume)
         std::size_t j = i;
         while (j > 0 && order_[j - 1].lo > v.lo) {
             order_[j] = order_[j - 1];

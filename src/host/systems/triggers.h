@@ -126,6 +126,7 @@ private:
     // Grows the working lists with the volume list's capacity.
     void ReserveLists();
     void Place();
+    void PlaceOne(const BoxCollider* c, std::size_t w);
     // A placed volume's world box, from its object's kept pose.
     OrientedBox BoxOf(std::uint32_t volume) const;
     void SortAlongX();

@@ -275,6 +275,75 @@ TEST_F(AnimatorTest, AnimatesItsOwnObjectThroughTheEmptyPath) {
     EXPECT_NEAR(root->LocalEulerAngles().z, 45.0f, 1e-3f);
 }
 
+// A state whose pose holds (one key per track) and that nothing leaves: the
+// idle pieces' state. Whatever else writes the targets between frames (game
+// code, a parent change), the next step puts the held pose back, as it does
+// for a clip that moves; and its time still counts on.
+TEST_F(AnimatorTest, AHeldPoseIsWrittenAgainAfterSomethingElseChangedItsTarget) {
+    struct Case {
+        const char* what;
+        void (*disturb)(SceneObject& target, SceneObject& holder);
+    };
+    const Case cases[] = {
+        {"position",
+         [](SceneObject& t, SceneObject&) {
+             t.SetLocalPosition({7, 7, 7});
+         }},
+        {"rotation",
+         [](SceneObject& t, SceneObject&) {
+             t.SetLocalEulerAngles({0, 0, 80});
+         }},
+        {"scale",
+         [](SceneObject& t, SceneObject&) {
+             t.SetLocalScale({1, 1, 1});
+         }},
+        {"a new parent, world pose kept",
+         [](SceneObject& t, SceneObject& holder) {
+             holder.SetLocalScale({3, 3, 3});
+             t.SetParent(&holder);
+         }},
+    };
+    // The pose on a child, and on the animator's own object (the idle pieces' case).
+    for (const char* path : {"Arm", ""}) {
+        const std::string held = std::string(R"({"states": [{"name": "idle", "length": 1, "loop": true, "tracks": [
+            {"path": ")") + path +
+                                 R"(", "position": [{"time": 0, "value": [1, 2, 0]}],
+             "rotation": [{"time": 0, "value": [0, 0, 30]}], "scale": [{"time": 0, "value": [2, 2, 2]}]}]}]})";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " of " + (*path != '\0' ? "a child" : "its own object"));
+            Animator* a = Rig(held);
+            SceneObject* target = *path != '\0' ? arm : root;
+            SceneObject* holder = tw->CreateObject("Holder");
+            tw.Step(3);  // held for a few frames first
+            const float before = a->GetCurrentStateInfo().normalizedTime;
+            c.disturb(*target, *holder);
+            tw.Step(1);
+            EXPECT_EQ(target->LocalPosition(), Vec3(1, 2, 0));
+            EXPECT_NEAR(target->LocalEulerAngles().z, 30.0f, 1e-3f);
+            EXPECT_EQ(target->LocalScale(), Vec3(2, 2, 2));
+            EXPECT_NEAR(a->GetCurrentStateInfo().normalizedTime - before, 0.1f, 1e-5f);
+            tw->Destroy(holder);
+            tw->Destroy(root);
+            tw->Destroy(arm);
+            tw.Step(1);
+        }
+    }
+}
+
+// A one-key state that a transition leaves is not held: its exit time and
+// conditions are still checked every frame.
+TEST_F(AnimatorTest, AOneKeyStateStillLeavesByItsExitTime) {
+    Animator* a = Rig(R"({"states": [
+        {"name": "wait", "length": 1, "tracks": [{"path": "Arm", "position": [{"time": 0, "value": [1, 0, 0]}]}]},
+        {"name": "gone", "length": 1, "tracks": [{"path": "Arm", "position": [{"time": 0, "value": [5, 0, 0]}]}]}],
+      "transitions": [{"from": "wait", "to": "gone", "exitTime": 0.5}]})");
+    tw.Step(4);
+    EXPECT_FLOAT_EQ(ArmX(), 1.0f);
+    tw.Step(2);
+    EXPECT_TRUE(a->GetCurrentStateInfo().IsName("gone"));
+    EXPECT_FLOAT_EQ(ArmX(), 5.0f);
+}
+
 // --- restarts -----------------------------------------------------------------
 
 TEST_F(AnimatorTest, DeactivatingAndActivatingInOneFrameRestartsFromTheDefaults) {

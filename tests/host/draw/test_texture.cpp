@@ -3,6 +3,7 @@
 #include "host/draw/texture.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include "host/io/resources.h"
 #include "host/png_fixture.h"
@@ -63,6 +64,69 @@ TEST(PngInfo, AHandMadePictureWithItsRowsRightOrALineMoreIsRead) {
         EXPECT_EQ(h, 2);
     }
 }
+
+// The check at load reads the common kinds (palettes, grey, colour keys)
+// without decoding their pixels; its verdict must be the decoder's own, the
+// chunks' order and lengths included, or a picture would pass the load and
+// fail when drawn.
+struct ChunkCase {
+    const char* name;
+    int depth, colour;
+    std::string before;  // chunks between the header and the image data
+    std::string rows;
+    bool readable;
+    friend void PrintTo(const ChunkCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PngAsTheDecoderReadsIt : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(PngAsTheDecoderReadsIt, IsAcceptedExactlyWhenTheDecoderReadsIt) {
+    const ChunkCase& c = GetParam();
+    const std::string png = png_fixture::FromRowsAs(3, 2, c.depth, c.colour, c.rows, c.before);
+    int dw = 0, dh = 0, dc = 0;
+    stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), static_cast<int>(png.size()), &dw,
+                                        &dh, &dc, 4);
+    const bool decoded = px != nullptr;
+    stbi_image_free(px);
+    ASSERT_EQ(decoded, c.readable) << "the fixture itself";
+    int w = 0, h = 0;
+    std::string fault;
+    EXPECT_EQ(host::ReadPngInfo(png, w, h, fault), c.readable) << fault;
+}
+
+namespace chunks {
+using png_fixture::Chunk;
+const std::string kPalette = Chunk("PLTE", std::string("\xff\x00\x00\x00\xff\x00", 6));
+const std::string kIndexRows = std::string("\x00\x00\x01\x00", 4) + std::string("\x00\x01\x01\x00", 4);
+std::string Rows(std::size_t bytes, char filter = 0) {
+    return (filter + std::string(bytes, '\x01')) + (filter + std::string(bytes, '\x01'));
+}
+}  // namespace chunks
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PngAsTheDecoderReadsIt,
+    ::testing::Values(
+        ChunkCase{"Palette", 8, 3, chunks::kPalette, chunks::kIndexRows, true},
+        ChunkCase{"PaletteWithTransparency", 8, 3, chunks::kPalette + png_fixture::Chunk("tRNS", "\x80\x00"),
+                  chunks::kIndexRows, true},
+        ChunkCase{"PaletteAtFourBits", 4, 3, chunks::kPalette, chunks::Rows(2), true},
+        ChunkCase{"GreyAtOneBit", 1, 0, "", chunks::Rows(1), true},
+        ChunkCase{"GreyWithAColourKey", 8, 0, png_fixture::Chunk("tRNS", std::string("\x00\x01", 2)), chunks::Rows(3),
+                  true},
+        ChunkCase{"NoPalette", 8, 3, "", chunks::kIndexRows, false},
+        ChunkCase{"TransparencyBeforeThePalette", 8, 3, png_fixture::Chunk("tRNS", "\x80") + chunks::kPalette,
+                  chunks::kIndexRows, false},
+        ChunkCase{"APaletteOfPartEntries", 8, 3, png_fixture::Chunk("PLTE", "\xff\x00\x00\x00\xff"), chunks::kIndexRows,
+                  false},
+        ChunkCase{"TransparencyLongerThanThePalette", 8, 3,
+                  chunks::kPalette + png_fixture::Chunk("tRNS", "\x80\x80\x80"), chunks::kIndexRows, false},
+        ChunkCase{"AnUnknownFilterInAPalettePicture", 8, 3, chunks::kPalette, chunks::Rows(3, 7), false},
+        ChunkCase{"APalettePictureALineShort", 8, 3, chunks::kPalette, chunks::kIndexRows.substr(0, 4), false},
+        ChunkCase{"AColourKeyBesideAlpha", 8, 6, png_fixture::Chunk("tRNS", std::string(8, '\x00')), chunks::Rows(12),
+                  false},
+        ChunkCase{"AColourKeyOfTheWrongLength", 8, 2, png_fixture::Chunk("tRNS", std::string(2, '\x00')),
+                  chunks::Rows(9), false}),
+    [](const ::testing::TestParamInfo<ChunkCase>& i) { return std::string(i.param.name); });
 
 TEST(Textures, LoadByResourcePathGivesPathFileAndSize) {
     TestWorld tw;
