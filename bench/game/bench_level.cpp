@@ -96,7 +96,7 @@ public:
             gameplay::SceneControl::WarmPool(carrier, "muban", 80);
         }
         fw::EventCenter::Broadcast<std::string>(fw::EventCode::GameEnter, "进入游戏");
-        world->QueuePointer({host::PointerPhase::Down, {540, 500}, 0});
+        world->PointerInput().Queue({host::PointerPhase::Down, {540, 500}, 0});
     }
     ~LevelWorld() {
         world.reset();

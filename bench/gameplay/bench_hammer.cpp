@@ -95,10 +95,10 @@ void BM_HammerStrikingVsEmptyFrame(benchmark::State& state) {
         LinePieces(*game, 40);
         WholeScreen router;
         router.area = game->Find("TouchArea");
-        game->SetPointerRouter(&router);
+        game->PointerInput().SetRouter(&router);
         game->Step(kDt);
         fw::EventCenter::Broadcast<std::string>(fw::EventCode::GameEnter, "进入游戏");
-        game->QueuePointer({host::PointerPhase::Down, {1, 1}, 0});
+        game->PointerInput().Queue({host::PointerPhase::Down, {1, 1}, 0});
         for (int i = 0; i < 60; ++i) game->Step(kDt);  // past the press threshold, striking
         hits = 0;
         double gameNs = 0, emptyNs = 0;
@@ -112,7 +112,7 @@ void BM_HammerStrikingVsEmptyFrame(benchmark::State& state) {
         state.counters["ratio"] = emptyNs > 0 ? gameNs / emptyNs : 0;
         // Contacts of the hammer with pieces during the timed frames: it did strike.
         state.counters["hits"] = static_cast<double>(hits);
-        game->SetPointerRouter(nullptr);
+        game->PointerInput().SetRouter(nullptr);
         game.reset();
     }
     fw::ResetForTests();

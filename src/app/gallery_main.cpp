@@ -23,35 +23,19 @@
 #include "app/session.h"
 #include "autoplay/autoplay.h"
 #include "backend/offscreen.h"
-#include "data/data_center.h"
 #include "framework/callback.h"
 #include "framework/event_center.h"
+#include "game/face.h"
 #include "host/core/log.h"
 #include "host/core/world.h"
 #include "host/draw/draw_system.h"
 #include "host/draw/screen_fit.h"
 #include "host/systems/input.h"
-#include "host/ui/button.h"
 #include "host/ui/canvas.h"
-#include "host/ui/rect_transform.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Active(host::World& w, const char* name) {
-    host::SceneObject* o = w.Find(name);
-    return o != nullptr && o->ActiveInHierarchy();
-}
-
-// The UI screen's pixels (y up) at the middle of `o`.
-bool CentreOf(const host::SceneObject& o, host::Vec2& at) {
-    const host::RectTransform* rt = host::RectTransform::Of(o);
-    const host::Canvas* canvas = o.GetComponentInParent<host::Canvas>();
-    if (rt == nullptr || canvas == nullptr) return false;
-    at = canvas->CanvasToScreen(rt->CanvasRect().Center());
-    return true;
-}
 
 class Gallery {
 public:
@@ -105,10 +89,11 @@ private:
         if (at == 0 && cond) at = w.FrameCount() + static_cast<std::uint64_t>(delay);
         if (at != 0 && w.FrameCount() >= at) Take(w, shot_, name);
     }
-    void Pointer(host::World& w, host::PointerPhase phase, host::Vec2 at) { w.QueuePointer({phase, at, 0}); }
+    void Pointer(game::GameFace& face, host::PointerPhase phase, host::Vec2 at) { face.Pointer({phase, at, 0}); }
 
     int Play(app::GameSession& s) {
         host::World& w = s.World();
+        game::GameFace& face = s.Face();
         autoplay::AutoplaySettings ps;
         ps.seed = 1;
         ps.profile.videoChance = 0;  // the gold on the upgrade picture is the level's
@@ -122,16 +107,17 @@ private:
         std::uint64_t phaseFrame = 0;
         const std::uint64_t kMaxFrames = 60 * 60 * 6;
         while (phase != Phase::Done && w.FrameCount() < kMaxFrames) {
-            const data::DataCenter* dc = data::DataCenter::InstanceOrNull();
-            const std::int32_t gold = dc != nullptr ? dc->Gold : 0;
-            const bool main = Active(w, "MainPagePanel"), hud = Active(w, "GamePanel");
+            face.Read(view_);
+            const std::int64_t gold = view_.gold < 0 ? 0 : view_.gold;
+            const bool main = view_.screen == game::Screen::MainPage || view_.screen == game::Screen::Settings;
+            const bool hud = view_.screen == game::Screen::Run;
             switch (phase) {
                 case Phase::Autoplay: {
                     // Once the win is collected the player waits a moment, so
                     // the main page's gold shows counting up before it spends.
                     const bool counting = main && Taken("5-win") && !Taken("5-win-count-up");
                     // The win popup likewise, until it has faded in.
-                    const bool winning = Active(w, "PopFullPanel") && !Taken("5-win");
+                    const bool winning = view_.screen == game::Screen::Won && !Taken("5-win");
                     if (!counting && !winning) player.BeforeStep();
                     When(w, "5-win-count-up", counting, 24);
                     When(w, "1-main-page", main, 4);  // before the player's first tap (its reaction is 9 frames)
@@ -140,8 +126,8 @@ private:
                         When(w, "3-crush", true, 3);
                         if (Taken("3-crush")) Take(w, tall_, "9-tall-phone");
                     }
-                    When(w, "4-full-cup", Active(w, "FullAniObj"), 5);
-                    When(w, "5-win", Active(w, "PopFullPanel"), 20);
+                    When(w, "4-full-cup", view_.cupFullShows, 5);
+                    When(w, "5-win", view_.screen == game::Screen::Won, 20);
                     // The player spends its winnings on the main page.
                     // Two frames on, before the player starts the next level.
                     When(w, "6-upgrade-bought", main && lastGold_ >= 0 && gold < lastGold_, 2);
@@ -149,7 +135,7 @@ private:
                     if (Taken("5-win") && Taken("6-upgrade-bought") && main &&
                         w.FrameCount() > due_["6-upgrade-bought"]) {
                         // Won and bought: the player lets go, the gallery plays the next level itself.
-                        if (player.Holding()) Pointer(w, host::PointerPhase::Up, w.Pointer().position);
+                        if (player.Holding()) Pointer(face, host::PointerPhase::Up, w.PointerInput().State().position);
                         phase = Phase::StartRun;
                         phaseFrame = w.FrameCount();
                     }
@@ -157,10 +143,12 @@ private:
                 }
                 case Phase::StartRun:
                     if (w.FrameCount() == phaseFrame + 10) {
-                        host::SceneObject* start = w.Find("MainPagePanel/StartGameBtn");
-                        if (start != nullptr && CentreOf(*start, upAt_)) Pointer(w, host::PointerPhase::Down, upAt_);
+                        if (view_.start.ok) {
+                            upAt_ = view_.start.at;
+                            Pointer(face, host::PointerPhase::Down, upAt_);
+                        }
                     } else if (w.FrameCount() == phaseFrame + 11) {
-                        Pointer(w, host::PointerPhase::Up, upAt_);
+                        Pointer(face, host::PointerPhase::Up, upAt_);
                     } else if (hud && w.FrameCount() > phaseFrame + 60) {
                         phase = Phase::Hold;
                         phaseFrame = w.FrameCount();
@@ -169,20 +157,21 @@ private:
                 case Phase::Hold: {
                     // Strike only when an obstacle comes under the hammer (the
                     // cups stay short of full, so the level is lost at its end).
-                    const bool near = ObstacleNear(w);
+                    const bool near = ObstacleNear();
                     if (!holding_ && near && !Taken("7-obstacle-hit")) {
                         const host::Vec2 screen = host::UiSystem::Of(w).ScreenSize();
                         upAt_ = {screen.x * 0.5f, screen.y * 0.2f};  // low on the screen, clear of the HUD's buttons
-                        Pointer(w, host::PointerPhase::Down, upAt_);
+                        Pointer(face, host::PointerPhase::Down, upAt_);
                         holding_ = true;
                         holdFrame_ = w.FrameCount();
-                    } else if (holding_ && (Active(w, "Splash") || w.FrameCount() > holdFrame_ + 90)) {
-                        Pointer(w, host::PointerPhase::Up, upAt_);
+                    } else if (holding_ && (view_.hitShows || w.FrameCount() > holdFrame_ + 90)) {
+                        Pointer(face, host::PointerPhase::Up, upAt_);
                         holding_ = false;
                     }
-                    When(w, "7-obstacle-hit", Active(w, "Splash"), 3);
-                    When(w, "8-loss", Active(w, "PopUnFullPanel"), 30);
-                    if (Taken("8-loss") || Active(w, "PopFullPanel") || w.FrameCount() > phaseFrame + 60 * 120) {
+                    When(w, "7-obstacle-hit", view_.hitShows, 3);
+                    When(w, "8-loss", view_.screen == game::Screen::Lost, 30);
+                    if (Taken("8-loss") || view_.screen == game::Screen::Won ||
+                        w.FrameCount() > phaseFrame + 60 * 120) {
                         phase = Phase::Done;
                     }
                     break;
@@ -204,13 +193,10 @@ private:
     }
 
     // An obstacle on the belt a little right of the hammer (x 0), coming its way.
-    static bool ObstacleNear(host::World& w) {
-        host::SceneObject* carrier = w.Find("ConveyorEnity");
-        if (carrier == nullptr) return false;
-        for (host::SceneObject* piece : carrier->Children()) {
-            if (!piece->ActiveInHierarchy() || piece->Tag() != "zhangai") continue;
-            const float x = piece->Position().x;
-            if (x > 0.3f && x < 1.4f) return true;  // the press takes a moment to start the hammer
+    bool ObstacleNear() const {
+        for (const game::PieceView& piece : view_.pieces) {
+            if (piece.kind != game::PieceKind::Obstacle) continue;
+            if (piece.x > 0.3f && piece.x < 1.4f) return true;  // the press takes a moment to start the hammer
         }
         return false;
     }
@@ -219,7 +205,8 @@ private:
     backend::OffscreenRenderer shot_, tall_;
     bool holding_ = false;
     std::uint64_t holdFrame_ = 0;
-    std::int32_t lastGold_ = -1;  // the gold on the main page last frame (-1: elsewhere)
+    std::int64_t lastGold_ = -1;  // the gold on the main page last frame (-1: elsewhere)
+    game::GameView view_;         // read every frame through the game's face
     host::DrawList list_;
     std::vector<std::string> taken_;
     std::map<std::string, std::uint64_t> due_;

@@ -36,7 +36,7 @@ void Autoplay::Look(Snapshot& s) { face_.Read(s); }
 
 const Autoplay::Snapshot* Autoplay::Seen() const {
     const std::int64_t now = face_.RealTicks();
-    const std::int64_t age = host::World::SecondsToTicks(settings_.profile.reactionSeconds);
+    const std::int64_t age = host::WorldClock::SecondsToTicks(settings_.profile.reactionSeconds);
     for (auto it = seen_.rbegin(); it != seen_.rend(); ++it) {
         if (now - it->ticks >= age) return &*it;
     }
@@ -45,7 +45,7 @@ const Autoplay::Snapshot* Autoplay::Seen() const {
 
 float Autoplay::BeltSpeed(const Snapshot& s) const {
     // The carrier's motion over the tenth of a second before the snapshot.
-    const std::int64_t window = host::World::SecondsToTicks(0.1);
+    const std::int64_t window = host::WorldClock::SecondsToTicks(0.1);
     for (const Snapshot& older : seen_) {
         if (older.screen != game::Screen::Run || s.ticks - older.ticks < window) continue;
         if (s.ticks - older.ticks > 3 * window) continue;
@@ -90,14 +90,14 @@ void Autoplay::Send(host::PointerPhase phase, host::Vec2 at, std::uint64_t frame
     host::PointerEvent e;
     e.phase = phase;
     e.position = at;
-    plan_.push_back({frame, face_.RealTicks() + host::World::SecondsToTicks(delay), e});
+    plan_.push_back({frame, face_.RealTicks() + host::WorldClock::SecondsToTicks(delay), e});
 }
 
 void Autoplay::Press(host::Vec2 at, double delay) {
     Send(host::PointerPhase::Down, at, face_.Frame(), delay);
     holding_ = true;
     holdAt_ = at;
-    pressTicks_ = face_.RealTicks() + host::World::SecondsToTicks(delay);
+    pressTicks_ = face_.RealTicks() + host::WorldClock::SecondsToTicks(delay);
 }
 
 void Autoplay::Release(double delay) {
@@ -146,7 +146,7 @@ void Autoplay::Drag(host::Vec2 from, host::Vec2 to) {
 
 void Autoplay::BeforeStep() {
     // A millisecond of slack, so steps of a fraction of the interval do not drift past it.
-    const std::int64_t interval = host::World::SecondsToTicks(settings_.lookSeconds) - 1'000'000;
+    const std::int64_t interval = host::WorldClock::SecondsToTicks(settings_.lookSeconds) - 1'000'000;
     if (seen_.empty() || face_.RealTicks() - seen_.back().ticks >= interval) {
         Snapshot next;
         if (!spare_.empty()) {
@@ -160,7 +160,7 @@ void Autoplay::BeforeStep() {
         // A vector, not a deque: erasing at the front moves the snapshots'
         // buffers along instead of freeing them, and the deque's blocks of
         // two snapshots would be allocated anew every other look.
-        const std::int64_t keep = host::World::SecondsToTicks(1.0);
+        const std::int64_t keep = host::WorldClock::SecondsToTicks(1.0);
         std::size_t drop = 0;
         while (seen_.size() - drop > 2 && seen_.back().ticks - seen_[drop].ticks > keep) {
             spare_.push_back(std::move(seen_[drop]));
@@ -306,7 +306,7 @@ void Autoplay::DecideRun(const Snapshot& s) {
         case Strategy::TapOnly:
             if (face_.RealTicks() >= nextTapTicks_ && s.frame > lastActionFrame_) {
                 Tap(s.touch.at);
-                nextTapTicks_ = face_.RealTicks() + host::World::SecondsToTicks(Late(p.tapEvery));
+                nextTapTicks_ = face_.RealTicks() + host::WorldClock::SecondsToTicks(Late(p.tapEvery));
             }
             return;
         case Strategy::Watchful: break;

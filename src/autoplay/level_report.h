@@ -56,6 +56,8 @@ public:
     int PendingUpgrades() const { return pendingUpgrades_; }
     // The main page is open (as of the last frame).
     bool OnMainPage() const { return phase_ == Phase::MainPage; }
+    // The face's brief view as of the last frame.
+    const game::GameView& View() const { return view_; }
 
 private:
     enum class Phase { Other, MainPage, Run, Won, Lost };

@@ -79,17 +79,6 @@ private:
     }
 };
 
-// Uncrushed fruit and boards on the carrier (what a win pays for).
-int PiecesLeft(host::World& world) {
-    const host::SceneObject* carrier = world.Find("ConveyorEnity");
-    if (carrier == nullptr) return 0;
-    int n = 0;
-    for (const host::SceneObject* piece : carrier->Children()) {
-        if (piece->ActiveSelf() && piece->CompareTag("Untagged")) ++n;
-    }
-    return n;
-}
-
 // The object group and upgrade number that winning levels 1 .. level-1 at
 // the first try gives: a win of level L moves a player whose group is L + 9
 // to group L + 19 at upgrade number 1, unless L is the last level.
@@ -337,9 +326,10 @@ void Run(const AutoplayOptions& options, AutoplayResult& result) {
                 }
                 x.crushes = counters.crushes - crushesAtStart;
                 x.obstacleHits = counters.obstacleHits - hitsAtStart;
-                x.piecesLeft = PiecesLeft(w);
+                // Uncrushed fruit and boards on the carrier (what a win pays for).
+                x.piecesLeft = tracker.View().piecesLeft;
                 // The HUD's notice that the run cannot be won any more (the supply is gone, no result can come).
-                if (w.Find("DeadEnd") != nullptr) {
+                if (tracker.View().cannotBeWon) {
                     x.deadEnd = true;
                     x.gameSeconds = static_cast<double>(w.GameTicks() - rowStartTicks) * 1e-9;
                     deadEnd = true;

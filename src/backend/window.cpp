@@ -322,7 +322,7 @@ void Window::Pointer(host::PointerPhase phase, host::Vec2 out) {
     if (onPointer_) {
         onPointer_(phase, fromTop);
     } else {
-        world_.QueuePointer(host::PointerFromTop(phase, fromTop, area_.height));
+        world_.PointerInput().Queue(host::PointerFromTop(phase, fromTop, area_.height));
     }
     ++stats_.pointerEvents;
 }

@@ -8,6 +8,7 @@
 #include "framework/sys_convert.h"
 #include "framework/value_forms.h"
 #include "gameplay/cup_control.h"
+#include "gameplay/cups_ctr_manager.h"
 #include "gameplay/hammer_control.h"
 #include "host/audio/audio.h"
 #include "host/core/error.h"
@@ -93,7 +94,7 @@ GameFace::GameFace(host::World& world)
       // In the order of the enum in face.h.
       search_({"PopFullPanel", "PopUnFullPanel", "GamePanel", "TouchArea", "ConveyorEnity", "Hammer", "Cups",
                "MainPagePanel"}),
-      screens_({"PopFullPanel", "PopUnFullPanel", "GamePanel", "MainPagePanel"}) {}
+      screens_({"PopFullPanel", "PopUnFullPanel", "GamePanel", "MainPagePanel", "ConveyorEnity"}) {}
 
 std::uint64_t GameFace::Frame() const { return world_.FrameCount(); }
 std::int64_t GameFace::RealTicks() const { return world_.RealTicks(); }
@@ -153,6 +154,13 @@ void GameFace::ReadScreen(GameView& v, bool detailed) {
     search.Run(world_);
     const std::size_t mainPage = detailed ? std::size_t{kMainPage} : kScreensMainPage;
     v.screen = Screen::Other;
+    v.cannotBeWon = false;  // a brief read keeps the view: nothing of the last run may stay
+    v.piecesLeft = 0;
+    if (const host::SceneObject* carrier = search.Found(kCarrier)) {
+        for (const host::SceneObject* piece : carrier->Children()) {
+            if (piece->ActiveSelf() && piece->CompareTag("Untagged")) ++v.piecesLeft;
+        }
+    }
     if (host::SceneObject* win = search.Found(kWin)) {
         v.screen = Screen::Won;
         if (detailed) v.collect = SpotOf(Below(win, "CollectBtn"));
@@ -204,6 +212,7 @@ void GameFace::ReadRun(GameView& v) {
             // touch on its "_base" child (the body, the trigger, the box the
             // spawner gives a gap piece), not only the first one.
             PieceView pv;
+            pv.x = p->Position().x;
             bool boxed = false;
             for (const host::SceneObject* part : p->Children()) {
                 for (const auto& c : part->Components()) {
@@ -220,9 +229,8 @@ void GameFace::ReadRun(GameView& v) {
                 }
             }
             if (!boxed) {
-                const float x = p->Position().x;
-                pv.minX = x - 0.2f;
-                pv.maxX = x + 0.2f;
+                pv.minX = pv.x - 0.2f;
+                pv.maxX = pv.x + 0.2f;
             }
             if (pv.minX > kScreenRight) continue;
             if (p->Tag() == "zhangai") {
@@ -236,7 +244,11 @@ void GameFace::ReadRun(GameView& v) {
         }
     }
     if (host::SceneObject* hammer = search_.Found(kHammer)) {
-        if (const auto* hc = hammer->GetComponent<gameplay::HammerControl>()) v.gear = hc->GearNum();
+        if (const auto* hc = hammer->GetComponent<gameplay::HammerControl>()) {
+            v.gear = hc->GearNum();
+            const host::SceneObject* splash = hc->BoLangAniObj.get();
+            v.hitShows = splash != nullptr && splash->ActiveInHierarchy();
+        }
     }
     const data::DataCenter* dc = data::DataCenter::InstanceOrNull();
     if (dc != nullptr && dc->GeaValue.size() >= 3) {
@@ -244,6 +256,10 @@ void GameFace::ReadRun(GameView& v) {
         v.reachSeconds = kReach * kFall * dc->GeaValue[0];
     }
     if (host::SceneObject* cups = search_.Found(kCups)) {
+        if (const auto* manager = cups->GetComponent<gameplay::CupsCtrManager>()) {
+            const host::SceneObject* effect = manager->FullAniObj.get();
+            v.cupFullShows = effect != nullptr && effect->ActiveInHierarchy();
+        }
         const gameplay::CupControl* current = nullptr;
         std::size_t index = 0;
         for (std::size_t i = 0; i < cups->ChildCount(); ++i) {
@@ -307,10 +323,10 @@ void GameFace::ReadMainPage(GameView& v, host::SceneObject& page) {
     }
 }
 
-void GameFace::Pointer(const host::PointerEvent& event) { world_.QueuePointer(event); }
+void GameFace::Pointer(const host::PointerEvent& event) { world_.PointerInput().Queue(event); }
 
 void GameFace::PointerFromTop(host::PointerPhase phase, host::Vec2 fromTop) {
-    world_.QueuePointer(host::PointerFromTop(phase, fromTop, host::UiSystem::Of(world_).ScreenSize().y));
+    world_.PointerInput().Queue(host::PointerFromTop(phase, fromTop, host::UiSystem::Of(world_).ScreenSize().y));
 }
 
 bool GameFace::Back() {

@@ -65,6 +65,7 @@ enum class PieceKind : std::uint8_t { Fruit, Board, Obstacle, Used };
 
 struct PieceView {
     float minX = 0, maxX = 0;  // the piece's boxes along the belt (all the hammer can touch), world units
+    float x = 0;               // the piece's own place along the belt
     PieceKind kind = PieceKind::Fruit;
 };
 
@@ -115,6 +116,9 @@ struct GameView {
     // button (leave) that leaves exactly as back does.
     bool cannotBeWon = false;
     Spot leave;
+    // Fruit and boards on the belt not yet crushed, also those not yet on
+    // screen (the count the HUD's readout shows as pieces left).
+    int piecesLeft = 0;
     Spot touch;  // a point in the lower part of the touch area, below the belt and the cups
 
     // The level run: the belt, the hammer and the cups.
@@ -123,13 +127,15 @@ struct GameView {
     int gear = 1;
     float strokeSeconds = 1;         // one stroke of the hammer at the current gear's factors
     float reachSeconds = 0.8f;       // from a stroke's start until the falling hammer can first touch a piece
+    bool hitShows = false;           // the splash of an obstacle hit plays under the hammer
     bool hasCup = false;             // a current cup exists
     int cupIndex = 0, cupCount = 0;  // the current cup's place in the row, and the row's length
     std::int64_t cupFill = 0;        // the current cup's pours (real figure)
     std::int64_t cupCapacity = 0;    // its pass capacity (real figure)
     bool CupFull() const { return hasCup && cupCapacity > 0 && cupFill >= cupCapacity; }
     bool CupLast() const { return hasCup && cupIndex + 1 == cupCount; }
-    double cupsFilled = 0;  // the row's fill: each cup's pours over its pass capacity, summed
+    double cupsFilled = 0;      // the row's fill: each cup's pours over its pass capacity, summed
+    bool cupFullShows = false;  // the effect of a cup that has just filled plays
 
     // The save file that stopped the start, if any (file, kind, message).
     const data::SaveFault* saveFault = nullptr;
@@ -147,8 +153,9 @@ public:
 
     // Fills `view` anew, keeping its buffers.
     void Read(GameView& view);
-    // Only the times, the screen, the last result and the player's figures
-    // (no spots, cards, pieces or cups): for watchers that look every frame.
+    // Only the times, the screen, the last result, the player's figures and
+    // the run's two counts (cannotBeWon, piecesLeft; no spots, cards, pieces
+    // or cups): for watchers that look every frame.
     void ReadBrief(GameView& view);
     host::World& World() const { return world_; }
     std::uint64_t Frame() const;
@@ -178,7 +185,9 @@ public:
     void SetResetHandler(std::function<bool()> handler) { onReset_ = std::move(handler); }
 
 private:
-    // The objects a view starts from (search_'s names, in this order).
+    // The objects a view starts from (search_'s names, in this order); a
+    // brief read's screens_ has the first three and the carrier at the same
+    // places, and the main page at its own.
     enum : std::size_t { kWin, kLoss, kHud, kTouch, kCarrier, kHammer, kCups, kMainPage };
     static constexpr std::size_t kScreensMainPage = 3;  // the main page's place in screens_
     Spot SpotOf(const host::SceneObject* o) const;
@@ -188,7 +197,7 @@ private:
 
     host::World& world_;
     NamedSearch search_;
-    NamedSearch screens_;  // the first four of search_'s names: all a brief read needs
+    NamedSearch screens_;  // the screens and the carrier: all a brief read needs
     Screen lastScreen_ = Screen::Other;
     RunResult lastResult_ = RunResult::None;
     bool paused_ = false;

@@ -126,7 +126,7 @@ void CupsCtrManager::InitCups() {
 }
 
 void CupsCtrManager::JudgeCupPassCapt() {
-    if (!GetWorld().Pointer().held) return;
+    if (!GetWorld().PointerInput().State().held) return;
     host::SceneObject* row = cups.get();
     if (row == nullptr) return;
     CupControl* current = nullptr;

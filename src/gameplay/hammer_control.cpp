@@ -62,7 +62,7 @@ void HammerControl::OnTick() {
         fsm->Reason(owner);
         fsm->Act(owner);
     }
-    const host::PointerState& pointer = GetWorld().Pointer();
+    const host::PointerState& pointer = GetWorld().PointerInput().State();
     if (pointer.wentDown) {
         StopRoutine(kUpTimer);
         StopRoutine(kDownTimer);

@@ -59,7 +59,8 @@ void HamStayState::DoBeforeEntering() { StaySpeed = GearValue(3); }
 
 void HamStayState::Reason(host::SceneObject* owner) {
     if (owner == nullptr) return;
-    if (owner->GetWorld().Pointer().held && HammerControl::isLongPress) Perform(owner, fw::Transition::HamClick);
+    if (owner->GetWorld().PointerInput().State().held && HammerControl::isLongPress)
+        Perform(owner, fw::Transition::HamClick);
 }
 
 void HamStayState::Act(host::SceneObject*) {

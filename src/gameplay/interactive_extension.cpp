@@ -9,7 +9,7 @@ namespace gameplay {
 std::int64_t InteractiveExtension::Ticks::Of(float s) {
     if (s != seconds) {
         seconds = s;
-        ticks = host::World::FloatSecondsToTicks(s);
+        ticks = host::WorldClock::FloatSecondsToTicks(s);
     }
     return ticks;
 }

@@ -37,9 +37,9 @@ inline std::optional<host::Vec2> ScreenCentre(host::World& world, const host::Sc
 
 // Down in one frame, up in the next, at `at`.
 inline void Tap(app::GameSession& s, host::Vec2 at) {
-    s.World().QueuePointer({host::PointerPhase::Down, at, 0});
+    s.World().PointerInput().Queue({host::PointerPhase::Down, at, 0});
     s.Step();
-    s.World().QueuePointer({host::PointerPhase::Up, at, 0});
+    s.World().PointerInput().Queue({host::PointerPhase::Up, at, 0});
     s.Step();
 }
 

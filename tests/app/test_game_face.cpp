@@ -10,6 +10,7 @@
 #include "host/testing/alloc_counter.h"
 #include "host/ui/canvas.h"
 #include "session_fixture.h"
+#include "ui/panel/game_panel.h"
 
 namespace {
 
@@ -49,14 +50,49 @@ TEST_F(GameFaceTest, TheViewFollowsARunFromTheMainPageAndBack) {
     EXPECT_FALSE(session->Face().Back()) << "the main page without its settings takes no back key";
 }
 
+// A brief read, as a watcher that looks every frame makes it into the same
+// view: the run's counts are its own, and nothing of a run stays after it.
+TEST_F(GameFaceTest, ABriefReadCountsThePiecesLeftAndForgetsTheDeadEndNoticeOfARunLeft) {
+    Start();
+    ASSERT_TRUE(StepUntil(game::Screen::MainPage));
+    TapAt(view.start.at);
+    ASSERT_TRUE(StepUntil(game::Screen::Run));
+    for (int i = 0; i < 300; ++i) session->Step();  // pieces on the belt
+    session->Face().Read(view);
+    int seen = 0;  // on screen, not crushed and no obstacle
+    for (const game::PieceView& p : view.pieces) {
+        seen += p.kind == game::PieceKind::Fruit || p.kind == game::PieceKind::Board ? 1 : 0;
+    }
+    ASSERT_GT(seen, 0);
+    EXPECT_GE(view.piecesLeft, seen) << "the count takes in the pieces not yet on screen too";
+    EXPECT_FALSE(view.cannotBeWon);
+
+    game::GameView brief;
+    session->Face().ReadBrief(brief);
+    EXPECT_EQ(brief.piecesLeft, view.piecesLeft);
+    host::SceneObject* hud = session->World().Find("GamePanel");
+    ASSERT_NE(hud, nullptr);
+    hud->GetComponent<My::UI::Panel::GamePanel>()->ShowRunCannotBeWon();
+    session->Face().ReadBrief(brief);
+    EXPECT_TRUE(brief.cannotBeWon);
+
+    ASSERT_TRUE(session->Face().Back());
+    for (int i = 0; i < 120 && brief.screen != game::Screen::MainPage; ++i) {
+        session->Step();
+        session->Face().ReadBrief(brief);
+    }
+    ASSERT_EQ(brief.screen, game::Screen::MainPage);
+    EXPECT_FALSE(brief.cannotBeWon) << "the notice went with the run";
+}
+
 TEST_F(GameFaceTest, APointerFromTheTopLeftIsTheWorldsPointerWithYUp) {
     Start();
     const float height = host::UiSystem::Of(session->World()).ScreenSize().y;
     session->Face().PointerFromTop(host::PointerPhase::Down, {10, 20});
     session->Step();
-    EXPECT_TRUE(session->World().Pointer().held);
-    EXPECT_FLOAT_EQ(session->World().Pointer().position.x, 10);
-    EXPECT_FLOAT_EQ(session->World().Pointer().position.y, height - 20);
+    EXPECT_TRUE(session->World().PointerInput().State().held);
+    EXPECT_FLOAT_EQ(session->World().PointerInput().State().position.x, 10);
+    EXPECT_FLOAT_EQ(session->World().PointerInput().State().position.y, height - 20);
 }
 
 TEST_F(GameFaceTest, PauseTellsTheGameOnceAndTheViewSaysSo) {

@@ -141,8 +141,8 @@ TEST(Replayer, FeedsEachEventBeforeTheFrameItWasRecordedAt) {
     while (tw->FrameCount() < log.frames) {
         replayer.BeforeStep(face);
         tw.Step();
-        if (tw->Pointer().wentDown) downFrame = tw->FrameCount();
-        if (tw->Pointer().wentUp) upFrame = tw->FrameCount();
+        if (tw->PointerInput().State().wentDown) downFrame = tw->FrameCount();
+        if (tw->PointerInput().State().wentUp) upFrame = tw->FrameCount();
     }
     EXPECT_TRUE(replayer.Done());
     EXPECT_EQ(downFrame, 11u);  // queued at frame count 10, seen in the 11th frame

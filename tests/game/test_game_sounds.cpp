@@ -15,6 +15,7 @@
 #include "gameplay/hammer_control.h"
 #include "host/audio/audio.h"
 #include "host/systems/collider.h"
+#include "host/systems/triggers.h"
 #include "host/testing/test_world.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(GameSoundsTest, TheHammerHittingAnObstacleClanks) {
     rock->SetPosition({10, 0, 0});  // away from the hammer: only the queued contact counts
     auto* rockBox = tw->CreateObject("rock_base", rock)->AddComponent<host::BoxCollider>();
     auto* hammerBox = tw->Find("Hammer")->GetComponent<host::BoxCollider>();
-    tw->QueueContact(hammerBox, rockBox);
+    tw->Triggers().Queue(hammerBox, rockBox);
     tw.Step();
     EXPECT_EQ(Audio::PlayCount("Sounds/Obstacle"), 1u);
     EXPECT_TRUE(tw.Errors().empty()) << tw.Errors().front();

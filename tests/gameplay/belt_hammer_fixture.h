@@ -158,7 +158,7 @@ public:
                                      }));
     }
     ~BeltWorld() {
-        if (router_.area != nullptr) (*tw_)->SetPointerRouter(nullptr);
+        if (router_.area != nullptr) (*tw_)->PointerInput().SetRouter(nullptr);
         tw_.reset();
         ResetGameplayStatics();
     }
@@ -173,7 +173,7 @@ public:
     gameplay::HammerControl* BuildHammer() {
         tw_->Instantiate(kHammerRig, "HammerRig");
         router_.area = world().Find("TouchArea");
-        world().SetPointerRouter(&router_);
+        world().PointerInput().SetRouter(&router_);
         return Hammer();
     }
     gameplay::HammerControl* Hammer() {

@@ -227,7 +227,7 @@ protected:
     }
     // One frame with the screen touched (the pointer goes down, stays down).
     void TouchedFrame() {
-        if (!tw->Pointer().held) tw.PointerDown();
+        if (!tw->PointerInput().State().held) tw.PointerDown();
         tw.Step();
     }
     void Release() {

@@ -9,6 +9,7 @@
 
 #include "belt_hammer_fixture.h"
 #include "gameplay/hammer_control.h"
+#include "host/systems/triggers.h"
 
 namespace {
 
@@ -362,7 +363,7 @@ TEST(HammerControl, AnObstacleHitAtGearThreeLowersToTwoRestartsTheSplashAndBounc
     bw.tw().PointerUp(kAt);  // keeps the gear: no release steps in this table
     bw.tw().Step();
     host::BoxCollider* obstacle = bw.AddPiece("zhangai", 5);
-    bw.world().QueueContact(bw.HammerBox(), obstacle);
+    bw.world().Triggers().Queue(bw.HammerBox(), obstacle);
     bw.gearLog = {};
     bw.tw().Step();
     EXPECT_EQ(hammer->GearNum(), 2);
@@ -380,12 +381,12 @@ TEST(HammerControl, AnObstacleHitRestartsARunningSplashFromTheBeginning) {
     bw.BuildHammer();
     bw.tw().Step();
     host::BoxCollider* obstacle = bw.AddPiece("zhangai", 5);
-    bw.world().QueueContact(bw.HammerBox(), obstacle);
+    bw.world().Triggers().Queue(bw.HammerBox(), obstacle);
     bw.tw().Step(7);
     host::Animator* splash = bw.world().Find("Splash")->GetComponent<host::Animator>();
     ASSERT_GE(splash->GetCurrentStateInfo().normalizedTime, 0.5f);
     host::BoxCollider* second = bw.AddPiece("zhangai", 8);
-    bw.world().QueueContact(bw.HammerBox(), second);
+    bw.world().Triggers().Queue(bw.HammerBox(), second);
     bw.tw().Step();
     EXPECT_LT(splash->GetCurrentStateInfo().normalizedTime, 0.1f);
 }
@@ -395,7 +396,7 @@ TEST(HammerControl, AnObstacleHitAtGearOneKeepsOneAndStillResolvesAndAnnouncesIt
     HammerControl* hammer = bw.BuildHammer();
     bw.tw().Step();
     bw.dc().GeaID = "stale";
-    bw.world().QueueContact(bw.HammerBox(), bw.AddPiece("zhangai", 5));
+    bw.world().Triggers().Queue(bw.HammerBox(), bw.AddPiece("zhangai", 5));
     bw.tw().Step();
     EXPECT_EQ(hammer->GearNum(), 1);
     EXPECT_EQ(bw.dc().GeaID, "1");
@@ -406,10 +407,10 @@ TEST(HammerControl, AnyOtherTagSetsIsBottomAgain) {
     BeltWorld bw;
     bw.BuildHammer();
     bw.tw().Step();
-    bw.world().QueueContact(bw.HammerBox(), bw.AddPiece("zhangai", 5));
+    bw.world().Triggers().Queue(bw.HammerBox(), bw.AddPiece("zhangai", 5));
     bw.tw().Step();
     ASSERT_FALSE(bw.HamAni().GetBool("IsBottom"));
-    bw.world().QueueContact(bw.HammerBox(), bw.AddPiece("Untagged", 8));
+    bw.world().Triggers().Queue(bw.HammerBox(), bw.AddPiece("Untagged", 8));
     bw.tw().Step();
     EXPECT_TRUE(bw.HamAni().GetBool("IsBottom"));
     EXPECT_EQ(bw.gearLog.gears, (Gears{"1", "1"}));
@@ -419,12 +420,12 @@ TEST(HammerControl, AVolumeWithoutAParentChangesNothing) {
     BeltWorld bw;
     bw.BuildHammer();
     bw.tw().Step();
-    bw.world().QueueContact(bw.HammerBox(), bw.AddPiece("zhangai", 5));
+    bw.world().Triggers().Queue(bw.HammerBox(), bw.AddPiece("zhangai", 5));
     bw.tw().Step();
     host::SceneObject* loose = bw.world().CreateObject("Loose");
     loose->SetTag("zhangai");
     loose->SetPosition({6, 0, 0});
-    bw.world().QueueContact(bw.HammerBox(), loose->AddComponent<host::BoxCollider>());
+    bw.world().Triggers().Queue(bw.HammerBox(), loose->AddComponent<host::BoxCollider>());
     bw.tw().Step();
     EXPECT_FALSE(bw.HamAni().GetBool("IsBottom"));
     EXPECT_EQ(bw.gearLog.gears, (Gears{"1", "1"}));
@@ -435,7 +436,7 @@ TEST(HammerControl, IsBottomStaysFalseSoLaterDwellsBounceUntilTheHammerIsEnabled
     bw.BuildHammer();
     BeltWorld::Enter();
     bw.tw().Step();
-    bw.world().QueueContact(bw.HammerBox(), bw.AddPiece("zhangai", 5));
+    bw.world().Triggers().Queue(bw.HammerBox(), bw.AddPiece("zhangai", 5));
     bw.tw().Step();
     HammerControl::isLongPress = true;
     bw.tw().PointerDown(kAt);
@@ -451,7 +452,7 @@ TEST(HammerControl, AMissingSplashIsReportedAfterTheGearStep) {
     HammerControl* hammer = bw.BuildHammer();
     bw.tw().Step();
     hammer->BoLangAniObj.reset();
-    bw.world().QueueContact(bw.HammerBox(), bw.AddPiece("zhangai", 5));
+    bw.world().Triggers().Queue(bw.HammerBox(), bw.AddPiece("zhangai", 5));
     bw.tw().Step();
     EXPECT_EQ(bw.gearLog.gears, (Gears{"1", "1"}));
     EXPECT_TRUE(Logged(bw, "BoLangAniObj is not assigned"));

@@ -48,7 +48,7 @@ protected:
         (*tw)->CreateObject("DataCenter")->AddComponent<data::DataCenter>();
         (*tw)->Instantiate("Scenes/Parts/Hammer");
         router.area = (*tw)->Find("TouchArea");
-        (*tw)->SetPointerRouter(&router);
+        (*tw)->PointerInput().SetRouter(&router);
         // A piece the way the spawner places it: origin on the belt under the
         // hammer, its volume on the "_base" child.
         host::SceneObject* piece = (*tw)->CreateObject("apple");
@@ -64,7 +64,7 @@ protected:
         ani = (*tw)->Find("Hammers")->GetComponent<host::Animator>();
     }
     ~HammerStroke() override {
-        (*tw)->SetPointerRouter(nullptr);
+        (*tw)->PointerInput().SetRouter(nullptr);
         tw.reset();
         belt_test::ResetGameplayStatics();
     }

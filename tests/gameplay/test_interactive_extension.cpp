@@ -42,9 +42,9 @@ public:
         gestures_->onPress.AddListener(fw::CallBack<>::Of([this] { heard_.presses.push_back(Frame()); }));
         gestures_->onClick.AddListener(fw::CallBack<>::Of([this] { heard_.clicks.push_back(Frame()); }));
         gestures_->onDoubleClick.AddListener(fw::CallBack<>::Of([this] { heard_.doubles.push_back(Frame()); }));
-        tw_->SetPointerRouter(&router_);
+        tw_->PointerInput().SetRouter(&router_);
     }
-    ~Gestures() { tw_->SetPointerRouter(nullptr); }
+    ~Gestures() { tw_->PointerInput().SetRouter(nullptr); }
 
     // Runs a script of space-separated steps: D down on the area, U up on it,
     // u up off it, L the pointer leaving it, S<n> n frames. Pointer steps are
@@ -54,13 +54,13 @@ public:
         std::string op;
         while (in >> op) {
             if (op == "D") {
-                tw_.world().QueuePointer({host::PointerPhase::Down, kOn, 0});
+                tw_.world().PointerInput().Queue({host::PointerPhase::Down, kOn, 0});
             } else if (op == "U") {
-                tw_.world().QueuePointer({host::PointerPhase::Up, kOn, 0});
+                tw_.world().PointerInput().Queue({host::PointerPhase::Up, kOn, 0});
             } else if (op == "u") {
-                tw_.world().QueuePointer({host::PointerPhase::Up, kOff, 0});
+                tw_.world().PointerInput().Queue({host::PointerPhase::Up, kOff, 0});
             } else if (op == "L") {
-                tw_.world().QueuePointer({host::PointerPhase::Move, kOff, 0});
+                tw_.world().PointerInput().Queue({host::PointerPhase::Move, kOff, 0});
             } else if (op[0] == 'S') {
                 tw_.Step(std::stoi(op.substr(1)));
             } else {
@@ -164,7 +164,7 @@ TEST(InteractiveExtension, ANewHoldKeepsAPressThatWasReleasedElsewhere) {
     // With a mouse, a release off the element sends no exit: the press state
     // outlives the hold, and the next click on the element is swallowed.
     Gestures g;
-    g.tw()->SetTouchMode(false);
+    g.tw()->PointerInput().SetTouchMode(false);
     g.Run("D S13 u S1");
     EXPECT_FALSE(g.gestures().IsDown());
     EXPECT_TRUE(g.gestures().IsPress());
@@ -180,7 +180,7 @@ TEST(InteractiveExtension, GesturesWithoutListenersDoNothing) {
     TouchAreaRouter router;
     router.area = tw->CreateObject("TouchArea");
     auto* gestures = router.area->AddComponent<InteractiveExtension>();
-    tw->SetPointerRouter(&router);
+    tw->PointerInput().SetRouter(&router);
     tw.PointerDown(kOn);
     tw.Step(30);
     tw.PointerUp(kOn);
@@ -190,7 +190,7 @@ TEST(InteractiveExtension, GesturesWithoutListenersDoNothing) {
     tw.Step(40);
     EXPECT_TRUE(tw.Errors().empty());
     EXPECT_EQ(gestures->ClickTimes(), 0);
-    tw->SetPointerRouter(nullptr);
+    tw->PointerInput().SetRouter(nullptr);
 }
 
 TEST(InteractiveExtension, AFailingListenerDoesNotReopenItsWindow) {

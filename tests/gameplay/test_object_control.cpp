@@ -11,6 +11,7 @@
 #include "gameplay/piece.h"
 #include "host/anim/animator.h"
 #include "host/systems/collider.h"
+#include "host/systems/triggers.h"
 #include "spawn_fixture.h"
 
 namespace {
@@ -51,7 +52,7 @@ protected:
         return gameplay::piece::BaseOf(*p)->GetComponents<host::BoxCollider>()[1];
     }
     void Touch(SceneObject* p, host::BoxCollider* other) {
-        tw->QueueContact(Striking(p), other);
+        tw->Triggers().Queue(Striking(p), other);
         tw.Step();
     }
     // The hammer's head over world x, at the bottom of a stroke, or parked high.

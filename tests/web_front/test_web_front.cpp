@@ -193,15 +193,15 @@ TEST_F(WebFrontTest, ThePointerIsMappedFromLogicalCoordinatesAndClamped) {
     Start();
     front->Pointer(WebFront::kDown, 540, 480);
     Frames(1);
-    EXPECT_TRUE(World().Pointer().held);
-    EXPECT_EQ(World().Pointer().position, (host::Vec2{540, 1440})) << "y flipped: the world's y is up";
+    EXPECT_TRUE(World().PointerInput().State().held);
+    EXPECT_EQ(World().PointerInput().State().position, (host::Vec2{540, 1440})) << "y flipped: the world's y is up";
     front->Pointer(WebFront::kMove, 2000, -5);
     Frames(1);
-    EXPECT_EQ(World().Pointer().position, (host::Vec2{1080, 1920}));
+    EXPECT_EQ(World().PointerInput().State().position, (host::Vec2{1080, 1920}));
     front->Pointer(WebFront::kUp, std::numeric_limits<float>::infinity(), 3);  // not a position: the last one stands
     Frames(1);
-    EXPECT_FALSE(World().Pointer().held);
-    EXPECT_EQ(World().Pointer().position, (host::Vec2{1080, 1920}));
+    EXPECT_FALSE(World().PointerInput().State().held);
+    EXPECT_EQ(World().PointerInput().State().position, (host::Vec2{1080, 1920}));
 }
 
 TEST_F(WebFrontTest, ADownOutsideTheScreenIsIgnoredWithTheMovesAndTheUpAfterIt) {
@@ -209,12 +209,12 @@ TEST_F(WebFrontTest, ADownOutsideTheScreenIsIgnoredWithTheMovesAndTheUpAfterIt) 
     front->Pointer(WebFront::kDown, -1, 500);
     front->Pointer(WebFront::kMove, 100, 500);
     Frames(1);
-    EXPECT_FALSE(World().Pointer().held);
+    EXPECT_FALSE(World().PointerInput().State().held);
     front->Pointer(WebFront::kDown, 100, 1921);
     front->Pointer(7, 100, 100);  // not a phase
     Frames(1);
-    EXPECT_FALSE(World().Pointer().held);
-    EXPECT_FALSE(World().Pointer().wentDown);
+    EXPECT_FALSE(World().PointerInput().State().held);
+    EXPECT_FALSE(World().PointerInput().State().wentDown);
 }
 
 TEST_F(WebFrontTest, PauseStopsTheStepsShowsPausedAndATouchGoesOn) {
@@ -236,8 +236,8 @@ TEST_F(WebFrontTest, PauseStopsTheStepsShowsPausedAndATouchGoesOn) {
     EXPECT_EQ(front->Frame(1.0 / 60.0), 1);
     EXPECT_EQ(Status()["paused"], false);
     EXPECT_EQ(front->Session()->PausedScreen(), nullptr);
-    EXPECT_FALSE(front->Session()->World().Pointer().wentDown) << "the touch that resumed reached nothing";
-    EXPECT_FALSE(front->Session()->World().Pointer().wentUp);
+    EXPECT_FALSE(front->Session()->World().PointerInput().State().wentDown) << "the touch that resumed reached nothing";
+    EXPECT_FALSE(front->Session()->World().PointerInput().State().wentUp);
 }
 
 TEST_F(WebFrontTest, WithTheAutoplayThePageGoesOnAsSoonAsItIsShown) {

@@ -104,7 +104,7 @@ public:
 
 private:
     explicit AnimatorSystem(World& world)
-        : world_(&world), lastTicks_(world.GameTicks() - World::SecondsToTicks(world.DeltaTime())) {}
+        : world_(&world), lastTicks_(world.GameTicks() - WorldClock::SecondsToTicks(world.DeltaTime())) {}
 
     static std::vector<AnimatorSystem*>& All() {
         static std::vector<AnimatorSystem*> all;

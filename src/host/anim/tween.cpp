@@ -57,7 +57,7 @@ TweenHandle TweenSystem::ScaleTo(SceneObject& object, float target, float durati
     r.from = object.LocalScale();
     r.to = target;
     r.start = world_.GameTicks();
-    r.length = World::FloatSecondsToTicks(duration);
+    r.length = WorldClock::FloatSecondsToTicks(duration);
     r.ease = ease;
     r.onComplete = std::move(onComplete);
     records_.push_back(std::move(r));

@@ -89,9 +89,9 @@ void Component::SetEnabled(bool enabled) {
     RefreshTickBlock();
     if (object_ == nullptr || !created_ || destroyPending_ || !object_->ActiveInHierarchy()) return;
     if (enabled) {
-        GetWorld().RunEnable(this);
+        GetWorld().lifecycle_.Enable(GetWorld(), this);
     } else {
-        GetWorld().RunDisable(this);
+        GetWorld().lifecycle_.Disable(GetWorld(), this);
     }
 }
 

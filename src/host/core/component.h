@@ -132,6 +132,10 @@ private:
     friend class TriggerSystem;
     friend class PointerSystem;
     friend class TickList;
+    friend class Lifecycle;
+    friend class HookStack;
+    friend class ObjectFactory;
+    friend class DestroyQueue;
 
     struct MessageEntry {
         std::string name;

@@ -3,6 +3,7 @@
 #include "host/core/scene.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "host/core/catalogue.h"
 #include "host/core/log.h"
@@ -83,12 +84,12 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
         if (c->destroyPending_) continue;
         if (now) {
             if (!c->created_) {
-                world_->RunCreate(c);
+                world_->lifecycle_.Create(*world_, c);
             } else if (c->enabled_) {
-                world_->RunEnable(c);
+                world_->lifecycle_.Enable(*world_, c);
             }
         } else {
-            if (c->created_ && c->enabled_) world_->RunDisable(c);
+            if (c->created_ && c->enabled_) world_->lifecycle_.Disable(*world_, c);
             world_->Sched().StopAllRoutines(c);
         }
     }
@@ -206,6 +207,17 @@ bool SceneObject::IsChildOf(const SceneObject* ancestor) const {
     return false;
 }
 
+void SceneObject::Unlink() {
+    // Searched from the back: teardown frees children last to first, so each
+    // one is found at once and erased without moving the others (a search
+    // from the front made freeing N children cost N * N).
+    auto& list = parent_ != nullptr ? parent_->children_ : world_->roots_;
+    auto it = std::find(list.rbegin(), list.rend(), this);
+    if (it != list.rend()) list.erase(std::next(it).base());
+    parent_ = nullptr;
+    MarkMoved();
+}
+
 void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
     if (parent != nullptr && parent->IsChildOf(this)) {
         log::Error("SetParent refused: '" + parent->Name() + "' is inside '" + name_ + "'", this);
@@ -218,12 +230,12 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
     const Vec3 wp = Position();
     const Quat wr = Rotation();
     const Vec3 ws = LossyScale();
-    world_->UnlinkFromParent(this);
+    Unlink();
     if (parent == nullptr) {
         world_->roots_.push_back(this);
     } else {
         parent_ = parent;
-        world_->AddChild(parent, this);
+        world_->factory_.AddChild(*parent, this);
     }
     if (keepWorldPose) {
         SetPosition(wp);
@@ -286,9 +298,9 @@ void SceneObject::Attach(std::unique_ptr<Component> c, const char* catalogueName
     raw->objectLive_ = activeInHierarchy_ && !destroyPending_;
     raw->RefreshTickBlock();
     if (catalogueName != nullptr) raw->GetCold().catalogueName = catalogueName;
-    world_->PrepareComponentList(this);
+    world_->factory_.PrepareComponentList(*this);
     components_.push_back(std::move(c));
-    if (runHooks && activeInHierarchy_) world_->RunCreate(raw);
+    if (runHooks && activeInHierarchy_) world_->lifecycle_.Create(*world_, raw);
 }
 
 Component* SceneObject::GetComponentByName(std::string_view typeName) const {

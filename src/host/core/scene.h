@@ -189,6 +189,9 @@ private:
     friend class Scheduler;
     friend class Component;
     friend class TriggerSystem;
+    friend class Lifecycle;
+    friend class ObjectFactory;
+    friend class DestroyQueue;
     SceneObject(World* world, std::string name);
 
     // Any change of a transform anywhere makes every object check its chain
@@ -214,6 +217,8 @@ private:
 
     // Takes ownership; runs hooks when runHooks and the object is active.
     void Attach(std::unique_ptr<Component> c, const char* catalogueName, bool runHooks);
+    // Off its parent's child list (or the roots), no parent after.
+    void Unlink();
     Component* GetOrAddByName(std::string_view typeName, bool (*accepts)(Component*));
     void UpdateActiveInHierarchy(bool parentActive);
     void MarkDestroyPending();

@@ -2,17 +2,19 @@
 //   1. messages posted to named objects (from any thread) delivered
 //   2. pointer events: polling state updated, events routed to the hooks
 //      (the pointer system, pointer_system.h)
-//   3. first-frame hooks (OnStart)
+//   3. first-frame hooks (OnStart; the hook order: lifecycle.h)
 //   4. trigger contacts (queued and from the trigger system)
 //   5. ticks (the components on the tick list, tick_list.h)
 //   6. routines that are due (the scheduler, host/sched/scheduler.h)
 //   7. animation and tween systems, then timers that are due (the scheduler)
-//   8. end-of-frame destruction
+//   8. end-of-frame destruction (destroy_queue.h)
 //   9. drawing system
 // Game time is scaled frame time counted in integer nanosecond ticks, computed
-// from the frame count within a run of equal steps, so waits never drift.
-// An error escaping a hook, routine step, timer callback or message handler is
-// logged as an error line naming the object and the hook; the frame goes on.
+// from the frame count within a run of equal steps, so waits never drift
+// (world_clock.h). Objects are made from templates and freed by the object
+// factory (object_factory.h). An error escaping a hook, routine step, timer
+// callback or message handler is logged as an error line naming the object
+// and the hook; the frame goes on (hook_stack.h).
 // Main thread only, except PostMessage.
 #pragma once
 
@@ -21,13 +23,19 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "host/core/component.h"
+#include "host/core/destroy_queue.h"
+#include "host/core/hook_stack.h"
+#include "host/core/lifecycle.h"
 #include "host/core/messages.h"
+#include "host/core/object_factory.h"
 #include "host/core/random.h"
 #include "host/core/scene.h"
 #include "host/core/tick_list.h"
+#include "host/core/world_clock.h"
 #include "host/io/template.h"
 #include "host/sched/scheduler.h"
 #include "host/systems/input.h"
@@ -104,42 +112,26 @@ public:
     const std::vector<SceneObject*>& Roots() const { return roots_; }
     std::size_t ObjectCount() const { return owned_.size(); }
 
-    // --- frames and time --------------------------------------------------
+    // --- frames and time (the clock, world_clock.h) -------------------------
     void Step(double dt);  // runs one frame of dt seconds (before scaling)
-    std::uint64_t FrameCount() const { return frame_; }
-    float DeltaTime() const { return deltaTime_; }
+    std::uint64_t FrameCount() const { return clock_.Frame(); }
+    float DeltaTime() const { return clock_.DeltaTime(); }
     // The last frame's game time in integer ticks (DeltaTime() exactly), for
     // code that sums frame times and compares them with a duration.
-    std::int64_t DeltaTicks() const { return deltaTicks_; }
-    float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
-    double Time() const { return static_cast<double>(gameTicks_) * 1e-9; }
-    double RealTime() const { return static_cast<double>(realTicks_) * 1e-9; }
-    std::int64_t GameTicks() const { return gameTicks_; }
-    std::int64_t RealTicks() const { return realTicks_; }
-    float TimeScale() const { return timeScale_; }
-    void SetTimeScale(float scale);
-    static std::int64_t SecondsToTicks(double seconds);
-    // For waits and timer durations given as float: the decimal the float
-    // stands for (0.1f is 0.1 s), so long waits and loops do not drift.
-    static std::int64_t FloatSecondsToTicks(float seconds);
+    std::int64_t DeltaTicks() const { return clock_.DeltaTicks(); }
+    double Time() const { return static_cast<double>(clock_.GameTicks()) * 1e-9; }
+    double RealTime() const { return static_cast<double>(clock_.RealTicks()) * 1e-9; }
+    std::int64_t GameTicks() const { return clock_.GameTicks(); }
+    std::int64_t RealTicks() const { return clock_.RealTicks(); }
+    float TimeScale() const { return clock_.Scale(); }
+    void SetTimeScale(float scale) { clock_.SetScale(scale); }
 
     Random& Rng() { return rng_; }
 
-    // --- input (the pointer system, see pointer_system.h) ----------------------
-    void QueuePointer(const PointerEvent& e) { pointer_.Queue(e); }
-    const PointerState& Pointer() const { return pointer_.State(); }
-    // The UI's hit test; not owned (remove it before it is destroyed).
-    void SetPointerRouter(PointerRouter* router) { pointer_.SetRouter(router); }
-    // Touch screens end a press with up, click, then exit (the default).
-    void SetTouchMode(bool touch) { pointer_.SetTouchMode(touch); }
+    // --- services the frame runs: the pointer system (pointer_system.h: the
+    // event queue, the polling state, the UI's router, touch mode) and the
+    // trigger system (triggers.h: detection, queued contacts) -----------------
     PointerSystem& PointerInput() { return pointer_; }
-
-    // --- trigger contacts ------------------------------------------------------
-    // Detection and delivery live in host/systems/triggers.h; these forward to it.
-    // Queued contacts (tests, front ends) are delivered in the next trigger
-    // phase when both volumes are still active.
-    void QueueContact(BoxCollider* a, BoxCollider* b);
-    void SetTriggerDetection(bool on);
     TriggerSystem& Triggers() { return *triggers_; }
 
     // --- app notifications ---------------------------------------------------
@@ -160,98 +152,41 @@ public:
 
     // --- routines and timers (the scheduler, host/sched/scheduler.h) -----------
     Scheduler& Sched() { return *scheduler_; }
-    const Scheduler& Sched() const { return *scheduler_; }
 
     // Runs `fn` as hook `hook` of `c`, logging an escaping error. Used by the
     // systems of later layers that call into components.
     template <class F>
-    void Invoke(Component* c, const char* hook, F&& fn);
+    void Invoke(Component* c, const char* hook, F&& fn) {
+        hooks_.Invoke(c, hook, std::forward<F>(fn));
+    }
 
-    // --- internals the objects and handles use ---------------------------------
-    void RunCreate(Component* c);
-    void RunEnable(Component* c);
-    void RunDisable(Component* c);
+    // The tick list (tick_list.h): the components whose Tick runs this frame.
     TickList& Ticks() { return ticks_; }
 
 private:
+    // The parts of the world's own bookkeeping (objects, hooks, destruction).
     friend class SceneObject;
-    friend class Scheduler;
-    friend void detail::ArmWait(Routine::Handle, detail::WaitState::Kind, float);
+    friend class Component;
+    friend class ObjectFactory;
+    friend class DestroyQueue;
 
-    struct StartEntry {
-        Component* c;
-        SlotId id;
-        std::uint64_t frame;
-    };
-
-    void AdoptRoot(SceneObject* o);
-    void AddChild(SceneObject* parent, SceneObject* o);  // as the last child, in a spare list if it has none
-    void PrepareComponentList(SceneObject* o);           // a spare list for the first component
-    void RecycleLists(SceneObject* o);                   // of an object being freed
-    void UnlinkFromParent(SceneObject* o);
-    SceneObject* BuildNode(const TemplateNode& node, SceneObject* parent, std::vector<SceneObject*>& built,
-                           std::vector<std::pair<Component*, const ComponentEntry*>>& configs);
-    void FreeTree(SceneObject* o);  // no hooks
-    void DestroyTree(SceneObject* o);
-    void DestroyComponentNow(Component* c);
-    void FinishDestroyQueue();
-    void ScheduleStart(Component* c);
-    void RunStarts();
-    void ForgetTicker(Component* c) { ticks_.Forget(c); }
     void DeliverMessages();
     void RunSystems(FramePhase phase);
-    static void LogHookError(Component* c, const char* hook, const char* what);
-    // The hooks running now, innermost first: a frame on the stack of each
-    // Invoke and routine step (no allocation), so LoadScene can tell whether
-    // it would free running code.
-    struct HookFrame {
-        Component* c;
-        SlotId id;
-        const char* hook;
-        const HookFrame* prev;
-    };
-    const HookFrame* RunningHookOfDoomedObject() const;
-    const HookFrame* hookTop_ = nullptr;
 
+    HookStack hooks_;
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> roots_;
-    // The emptied child and component lists of freed objects, handed to an
-    // object whose list is about to grow from nothing, and the scratch lists
-    // of Instantiate by nesting depth (a hook may instantiate): making and
-    // freeing objects in a running game allocates nothing once these are warm.
-    struct BuildScratch {
-        std::vector<SceneObject*> built;
-        std::vector<std::pair<Component*, const ComponentEntry*>> configs;
-        std::vector<ObjectRef> refs;
-    };
-    static constexpr std::size_t kMaxSpareLists = 1024;
-    std::vector<std::vector<SceneObject*>> spareChildLists_;
-    std::vector<std::vector<std::unique_ptr<Component>>> spareComponentLists_;
-    std::vector<std::unique_ptr<BuildScratch>> buildScratch_;
-    std::size_t buildDepth_ = 0;
+    ObjectFactory factory_;
     TickList ticks_;
-    std::vector<StartEntry> pendingStart_, startScratch_;
-    // Handles, not pointers: a queued object or component may be freed
-    // before the queue is worked (DestroyImmediate, a parent going first).
-    std::vector<ObjectRef> destroyObjects_, destroyScratch_;
-    std::vector<Ref<Component>> destroyComponents_;
+    Lifecycle lifecycle_;
+    DestroyQueue destroying_;
     std::unique_ptr<TriggerSystem> triggers_;  // a trigger-phase system, registered first
     std::unique_ptr<Scheduler> scheduler_;     // routines and timers, run in their phases
     std::vector<std::pair<FramePhase, FrameSystem*>> systems_;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> services_;
     PointerSystem pointer_;
     Random rng_;
-
-    std::uint64_t frame_ = 0;
-    std::int64_t gameTicks_ = 0, realTicks_ = 0;
-    // Run of equal steps: ticks at its start and frames into it.
-    std::int64_t runStartGame_ = 0, runStartReal_ = 0;
-    std::uint64_t runFrames_ = 0;
-    double runDt_ = -1;
-    float runScale_ = 1;
-    float timeScale_ = 1;
-    float deltaTime_ = 0, unscaledDeltaTime_ = 0;
-    std::int64_t deltaTicks_ = 0;
+    WorldClock clock_;
     bool tearingDown_ = false;
 };
 
@@ -273,20 +208,6 @@ T* World::FindService() const {
         if (s.first == std::type_index(typeid(T))) return static_cast<T*>(s.second.get());
     }
     return nullptr;
-}
-
-template <class F>
-void World::Invoke(Component* c, const char* hook, F&& fn) {
-    const HookFrame frame{c, c != nullptr ? c->Id() : SlotId{}, hook, hookTop_};
-    hookTop_ = &frame;
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        LogHookError(c, hook, e.what());
-    } catch (...) {
-        LogHookError(c, hook, "unknown error");
-    }
-    hookTop_ = frame.prev;
 }
 
 }  // namespace host

@@ -27,11 +27,13 @@
 
 namespace host {
 
+class HookStack;
 class World;
 
 class Scheduler {
 public:
-    explicit Scheduler(World& world) : world_(world) {}
+    // `hooks`: the world's running hooks, where each routine step stands while it runs.
+    Scheduler(World& world, HookStack& hooks) : world_(world), hooks_(hooks) {}
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -135,6 +137,7 @@ private:
     bool TimerEntryLive(const DueEntry& e) const;
 
     World& world_;
+    HookStack& hooks_;
     std::vector<RoutineRecord> routines_;
     std::vector<std::uint32_t> freeRoutines_;
     std::vector<DueEntry> routinesEveryFrame_;

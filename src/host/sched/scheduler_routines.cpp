@@ -5,7 +5,6 @@
 // due; next-frame and condition waits are visited every frame. A frame's due
 // routines resume in start order.
 #include <algorithm>
-#include <cmath>
 
 #include "host/core/log.h"
 #include "host/core/world.h"
@@ -21,34 +20,11 @@ void ArmWait(Routine::Handle h, WaitState::Kind kind, float seconds) {
     ws = WaitState{};
     ws.kind = kind;
     if (w == nullptr) return;
-    ws.minFrame = w->frame_ + 1;
-    if (kind == WaitState::GameTime) ws.wake = w->gameTicks_ + World::FloatSecondsToTicks(seconds);
-    if (kind == WaitState::RealTime) ws.wake = w->realTicks_ + World::FloatSecondsToTicks(seconds);
+    ws.minFrame = w->FrameCount() + 1;
+    if (kind == WaitState::GameTime) ws.wake = w->GameTicks() + WorldClock::FloatSecondsToTicks(seconds);
+    if (kind == WaitState::RealTime) ws.wake = w->RealTicks() + WorldClock::FloatSecondsToTicks(seconds);
 }
 }  // namespace detail
-
-namespace {
-
-// The decimal a float was most likely written as: the one with the fewest
-// significant digits that reads back as the same float (0.1f -> 0.1, 32.4f ->
-// 32.4). Plain arithmetic, no text, so no locale.
-double ShortestDecimal(float f) {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const double a = static_cast<double>(f);
-    if (!(a > 0) || a > 1e12 || a < 1e-9) return a;
-    const int lead = static_cast<int>(std::floor(std::log10(a)));  // power of ten of the first digit
-    for (int digits = 1; digits <= 9; ++digits) {
-        const int p = digits - 1 - lead;  // keep `digits` significant digits: scale by 10^p
-        const double scale = kPow10[p < 0 ? -p : p];
-        const double cand = p >= 0 ? std::round(a * scale) / scale : std::round(a / scale) * scale;
-        if (static_cast<float>(cand) == f) return cand;
-    }
-    return a;
-}
-}  // namespace
-
-std::int64_t World::FloatSecondsToTicks(float seconds) { return SecondsToTicks(ShortestDecimal(seconds)); }
 
 Scheduler::~Scheduler() { Clear(); }
 
@@ -202,10 +178,10 @@ bool Scheduler::RoutineEntryLive(const DueEntry& e) const {
 void Scheduler::ResumeRecord(std::uint32_t slot) {
     Routine::Handle h = routines_[slot].handle;
     routines_[slot].stepping = true;
-    const World::HookFrame frame{routines_[slot].owner, routines_[slot].ownerId, "routine", world_.hookTop_};
-    world_.hookTop_ = &frame;
-    h.resume();  // may start routines: routines_ may reallocate
-    world_.hookTop_ = frame.prev;
+    {
+        const HookStack::Scope hook(hooks_, routines_[slot].owner, "routine");
+        h.resume();  // may start routines: routines_ may reallocate
+    }
     RoutineRecord& r = routines_[slot];
     r.stepping = false;
     if (h.done()) {
@@ -214,7 +190,7 @@ void Scheduler::ResumeRecord(std::uint32_t slot) {
                 std::rethrow_exception(h.promise().error);
             } catch (const std::exception& e) {
                 const std::string hook = "routine \"" + r.name + "\"";
-                World::LogHookError(SlotTable::Alive(r.ownerId) ? r.owner : nullptr, hook.c_str(), e.what());
+                HookStack::LogError(SlotTable::Alive(r.ownerId) ? r.owner : nullptr, hook.c_str(), e.what());
             } catch (...) {
                 log::Error("routine \"" + r.name + "\" failed: unknown error");
             }
@@ -372,7 +348,7 @@ bool Scheduler::TestCondition(std::uint32_t slot) {
     r.stepping = false;
     if (!failure.empty() && r.state == RoutineRecord::Running) {
         const std::string hook = "routine \"" + r.name + "\" condition";
-        World::LogHookError(SlotTable::Alive(r.ownerId) ? r.owner : nullptr, hook.c_str(), failure.c_str());
+        HookStack::LogError(SlotTable::Alive(r.ownerId) ? r.owner : nullptr, hook.c_str(), failure.c_str());
         StopRecord(slot);
         return false;
     }

@@ -47,7 +47,7 @@ TimerHandle Scheduler::StartTimer(Component* owner, TimerOptions options) {
     t.bound = owner != nullptr;
     t.ownerId = owner != nullptr ? owner->id_ : SlotId{};
     t.options = std::move(options);
-    t.length = World::FloatSecondsToTicks(t.options.duration);
+    t.length = WorldClock::FloatSecondsToTicks(t.options.duration);
     t.periodStart = t.options.realTime ? world_.RealTicks() : world_.GameTicks();
     t.pausedAt = 0;
     t.firstFrame = world_.FrameCount() + 1;

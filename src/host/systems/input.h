@@ -43,7 +43,7 @@ struct PointerState {
 // null for none. The pointer system routes the event from that object up to
 // the nearest one that handles it (see pointer_system.h), so a router names
 // elements and need not know which of them handle what. The UI provides one;
-// it is installed with World::SetPointerRouter and not owned by the world.
+// it is installed with World::PointerInput().SetRouter and not owned by the world.
 // A router should not create or destroy objects.
 class PointerRouter {
 public:

@@ -1,7 +1,7 @@
 // Pointer dispatch: the primary pointer's polling state for the frame and the
 // routing of queued pointer events to the pointer hooks of scene objects. The
 // world owns one and runs it as the pointer phase of every frame; front ends
-// and tests queue events through World::QueuePointer.
+// and tests queue events through World::PointerInput().Queue.
 //
 // Routing: for every queued event of the primary pointer (pointerId 0) the
 // installed PointerRouter names the element under the pointer; the down goes

@@ -17,7 +17,7 @@
 //   };
 //   base->AddComponent<host::BoxCollider>()->size = {0.3f, 0.14f, 1.2f};
 //   base->AddComponent<Piece>();
-//   world.QueueContact(a, b);  // tests and front ends: delivered in the next trigger phase
+//   world.Triggers().Queue(a, b);  // tests and front ends: delivered in the next trigger phase
 //
 // Overlap: the world volumes are oriented boxes; two boxes whose rotations
 // keep them aligned with the world axes overlap when their bounds do, others

@@ -73,7 +73,7 @@ void TestWorld::Step(int frames) {
 }
 
 void TestWorld::Advance(double seconds) {
-    const std::int64_t until = world_->GameTicks() + World::SecondsToTicks(seconds);
+    const std::int64_t until = world_->GameTicks() + WorldClock::SecondsToTicks(seconds);
     while (world_->GameTicks() < until) {
         const std::int64_t before = world_->GameTicks();
         world_->Step(dt_);
@@ -81,9 +81,9 @@ void TestWorld::Advance(double seconds) {
     }
 }
 
-void TestWorld::PointerDown(Vec2 at) { world_->QueuePointer({PointerPhase::Down, at, 0}); }
-void TestWorld::PointerMove(Vec2 at) { world_->QueuePointer({PointerPhase::Move, at, 0}); }
-void TestWorld::PointerUp(Vec2 at) { world_->QueuePointer({PointerPhase::Up, at, 0}); }
+void TestWorld::PointerDown(Vec2 at) { world_->PointerInput().Queue({PointerPhase::Down, at, 0}); }
+void TestWorld::PointerMove(Vec2 at) { world_->PointerInput().Queue({PointerPhase::Move, at, 0}); }
+void TestWorld::PointerUp(Vec2 at) { world_->PointerInput().Queue({PointerPhase::Up, at, 0}); }
 void TestWorld::Post(const std::string& object, const std::string& operation, const std::string& text) {
     messages::Post(object, operation, text);
 }

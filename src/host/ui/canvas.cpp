@@ -109,7 +109,7 @@ void Canvas::OnDisable() {
 
 UiSystem::UiSystem(World& world) : world_(world), router_(*this) {
     world_.AddSystem(FramePhase::Draw, this);
-    world_.SetPointerRouter(&router_);
+    world_.PointerInput().SetRouter(&router_);
     if (DrawSystem* draw = world_.FindService<DrawSystem>()) draw->AddContributor(&draw_, UiDraw::kContributorOrder);
 }
 
@@ -117,7 +117,7 @@ UiSystem::~UiSystem() {
     if (DrawSystem* draw = world_.FindService<DrawSystem>()) draw->RemoveContributor(&draw_);
     for (Canvas* c : canvases_) c->ui_ = nullptr;
     world_.RemoveSystem(this);
-    world_.SetPointerRouter(nullptr);
+    world_.PointerInput().SetRouter(nullptr);
 }
 
 void UiSystem::SetScreenSize(Vec2 pixels) {

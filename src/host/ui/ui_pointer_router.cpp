@@ -61,7 +61,7 @@ SceneObject* UiPointerRouter::TopmostAt(Vec2 screen) {
 
 SceneObject* UiPointerRouter::HitTest(World& world, Vec2 position) {
     ui_.Refresh();
-    if (!world.Pointer().held) {
+    if (!world.PointerInput().State().held) {
         // Where a press may begin: remember the list under it.
         dragging_ = false;
         pressList_ = {};

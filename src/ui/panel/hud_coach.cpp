@@ -40,7 +40,7 @@ void HudCoach::OnCreate() {
 }
 
 bool HudCoach::OnTouchArea() const {
-    const host::PointerState& p = GetWorld().Pointer();
+    const host::PointerState& p = GetWorld().PointerInput().State();
     const host::SceneObject* top = host::UiSystem::Of(GetWorld()).Router().TopmostAt(p.position);
     return top != nullptr && top->Name() == "TouchArea";
 }
@@ -77,7 +77,7 @@ void HudCoach::AnimateHand() {
 
 void HudCoach::OnTick() {
     const float dt = GetWorld().DeltaTime();
-    const host::PointerState& p = GetWorld().Pointer();
+    const host::PointerState& p = GetWorld().PointerInput().State();
     if (p.wentDown) {
         pressedOnArea_ = OnTouchArea();
         pressSeconds_ = 0;

@@ -3,6 +3,7 @@
 
 #include "host/core/catalogue.h"
 #include "host/systems/collider.h"
+#include "host/systems/triggers.h"
 #include "host/testing/test_world.h"
 
 using host::Component;
@@ -383,17 +384,17 @@ TEST_F(Lifecycle, OneFrameRunsItsPhasesInOrder) {
     auto* otherBox = other->AddComponent<host::BoxCollider>();
     HitsTarget router;
     router.target = o;
-    tw->SetPointerRouter(&router);
+    tw->PointerInput().SetRouter(&router);
     p->StartRoutine(NoteNextFrame());
     host::TimerOptions t;
     t.onComplete = [] { Journal().push_back("timer"); };
     tw->Sched().StartTimer(p, std::move(t));
     tw.Post("GameEntry", "OnReport", "x");
     tw.PointerDown();
-    tw->QueueContact(box, otherBox);
+    tw->Triggers().Queue(box, otherBox);
     tw.Step();
     EXPECT_EQ(Take(), (Lines{"message", "pointer", "start", "contact", "tick", "routine", "timer"}));
-    tw->SetPointerRouter(nullptr);
+    tw->PointerInput().SetRouter(nullptr);
 }
 
 // Hides its own object from its enable hook, once armed (a panel that

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/systems/collider.h"
+#include "host/systems/triggers.h"
 #include "host/testing/alloc_counter.h"
 #include "host/testing/test_world.h"
 
@@ -74,11 +75,11 @@ TEST(Routines, FrameTicksSumExactlyToTheGameTime) {
         tw.Step();
         sum += tw->DeltaTicks();
     }
-    EXPECT_EQ(sum, host::World::FloatSecondsToTicks(0.2f));
+    EXPECT_EQ(sum, host::WorldClock::FloatSecondsToTicks(0.2f));
     EXPECT_EQ(sum, tw->GameTicks());
     tw->SetTimeScale(0.5f);
     tw.Step();
-    EXPECT_EQ(tw->DeltaTicks(), host::World::SecondsToTicks(1.0 / 120));
+    EXPECT_EQ(tw->DeltaTicks(), host::WorldClock::SecondsToTicks(1.0 / 120));
 }
 
 Routine Steps(std::vector<std::string>* out, int* destroyed) {
@@ -266,7 +267,7 @@ TEST(Routines, ComponentQueuedForDestructionGetsNoMoreWork) {
     auto* d2 = obj->AddComponent<Doomed>();
     d2->out = &out;
     tw->Destroy(box);
-    tw->QueueContact(box, otherBox);
+    tw->Triggers().Queue(box, otherBox);
     tw.Step();
     EXPECT_TRUE(out.empty());
 }

@@ -37,19 +37,19 @@ TEST(Pointer, PollingStateAndRoutingToTheElementOrItsHandlingParent) {
     SceneObject* label = tw->CreateObject("Label", area);  // no handler: events bubble up
     LeftHalf router;
     router.target = label;
-    tw->SetPointerRouter(&router);
+    tw->PointerInput().SetRouter(&router);
 
     tw.PointerDown({1, 1});
     tw.Step();
-    EXPECT_TRUE(tw->Pointer().held);
-    EXPECT_TRUE(tw->Pointer().wentDown);
+    EXPECT_TRUE(tw->PointerInput().State().held);
+    EXPECT_TRUE(tw->PointerInput().State().wentDown);
     tw.Step();
-    EXPECT_FALSE(tw->Pointer().wentDown);
-    EXPECT_TRUE(tw->Pointer().held);
+    EXPECT_FALSE(tw->PointerInput().State().wentDown);
+    EXPECT_TRUE(tw->PointerInput().State().held);
     tw.PointerUp({2, 2});
     tw.Step();
-    EXPECT_TRUE(tw->Pointer().wentUp);
-    EXPECT_FALSE(tw->Pointer().held);
+    EXPECT_TRUE(tw->PointerInput().State().wentUp);
+    EXPECT_FALSE(tw->PointerInput().State().held);
     EXPECT_EQ(pad->got, (std::vector<std::string>{"down", "up", "click", "exit"}));
 
     // Released elsewhere: no click; dragged off: exit first.
@@ -59,7 +59,7 @@ TEST(Pointer, PollingStateAndRoutingToTheElementOrItsHandlingParent) {
     tw.PointerUp({50, 1});
     tw.Step();
     EXPECT_EQ(pad->got, (std::vector<std::string>{"down", "exit", "up"}));
-    tw->SetPointerRouter(nullptr);
+    tw->PointerInput().SetRouter(nullptr);
 }
 
 TEST(Pointer, MouseModeKeepsHoveringTheElementReleasedOver) {
@@ -68,8 +68,8 @@ TEST(Pointer, MouseModeKeepsHoveringTheElementReleasedOver) {
     auto* pad = area->AddComponent<Pad>();
     LeftHalf router;
     router.target = area;
-    tw->SetPointerRouter(&router);
-    tw->SetTouchMode(false);
+    tw->PointerInput().SetRouter(&router);
+    tw->PointerInput().SetTouchMode(false);
     tw.PointerDown({1, 1});
     tw.PointerUp({1, 1});
     tw.Step();
@@ -77,7 +77,7 @@ TEST(Pointer, MouseModeKeepsHoveringTheElementReleasedOver) {
     tw.PointerMove({50, 1});
     tw.Step();
     EXPECT_EQ(pad->got, (std::vector<std::string>{"down", "up", "click", "exit"}));
-    tw->SetPointerRouter(nullptr);
+    tw->PointerInput().SetRouter(nullptr);
 }
 
 TEST(Pointer, OnlyThePrimaryPointerCounts) {
@@ -86,12 +86,12 @@ TEST(Pointer, OnlyThePrimaryPointerCounts) {
     auto* pad = area->AddComponent<Pad>();
     LeftHalf router;
     router.target = area;
-    tw->SetPointerRouter(&router);
-    tw->QueuePointer({host::PointerPhase::Down, {1, 1}, 1});
+    tw->PointerInput().SetRouter(&router);
+    tw->PointerInput().Queue({host::PointerPhase::Down, {1, 1}, 1});
     tw.Step();
-    EXPECT_FALSE(tw->Pointer().held);
+    EXPECT_FALSE(tw->PointerInput().State().held);
     EXPECT_TRUE(pad->got.empty());
-    tw->SetPointerRouter(nullptr);
+    tw->PointerInput().SetRouter(nullptr);
 }
 
 TEST(Pointer, PressedElementDestroyedBeforeTheReleaseGetsNothingMore) {
@@ -100,7 +100,7 @@ TEST(Pointer, PressedElementDestroyedBeforeTheReleaseGetsNothingMore) {
     auto* pad = area->AddComponent<Pad>();
     LeftHalf router;
     router.target = area;
-    tw->SetPointerRouter(&router);
+    tw->PointerInput().SetRouter(&router);
     tw.PointerDown({1, 1});
     tw.Step();
     EXPECT_EQ(pad->got, std::vector<std::string>{"down"});
@@ -109,10 +109,10 @@ TEST(Pointer, PressedElementDestroyedBeforeTheReleaseGetsNothingMore) {
     tw.Step();
     tw.PointerUp({1, 1});
     tw.Step();
-    EXPECT_TRUE(tw->Pointer().wentUp);
-    EXPECT_FALSE(tw->Pointer().held);
+    EXPECT_TRUE(tw->PointerInput().State().wentUp);
+    EXPECT_FALSE(tw->PointerInput().State().held);
     EXPECT_TRUE(tw.Errors().empty());
-    tw->SetPointerRouter(nullptr);
+    tw->PointerInput().SetRouter(nullptr);
 }
 
 // Queues a release from its own down hook, as a front end might mid-frame.
@@ -120,7 +120,7 @@ struct QueuesUp : Component {
     int downs = 0, ups = 0;
     void OnPointerDown(const host::PointerEvent&) override {
         ++downs;
-        GetWorld().QueuePointer({host::PointerPhase::Up, {1, 1}, 0});
+        GetWorld().PointerInput().Queue({host::PointerPhase::Up, {1, 1}, 0});
     }
     void OnPointerUp(const host::PointerEvent&) override { ++ups; }
 };
@@ -131,16 +131,16 @@ TEST(Pointer, EventQueuedDuringThePointerPhaseWaitsForTheNextFrame) {
     auto* q = area->AddComponent<QueuesUp>();
     LeftHalf router;
     router.target = area;
-    tw->SetPointerRouter(&router);
+    tw->PointerInput().SetRouter(&router);
     tw.PointerDown({1, 1});
     tw.Step();
     EXPECT_EQ(q->downs, 1);
     EXPECT_EQ(q->ups, 0);
-    EXPECT_TRUE(tw->Pointer().held);
+    EXPECT_TRUE(tw->PointerInput().State().held);
     tw.Step();
     EXPECT_EQ(q->ups, 1);
-    EXPECT_TRUE(tw->Pointer().wentUp);
-    tw->SetPointerRouter(nullptr);
+    EXPECT_TRUE(tw->PointerInput().State().wentUp);
+    tw->PointerInput().SetRouter(nullptr);
 }
 
 }  // namespace

@@ -62,12 +62,12 @@ TEST(Contacts, BothSidesHearTheOtherVolume) {
     b->SetPosition({10, 0, 0});  // apart: only the queued contact counts
     auto* cb = b->AddComponent<host::BoxCollider>();
     auto* hb = b->AddComponent<Hit>();
-    tw->QueueContact(ca, cb);
+    tw->Triggers().Queue(ca, cb);
     tw.Step();
     EXPECT_EQ(ha->others, (std::vector<std::string>{"Hammer"}));
     EXPECT_EQ(hb->others, (std::vector<std::string>{"apple_base"}));
     cb->SetEnabled(false);
-    tw->QueueContact(ca, cb);
+    tw->Triggers().Queue(ca, cb);
     tw.Step();
     EXPECT_EQ(ha->others.size(), 1u) << "a disabled volume touches nothing";
 }
@@ -298,7 +298,7 @@ TEST(ContactOrder, FollowsTheOrderVolumesBeganTakingPartThenTheQueue) {
     MakeNoted(tw, &journal, "Hammer", {});
     Journaled b = MakeNoted(tw, &journal, "B", {0.6f, 0, 0});
     Journaled a = MakeNoted(tw, &journal, "A", {-0.6f, 0, 0});
-    tw->QueueContact(a.box, b.box);
+    tw->Triggers().Queue(a.box, b.box);
     tw.Step();
     EXPECT_EQ(journal, (Lines{"Hammer<-B", "B<-Hammer", "Hammer<-A", "A<-Hammer", "A<-B", "B<-A"}));
 
@@ -340,10 +340,10 @@ TEST(Triggers, DetectionOffStillDeliversQueuedContacts) {
     TestWorld tw;
     Volume hammer = MakeVolume(tw, "Hammer", {});
     Volume piece = MakeVolume(tw, "apple_base", {0.5f, 0, 0});
-    tw->SetTriggerDetection(false);
+    tw->Triggers().SetDetection(false);
     tw.Step();
     EXPECT_TRUE(piece.hit->others.empty());
-    tw->QueueContact(piece.box, hammer.box);
+    tw->Triggers().Queue(piece.box, hammer.box);
     tw.Step();
     EXPECT_EQ(piece.hit->others, Lines{"Hammer"});
 }
@@ -383,7 +383,7 @@ TEST(Triggers, VolumesFreedWithTheWorldLeaveNothingBehind) {
     Volume b = MakeVolume(*tw, "b", {0.5f, 0, 0});
     tw->Step();
     (*tw)->Destroy(a.object);
-    (*tw)->QueueContact(a.box, b.box);
+    (*tw)->Triggers().Queue(a.box, b.box);
     tw.reset();
     SUCCEED();
 }

@@ -1,0 +1,2 @@
+// Fixture of the layer check: a header the others include.
+#pragma once
