@@ -82,7 +82,7 @@ TweenHandle TweenSystem::ValueTo(SceneObject& owner, float from, float to, float
     r.from = Vec3(from, 0, 0);
     r.to = to;
     r.start = world_.GameTicks();
-    r.length = World::FloatSecondsToTicks(duration);
+    r.length = WorldClock::FloatSecondsToTicks(duration);
     r.ease = ease;
     r.onComplete = std::move(onComplete);
     r.apply = std::move(apply);

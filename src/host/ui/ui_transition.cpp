@@ -38,7 +38,7 @@ void UiTransitions::FadeOut(const SceneObject& panel) {
     leaving_.Clear();
     hasLeaving_ = ui_.Drawing().AddSubtree(panel, leaving_);
     start_ = world_.GameTicks();
-    length_ = World::FloatSecondsToTicks(seconds_);
+    length_ = WorldClock::FloatSecondsToTicks(seconds_);
     if (leaving_.Empty()) hasLeaving_ = false;
 }
 
