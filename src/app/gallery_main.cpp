@@ -1,7 +1,8 @@
 // juicebelt_gallery: plays the game headless and takes a picture of each
 // moment a player meets - the main page, a level's start with its hint, a
-// crush, a full cup, the win, an upgrade bought, an obstacle hit, the loss,
-// and a tall phone's screen - for the README's gallery (scripts/gallery.sh).
+// crush, a full cup, the win, the main page's gold counting up after it, an
+// upgrade bought, an obstacle hit, the loss, and a tall phone's screen - for
+// the README's gallery (scripts/gallery.sh).
 // The autoplay plays until it has won a level and bought an upgrade; then
 // the gallery itself starts a level, strikes only when an obstacle comes
 // under the hammer and lets the rest of the level pass, which loses it. A moment that never comes is named on stderr
@@ -111,8 +112,14 @@ private:
             const bool main = view_.screen == game::Screen::MainPage || view_.screen == game::Screen::Settings;
             const bool hud = view_.screen == game::Screen::Run;
             switch (phase) {
-                case Phase::Autoplay:
-                    player.BeforeStep();
+                case Phase::Autoplay: {
+                    // Once the win is collected the player waits a moment, so
+                    // the main page's gold shows counting up before it spends.
+                    const bool counting = main && Taken("5-win") && !Taken("5-win-count-up");
+                    // The win popup likewise, until it has faded in.
+                    const bool winning = view_.screen == game::Screen::Won && !Taken("5-win");
+                    if (!counting && !winning) player.BeforeStep();
+                    When(w, "5-win-count-up", counting, 24);
                     When(w, "1-main-page", main, 4);  // before the player's first tap (its reaction is 9 frames)
                     When(w, "2-level-start", hud, 45);
                     if (crushed && !Taken("3-crush")) {
@@ -120,8 +127,7 @@ private:
                         if (Taken("3-crush")) Take(w, tall_, "9-tall-phone");
                     }
                     When(w, "4-full-cup", view_.cupFullShows, 5);
-                    // Before the player collects (its reaction is 9 frames).
-                    When(w, "5-win", view_.screen == game::Screen::Won, 6);
+                    When(w, "5-win", view_.screen == game::Screen::Won, 20);
                     // The player spends its winnings on the main page.
                     // Two frames on, before the player starts the next level.
                     When(w, "6-upgrade-bought", main && lastGold_ >= 0 && gold < lastGold_, 2);
@@ -134,6 +140,7 @@ private:
                         phaseFrame = w.FrameCount();
                     }
                     break;
+                }
                 case Phase::StartRun:
                     if (w.FrameCount() == phaseFrame + 10) {
                         if (view_.start.ok) {
@@ -175,8 +182,8 @@ private:
         }
         fw::EventCenter::RemoveListener(fw::EventCode::PressYes, crush);
         int missing = 0;
-        for (const char* name : {"1-main-page", "2-level-start", "3-crush", "4-full-cup", "5-win", "6-upgrade-bought",
-                                 "7-obstacle-hit", "8-loss", "9-tall-phone"}) {
+        for (const char* name : {"1-main-page", "2-level-start", "3-crush", "4-full-cup", "5-win", "5-win-count-up",
+                                 "6-upgrade-bought", "7-obstacle-hit", "8-loss", "9-tall-phone"}) {
             if (!Taken(name)) {
                 std::fprintf(stderr, "juicebelt_gallery: no picture of %s (the moment did not come)\n", name);
                 ++missing;

@@ -17,6 +17,11 @@
 // figures behind the rounded texts: the gold, the level, the current cup's
 // fill and pass capacity. A player that should act as a person does (the
 // autoplay) names the real figures it reads.
+// Screen changes fade (host/ui/ui_transition.h), but the view reports the
+// new screen, its spots and texts from the change's first frame: the panel
+// that leaves is gone at once (only its picture fades), the one that comes in
+// takes input while it fades in, so what the view says can be pressed is
+// what a person's tap would reach.
 // Rule for callers: Read allocates nothing once the view's buffers have held
 // a main page and a full belt; the save fault's pointer holds until the next
 // SetSaveFault. Commands act as the player's own input would: Back clicks

@@ -557,20 +557,38 @@ Canvas Sky(const std::string& name) {
     return cv;
 }
 
-// A gear badge: a coloured disc with a light ring and the gear's number.
+// A gear badge: a cog (eight teeth round a disc, shaded, outlined) in the
+// gear's colour with a light hub holding the gear's number in dark ink. Its
+// shape says "gear" before the number is read, and nothing above the numeral
+// can read as the dot of an "i".
+float CogDist(float x, float y, float cx, float cy, float rootR, float tipR, int teeth) {
+    const float dx = x - cx, dy = y - cy;
+    float d = std::hypot(dx, dy) - rootR;
+    constexpr float kTau = 6.28318530718f;
+    const float halfWidth = rootR * 0.3f, halfLength = (tipR - rootR) / 2 + 2;
+    const float centre = rootR + (tipR - rootR) / 2 - 1;
+    for (int i = 0; i < teeth; ++i) {
+        const float a = kTau * static_cast<float>(i) / static_cast<float>(teeth);
+        // The point in the tooth's own frame: u along the tooth, v across it.
+        const float u = dx * std::cos(a) + dy * std::sin(a) - centre, v = -dx * std::sin(a) + dy * std::cos(a);
+        d = std::min(
+            d, BoxDist(u, v, 0, 0, halfLength, halfWidth * (1 - 0.25f * (u + halfLength) / (2 * halfLength)), 2.5f));
+    }
+    return d;
+}
+
 Canvas GearBadge(int gear) {
     static const unsigned colours[5] = {0x4caf50, 0x8bc34a, 0xffc107, 0xff7a1a, 0xe53935};
     const Rgba c = Hex(colours[(gear - 1) % 5]);
     Canvas cv(96, 96);
-    cv.Circle(48, 50, 44, {0, 0, 0, 0.25f});
-    cv.Circle(48, 48, 44, c);
-    cv.Ring(48, 48, 38, 4, {1, 1, 1, 0.85f});
-    // Speed marks: one tick per gear above the number.
-    for (int i = 0; i < gear; ++i) {
-        const float x = 48 + (static_cast<float>(i) - static_cast<float>(gear - 1) / 2) * 9;
-        cv.RoundedRect(x - 3, 17, x + 3, 25, 2, {1, 1, 1, 1});
-    }
-    Number(cv, std::to_string(gear), 48, 56, 5, {1, 1, 1, 1});
+    constexpr float kRoot = 34, kTip = 45;
+    cv.FillShape({0, 0, 0, 0.25f}, 0, 0, 96, 96,
+                 [&](float x, float y) { return CogDist(x, y, 48, 50, kRoot, kTip, 8); });
+    cv.Shaded(c, 3, 3, 93, 93, 2.5f, [&](float x, float y) { return CogDist(x, y, 48, 48, kRoot, kTip, 8); });
+    const Rgba ink = Mix(c, {0.08f, 0.04f, 0.06f, 1}, 0.78f);
+    cv.Circle(48, 48, 26, ink);
+    cv.Circle(48, 48, 23.5f, Mix(c, {1, 1, 1, 1}, 0.82f));
+    Number(cv, std::to_string(gear), 48, 48, 5, ink);
     return cv;
 }
 

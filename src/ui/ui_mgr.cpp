@@ -5,6 +5,7 @@
 #include "host/core/error.h"
 #include "host/core/log.h"
 #include "host/core/world.h"
+#include "host/ui/canvas.h"
 #include "ui/panel_registry.h"
 
 namespace My::UI {
@@ -24,6 +25,7 @@ void UIMgr::OpenUI(const std::string& panelName, const PanelArg& o, UILayer laye
     if (auto it = uiDic.find(panelName); it != uiDic.end()) {
         if (BaseUI* panel = it->second.get()) {
             panel->OpenPanel(o, layer);
+            FadeIn(*panel);
             return;
         }
         uiDic.erase(it);  // destroyed behind the manager's back: make a new one
@@ -50,6 +52,14 @@ void UIMgr::OpenUI(const std::string& panelName, const PanelArg& o, UILayer laye
         throw;
     }
     uiDic[panelName] = panel;
+    FadeIn(*panel);
+}
+
+void UIMgr::FadeIn(BaseUI& panel) {
+    // The first panel of the game has no screen to come from: it shows at once.
+    const bool change = opened_;
+    opened_ = true;
+    if (change) host::UiSystem::Of(panel.GetWorld()).Transitions().FadeIn(panel.Object());
 }
 
 void UIMgr::CloseUI(const std::string& panelName, bool destroy) {
@@ -59,6 +69,8 @@ void UIMgr::CloseUI(const std::string& panelName, bool destroy) {
         return;
     }
     BaseUI* panel = it->second.get();
+    // What the panel showed fades out while the panel itself goes at once.
+    if (panel != nullptr) host::UiSystem::Of(panel->GetWorld()).Transitions().FadeOut(panel->Object());
     const bool closed = panel != nullptr && panel->ClosePanel(destroy);
     // ClosePanel may have run hooks that changed the records: look again.
     if (destroy && closed) {

@@ -10,6 +10,11 @@
 //   UIMgr::Instance().OpenUI("MainPagePanel", kNoArg, UILayer::Layer2);
 //   UIMgr::Instance().CloseUI("MainPagePanel", true);
 //
+// Screen changes fade (host/ui/ui_transition.h): a closed panel's picture
+// fades out while the panel is gone at once; an opened panel fades in, but
+// for the very first one opened. What the game does and what input reaches
+// are the hard cut's from the call on; only the picture takes its time.
+//
 // NOTE: panels are kept as weak references. A panel whose object was
 // destroyed other than through CloseUI stays recorded, and CloseUI leaves it
 // so; the next OpenUI of its name treats it as absent and makes a new panel.
@@ -59,7 +64,9 @@ public:
     std::size_t RecordCount() const { return uiDic.size(); }
 
 private:
+    void FadeIn(BaseUI& panel);
     std::map<std::string, host::Ref<BaseUI>, std::less<>> uiDic;
+    bool opened_ = false;  // a panel has been opened: later opens are screen changes
     host::ObjectRef uiRoot;
 };
 

@@ -115,6 +115,12 @@ TEST_F(WindowSessionTest, ClickingStartWithRealMouseEventsShowsTheHud) {
     for (int i = 0; i < 10; ++i) window->StepFrames(1);
     EXPECT_EQ(session->World().Find("MainPagePanel"), nullptr);
     ASSERT_NE(session->World().Find("GamePanel"), nullptr);
+    // The screen change fades; its colours are the HUD's once the fade is over.
+    host::UiTransitions& fades = host::UiSystem::Of(session->World()).Transitions();
+    const host::RectTransform* hud = host::RectTransform::Of(*session->World().Find("GamePanel"));
+    for (int i = 0; i < 600 && (fades.Leaving() || hud->GroupAlpha() < 1); ++i) window->StepFrames(1);
+    ASSERT_FALSE(fades.Leaving());
+    ASSERT_EQ(hud->GroupAlpha(), 1);
 
     // The HUD's back button is on screen in its colour (the window's output
     // pixels equal window coordinates here: no high-DPI scaling under Xvfb).

@@ -7,7 +7,10 @@
 //     cached: the server forbids caching);
 //   - time in jb_frame (steps + draw list + wire copy) and in painting the
 //     canvas per animation frame, p50 / p99, over about 600 frames of a level
-//     run played by the autoplay at speed 1; the page's time per step at
+//     run played by the autoplay at speed 1, and over 2 400 frames from a
+//     level's start through its win, the popup, the collect, the screen
+//     fades and the gold counting up on the main page (every effect on: the
+//     page's default without prefers-reduced-motion); the page's time per step at
 //     speed 64 (about 64 steps a frame: steps dominate); against the native
 //     headless autoplay's mean wall time per frame (build/release/src/app/
 //     juicebelt, when built: steps only, no drawing) and the native page
@@ -29,6 +32,7 @@ const { Harness, waitStatus, PAGE_DIR } = require('./harness.js');
 
 const RUNS = Number(process.env.JB_BENCH_RUNS || 7);
 const FRAMES = 600;
+const WON_FRAMES = 2400;  // level 1 takes about 28 s at speed 1: its win, the popup and the main page after it
 const THROTTLED_RUNS = Number(process.env.JB_BENCH_THROTTLED_RUNS || 3);
 const HOT_CALLS = 2000, HOT_ROUNDS = 3;
 const NATIVE_LEVELS = 5;  // enough frames for the printed wall time's two decimals
@@ -57,19 +61,19 @@ async function loadTime(h, file, ready) {
     return times;
 }
 
-async function frameTimes(h, speed, levels) {
+async function frameTimes(h, speed, levels, frames = FRAMES) {
     const context = await h.newContext();
     const { page } = await h.open('autoplay=1&levels=' + levels + '&speed=' + speed, { context });
     await waitStatus(page, (s) => s.screen === 'run', 30000);
     const from = await page.evaluate(() => window.juicebelt.frameTimes.length);
     const start = await page.evaluate(() => window.juicebelt.status());
-    await page.waitForFunction((n) => window.juicebelt.frameTimes.length >= n, from + FRAMES,
-                               { timeout: 120000, polling: 200 });
+    await page.waitForFunction((n) => window.juicebelt.frameTimes.length >= n, from + frames,
+                               { timeout: 120000 + frames * 50, polling: 200 });
     const got = await page.evaluate(([a, n]) => ({
         frame: window.juicebelt.frameTimes.slice(a, a + n),
         draw: window.juicebelt.drawTimes.slice(a, a + n),
         status: window.juicebelt.status(),
-    }), [from, FRAMES]);
+    }), [from, frames]);
     await context.close();
     got.steps = got.status.frames - start.frames;
     got.gameSeconds = got.status.gameTime - start.gameTime;
@@ -171,6 +175,16 @@ async function main() {
                     ms(percentile(f.frame, 99)) + ', mean ' + ms(f.frame.reduce((a, b) => a + b, 0) / f.frame.length));
         console.log('  canvas painting:              p50 ' + ms(percentile(f.draw, 50)) + ', p99 ' +
                     ms(percentile(f.draw, 99)));
+        // A whole won level and what follows it: the win popup, the collect,
+        // the fades between the screens and the gold counting up.
+        const won = await frameTimes(h, 1, 1, WON_FRAMES);
+        const both = won.frame.map((t, i) => t + (won.draw[i] || 0));
+        console.log('a won level and the screens after it, autoplay at speed 1, ' + won.frame.length +
+                    ' animation frames (' + won.steps + ' fixed steps; last screen "' + won.status.screen + '"):');
+        console.log('  jb_frame: p50 ' + ms(percentile(won.frame, 50)) + ', p99 ' + ms(percentile(won.frame, 99)) +
+                    ', max ' + ms(Math.max(...won.frame)) + '; canvas painting: p50 ' + ms(percentile(won.draw, 50)) +
+                    ', p99 ' + ms(percentile(won.draw, 99)) + '; the two together: p99 ' + ms(percentile(both, 99)) +
+                    '   (goal: p99 < 4 ms)');
         // At speed 64 a frame runs about 64 steps and one draw list: the steps' cost.
         const fast = await frameTimes(h, 64, 'all');
         const fastTotal = fast.frame.reduce((a, b) => a + b, 0);

@@ -49,7 +49,7 @@ TweenSystem::~TweenSystem() { world_.RemoveSystem(this); }
 TweenHandle TweenSystem::ScaleTo(SceneObject& object, float target, float duration, Ease ease,
                                  std::function<void()> onComplete) {
     if (!object.ActiveInHierarchy() || object.DestroyPending()) return {};
-    Cancel(object);
+    CancelKind(object, Kind::Scale);
     if (!running_) Compact();
     Record r;
     r.id = nextId_++;
@@ -60,6 +60,32 @@ TweenHandle TweenSystem::ScaleTo(SceneObject& object, float target, float durati
     r.length = WorldClock::FloatSecondsToTicks(duration);
     r.ease = ease;
     r.onComplete = std::move(onComplete);
+    records_.push_back(std::move(r));
+    return TweenHandle(&world_, records_.back().id);
+}
+
+TweenHandle TweenSystem::ValueTo(SceneObject& owner, float from, float to, float duration, Ease ease,
+                                 std::function<void(float)> apply, std::function<void()> onComplete) {
+    if (!owner.ActiveInHierarchy() || owner.DestroyPending() || !apply) return {};
+    CancelKind(owner, Kind::Value);
+    if (!running_) Compact();
+    if (!(duration > 0)) {
+        apply(to);
+        if (onComplete) onComplete();
+        return {};
+    }
+    apply(from);
+    Record r;
+    r.id = nextId_++;
+    r.kind = Kind::Value;
+    r.target = ObjectRef(&owner);
+    r.from = Vec3(from, 0, 0);
+    r.to = to;
+    r.start = world_.GameTicks();
+    r.length = WorldClock::FloatSecondsToTicks(duration);
+    r.ease = ease;
+    r.onComplete = std::move(onComplete);
+    r.apply = std::move(apply);
     records_.push_back(std::move(r));
     return TweenHandle(&world_, records_.back().id);
 }
@@ -92,11 +118,17 @@ void TweenSystem::Cancel(std::uint64_t id) {
 }
 
 void TweenSystem::Cancel(const SceneObject& object) {
+    CancelKind(object, Kind::Scale);
+    CancelKind(object, Kind::Value);
+}
+
+void TweenSystem::CancelKind(const SceneObject& object, Kind kind) {
     const SlotId key = object.Id();
     for (Record& r : records_) {
-        if (!r.done && r.target.id() == key) {
+        if (!r.done && r.kind == kind && r.target.id() == key) {
             r.done = true;
             r.onComplete = nullptr;
+            r.apply = nullptr;
         }
     }
 }
@@ -127,30 +159,51 @@ void TweenSystem::RunPhase(World& world) {
         if (o == nullptr || o->DestroyPending() || !o->ActiveInHierarchy()) {
             r.done = true;
             r.onComplete = nullptr;
+            r.apply = nullptr;
             continue;
         }
         const std::int64_t elapsed = now - r.start;
         if (elapsed + kTickTolerance < r.length) {
             const float t = static_cast<float>(static_cast<double>(elapsed) / static_cast<double>(r.length));
-            o->SetLocalScale(Lerp(r.from, Vec3(r.to, r.to, r.to), Eased(r.ease, t)));
+            if (r.kind == Kind::Scale) {
+                o->SetLocalScale(Lerp(r.from, Vec3(r.to, r.to, r.to), Eased(r.ease, t)));
+            } else {
+                // Held outside the record while it runs: a setter that starts
+                // a tween may move the records.
+                const float value = r.from.x + (r.to - r.from.x) * Eased(r.ease, t);
+                std::function<void(float)> apply = std::move(r.apply);
+                apply(value);
+                if (!records_[i].done) records_[i].apply = std::move(apply);
+            }
             continue;
         }
-        o->SetLocalScale(Vec3(r.to, r.to, r.to));
-        r.done = true;
-        if (!r.onComplete) continue;
-        std::function<void()> done = std::move(r.onComplete);
-        r.onComplete = nullptr;
-        const ObjectRef ref(o);
-        try {
-            done();
-        } catch (const std::exception& e) {
-            log::Error(std::string("tween OnComplete failed: ") + e.what(), ref.get());
-        } catch (...) {
-            log::Error("tween OnComplete failed: unknown error", ref.get());
-        }
+        Complete(records_[i], o);
     }
     running_ = false;
     Compact();
+}
+
+void TweenSystem::Complete(Record& r, SceneObject* o) {
+    r.done = true;
+    std::function<void()> done = std::move(r.onComplete);
+    std::function<void(float)> apply = std::move(r.apply);
+    r.onComplete = nullptr;
+    r.apply = nullptr;
+    const float to = r.to;
+    const ObjectRef ref(o);
+    try {
+        // The exact target last (the record may move once callbacks run).
+        if (r.kind == Kind::Scale) {
+            o->SetLocalScale(Vec3(to, to, to));
+        } else if (apply) {
+            apply(to);
+        }
+        if (done) done();
+    } catch (const std::exception& e) {
+        log::Error(std::string("tween OnComplete failed: ") + e.what(), ref.get());
+    } catch (...) {
+        log::Error("tween OnComplete failed: unknown error", ref.get());
+    }
 }
 
 void TweenSystem::Compact() {
@@ -163,6 +216,11 @@ TweenSystem& Of(World& world) { return world.Service<TweenSystem>(); }
 
 TweenHandle ScaleTo(SceneObject& object, float target, float duration, Ease ease, std::function<void()> onComplete) {
     return Of(object.GetWorld()).ScaleTo(object, target, duration, ease, std::move(onComplete));
+}
+
+TweenHandle ValueTo(SceneObject& owner, float from, float to, float duration, Ease ease,
+                    std::function<void(float)> apply, std::function<void()> onComplete) {
+    return Of(owner.GetWorld()).ValueTo(owner, from, to, duration, ease, std::move(apply), std::move(onComplete));
 }
 }  // namespace Tweens
 

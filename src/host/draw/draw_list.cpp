@@ -62,6 +62,24 @@ DrawCommand& DrawList::Next(DrawKind kind) {
     return c;
 }
 
+void DrawList::AppendFaded(const DrawList& other, float alpha) {
+    if (&other == this) return;
+    const auto clipBase = static_cast<std::uint32_t>(clips_.size());
+    const auto vertexBase = static_cast<std::uint32_t>(vertices_.size());
+    const auto glyphBase = static_cast<std::uint32_t>(glyphs_.size());
+    clips_.insert(clips_.end(), other.clips_.begin(), other.clips_.end());
+    vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
+    glyphs_.insert(glyphs_.end(), other.glyphs_.begin(), other.glyphs_.end());
+    for (const DrawCommand& from : other.commands_) {
+        DrawCommand& c = commands_.emplace_back(from);
+        c.sequence = static_cast<std::uint32_t>(commands_.size() - 1);
+        c.color.a *= alpha;
+        if (c.clip != 0) c.clip += clipBase;
+        if (c.kind == DrawKind::Polygon) c.first += vertexBase;
+        if (c.kind == DrawKind::Text) c.first += glyphBase;
+    }
+}
+
 namespace {
 void RectQuad(const DrawRect& r, Vec2 (&q)[4]) {
     q[0] = {r.x, r.Bottom()};

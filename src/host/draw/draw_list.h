@@ -150,6 +150,11 @@ public:
     // null font, pass a layout from LayoutBoxes; the glyphs draw as boxes.
     void AddText(std::shared_ptr<const Font> font, float size, Color color, Vec2 origin, const TextLayout& layout);
 
+    // Every command of `other` (in its append order, with its own keys and
+    // clips) appended here with its alpha times `alpha`: a picture kept from an
+    // earlier frame, faded. Allocates nothing once this list has held as much.
+    void AppendFaded(const DrawList& other, float alpha);
+
     // Sorts into painter's order (stable for equal keys). Call once after the
     // last Add; adding afterwards needs another Finish.
     void Finish();

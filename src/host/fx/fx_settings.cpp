@@ -4,6 +4,7 @@
 #include "host/fx/particles.h"
 #include "host/fx/shake.h"
 #include "host/io/prefs.h"
+#include "host/ui/canvas.h"
 
 namespace host::fx_settings {
 
@@ -34,6 +35,8 @@ void SetHaptics(bool on) { Put(C().haptics, kHapticsKey, on); }
 void SetWorldReducedMotion(World& world, bool reduced) {
     ParticleSystem::Of(world).SetReducedMotion(reduced);
     CameraShake::Of(world).SetReducedMotion(reduced);
+    // Panels change screens at once instead of fading.
+    UiSystem::Of(world).Transitions().SetReducedMotion(reduced);
 }
 
 void Apply(World& world) { SetWorldReducedMotion(world, ReducedMotion()); }

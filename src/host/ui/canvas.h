@@ -54,6 +54,7 @@
 #include "host/ui/rect_transform.h"
 #include "host/ui/ui_draw.h"
 #include "host/ui/ui_pointer_router.h"
+#include "host/ui/ui_transition.h"
 
 namespace host {
 
@@ -151,6 +152,8 @@ public:
     // What paints the canvases (ui_draw.h); registered with the world's draw
     // system by whichever of the two is made second.
     UiDraw& Drawing() { return draw_; }
+    // The panels' fades (ui_transition.h).
+    UiTransitions& Transitions() { return transitions_; }
     void RunPhase(World& world) override;
 
     // --- for the UI components ----------------------------------------------
@@ -166,6 +169,7 @@ private:
     World& world_;
     UiPointerRouter router_;
     UiDraw draw_{*this};
+    UiTransitions transitions_{*this, world_};
     std::vector<Canvas*> canvases_;
     std::vector<ScrollRect*> scrollRects_;
     Vec2 screen_ = kDefaultScreen;

@@ -78,6 +78,12 @@ public:
     bool ClipChildren() const { return clipChildren_; }
     void SetClipChildren(bool clip) { clipChildren_ = clip; }
 
+    // A fade of the element and everything under it as drawn (0..1, default
+    // 1; a panel fading in): it multiplies the alpha of every image and text
+    // in the subtree. Drawing only: hit testing and layout ignore it.
+    float GroupAlpha() const { return groupAlpha_; }
+    void SetGroupAlpha(float alpha) { groupAlpha_ = alpha > 0 ? (alpha < 1 ? alpha : 1) : 0; }
+
     // As of the last layout.
     Vec2 Size() const { return size_; }
     Rect LocalRect() const {
@@ -134,6 +140,7 @@ private:
     SlotId refParent_;  // the parent of the last layout
     bool refParentUi_ = false;
     bool clipChildren_ = false;
+    float groupAlpha_ = 1;
     bool driven_ = false;
     Graphic* graphic_ = nullptr;
     Component* layoutComp_ = nullptr;

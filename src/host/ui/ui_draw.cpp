@@ -63,28 +63,53 @@ void ScaleLayout(const TextLayout& from, float k, TextLayout& out) {
 void UiDraw::ContributeDraw(DrawList& list) {
     stats_ = {};
     ui_.Refresh();
+    lastLogical_ = list.LogicalSize();
+    ui_.Transitions().AddLeaving(list);
     for (Canvas* c : ui_.Canvases()) AddCanvas(*c, list);
 }
 
-void UiDraw::AddCanvas(Canvas& canvas, DrawList& list) {
-    const Vec2 screen = ui_.ScreenSize(), logical = list.LogicalSize();
+bool UiDraw::AddSubtree(const SceneObject& o, DrawList& list) {
+    if (!(lastLogical_.x > 0) || !o.ActiveInHierarchy()) return false;
+    const Canvas* canvas = o.GetComponentInParent<Canvas>();
+    if (canvas == nullptr || !canvas->Enabled()) return false;
+    ui_.Refresh();
+    list.SetLogicalSize(lastLogical_);
+    if (!SetMapping(*canvas, lastLogical_)) return false;
+    list.SetKey(DrawList::kOverlayLayer, canvas->SortOrder());
+    AddTree(o, canvas->Object(), list, 1);
+    return true;
+}
+
+bool UiDraw::SetMapping(const Canvas& canvas, Vec2 logical) {
+    const Vec2 screen = ui_.ScreenSize();
     const float k = canvas.ScaleFactor();
-    if (!(screen.x > 0) || !(screen.y > 0) || !(k > 0)) return;
+    if (!(screen.x > 0) || !(screen.y > 0) || !(k > 0)) return false;
     map_.kx = k * logical.x / screen.x;
     map_.ky = k * logical.y / screen.y;
     map_.height = logical.y;
-    list.SetKey(DrawList::kOverlayLayer, canvas.SortOrder());
-    const SceneObject& root = canvas.Object();
-    if (root.ActiveInHierarchy()) AddTree(root, root, list);
+    return true;
 }
 
-void UiDraw::AddTree(const SceneObject& o, const SceneObject& canvasObject, DrawList& list) {
+void UiDraw::AddCanvas(Canvas& canvas, DrawList& list) {
+    if (!SetMapping(canvas, list.LogicalSize())) return;
+    list.SetKey(DrawList::kOverlayLayer, canvas.SortOrder());
+    const SceneObject& root = canvas.Object();
+    if (root.ActiveInHierarchy()) AddTree(root, root, list, 1);
+}
+
+void UiDraw::AddTree(const SceneObject& o, const SceneObject& canvasObject, DrawList& list, float alpha) {
     const RectTransform* rt = RectTransform::Of(o);
+    if (rt != nullptr) {
+        alpha *= rt->GroupAlpha();
+        if (!(alpha > 0)) return;  // faded out: nothing of the subtree shows
+    }
     const Graphic* g = rt != nullptr ? rt->GetGraphic() : nullptr;
     const bool clips = rt != nullptr && rt->ClipChildren() && !o.Children().empty();
     if ((g != nullptr && g->Enabled()) || clips) {
         const Frame f = FrameOf(o, canvasObject);
-        if (g != nullptr && g->Enabled() && g->DrawColor().a > 0) {
+        Color colour = g != nullptr ? g->DrawColor() : Color{};
+        colour.a *= alpha;
+        if (g != nullptr && g->Enabled() && colour.a > 0) {
             if (typeid(*g) == typeid(Image)) {
                 const auto& img = static_cast<const Image&>(*g);
                 const Rect r = img.DrawRect();
@@ -99,9 +124,9 @@ void UiDraw::AddTree(const SceneObject& o, const SceneObject& canvasObject, Draw
                         const float u0 = s->rect.x / tw, u1 = (s->rect.x + s->rect.width) / tw;
                         const float vTop = 1 - (s->rect.y + s->rect.height) / th, vBottom = 1 - s->rect.y / th;
                         const Vec2 uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
-                        list.AddSpriteQuad(s->texture, q, uv, img.DrawColor());
+                        list.AddSpriteQuad(s->texture, q, uv, colour);
                     } else {
-                        list.AddShapeQuad(DrawShape::Rect, q, 0, img.DrawColor());
+                        list.AddShapeQuad(DrawShape::Rect, q, 0, colour);
                     }
                     ++stats_.images;
                 }
@@ -129,7 +154,7 @@ void UiDraw::AddTree(const SceneObject& o, const SceneObject& canvasObject, Draw
                         LayoutBoxes(text.GetText(), text.FontSize() * k, options, scratch_);
                         top = {r.min.x, BlockTop(r, text.VerticalAlignment(), scratch_.height / k)};
                     }
-                    list.AddText(font, text.FontSize() * k, text.DrawColor(), map_.ToLogical(f.At(top)), *lay);
+                    list.AddText(font, text.FontSize() * k, colour, map_.ToLogical(f.At(top)), *lay);
                     ++stats_.texts;
                 }
             }
@@ -145,7 +170,7 @@ void UiDraw::AddTree(const SceneObject& o, const SceneObject& canvasObject, Draw
         if (!child->ActiveInHierarchy()) continue;
         const Canvas* nested = child->GetComponent<Canvas>();
         if (nested != nullptr && nested->Enabled()) continue;  // drawn as a canvas of its own
-        AddTree(*child, canvasObject, list);
+        AddTree(*child, canvasObject, list, alpha);
     }
     if (clips) list.PopClip();
 }

@@ -17,7 +17,10 @@
 //   Clip   an element whose rect clips its children (a ScrollRect's viewport,
 //          RectTransform::ClipChildren) brackets them with PushClip / PopClip.
 // Inactive objects and disabled graphics add nothing; a nested canvas is drawn
-// as its own canvas, not as part of its parent's tree.
+// as its own canvas, not as part of its parent's tree. An element's group
+// alpha (RectTransform::GroupAlpha) multiplies the alpha of its subtree; a
+// subtree at 0 adds nothing. The picture of a panel that has just left
+// (UiTransitions, ui_transition.h) comes first, under the live UI.
 //
 // Coordinates: canvas units -> the UI's screen pixels (Canvas::ScaleFactor,
 // y up from the game area's bottom-left) -> the list's logical pixels (y down
@@ -48,6 +51,12 @@ public:
     // Lays out what changed (UiSystem::Refresh), then adds every canvas.
     void ContributeDraw(DrawList& list) override;
 
+    // Adds `o` and its subtree as the last frame drew it, with its canvas's
+    // key, into `list` (the picture of a panel about to leave). False, adding
+    // nothing, before the first drawn frame (nobody has seen it) or when `o`
+    // is on no canvas or not active.
+    bool AddSubtree(const SceneObject& o, DrawList& list);
+
     struct Stats {
         std::size_t images = 0, texts = 0, clips = 0;  // commands and clips added by the last pass
     };
@@ -61,9 +70,11 @@ private:
         Vec2 ToLogical(Vec2 c) const { return {c.x * kx, height - c.y * ky}; }
     };
     void AddCanvas(Canvas& canvas, DrawList& list);
-    void AddTree(const SceneObject& o, const SceneObject& canvasObject, DrawList& list);
+    bool SetMapping(const Canvas& canvas, Vec2 logical);
+    void AddTree(const SceneObject& o, const SceneObject& canvasObject, DrawList& list, float alpha);
 
     UiSystem& ui_;
+    Vec2 lastLogical_;  // the logical size of the last list drawn (0 before the first)
     Mapping map_;
     Stats stats_;
     TextLayout scratch_;  // scaled or stand-in text layouts, reused

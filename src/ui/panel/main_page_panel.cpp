@@ -10,6 +10,7 @@
 #include "framework/res_mgr.h"
 #include "framework/sys_convert.h"
 #include "framework/value_forms.h"
+#include "host/anim/tween.h"
 #include "host/audio/audio.h"
 #include "host/core/error.h"
 #include "host/core/log.h"
@@ -18,6 +19,7 @@
 #include "host/io/app.h"
 #include "host/io/prefs.h"
 #include "host/io/template.h"
+#include "host/ui/canvas.h"
 #include "host/ui/rect_transform.h"
 #include "host/ui/ui_graphic.h"
 #include "platform/game_entry.h"
@@ -138,7 +140,38 @@ void MainPagePanel::RefreshObjGroupGridUI() {
 }
 
 void MainPagePanel::SetGoldShowTex() {
+    // During a count-up the count shows; it ends on the real gold, whatever it is then.
+    if (counting_) return;
     if (host::Text* t = GoldTex.get()) t->SetText(fw::SysConvert::NumToStr(data::DataCenter::Instance().Gold));
+}
+
+void MainPagePanel::CountGoldFrom(std::int64_t from) {
+    host::Text* t = GoldTex.get();
+    if (t == nullptr) return;
+    counting_ = false;
+    const std::int64_t to = data::DataCenter::Instance().Gold;
+    if (from >= to || !t->Object().ActiveInHierarchy()) {
+        SetGoldShowTex();
+        return;
+    }
+    countFrom_ = from;
+    counting_ = true;
+    host::Tweens::ValueTo(
+        t->Object(), 0, 1, kCountUpSeconds, host::Ease::OutQuad, [this](float p) { ShowCount(p); },
+        [this] {
+            counting_ = false;
+            SetGoldShowTex();
+        });
+}
+
+void MainPagePanel::ShowCount(float progress) {
+    host::Text* t = GoldTex.get();
+    if (t == nullptr) return;
+    // The real gold now: a reward that lands during the count moves its end.
+    const std::int64_t to = data::DataCenter::Instance().Gold;
+    const double span = static_cast<double>(to) - static_cast<double>(countFrom_);
+    const auto shown = countFrom_ + static_cast<std::int64_t>(span * static_cast<double>(progress));
+    t->SetText(fw::SysConvert::NumToStr(progress >= 1 ? to : std::min(shown, to)));
 }
 
 void MainPagePanel::SetLevelShowTex() {
@@ -179,7 +212,10 @@ void MainPagePanel::OnStartGameBtnClick() {
 
 void MainPagePanel::OnSetBtnClick() {
     host::SceneObject& panel = Required(SetPanel, "SetPanel");
-    if (!panel.ActiveSelf()) panel.SetActive(true);
+    if (!panel.ActiveSelf()) {
+        panel.SetActive(true);
+        host::UiSystem::Of(GetWorld()).Transitions().FadeIn(panel);
+    }
     AddMoreSettings(panel);
 }
 
@@ -247,7 +283,9 @@ void MainPagePanel::SetMoreSettingsShow() {
 
 void MainPagePanel::OnSetCloseBtnClick() {
     host::SceneObject& panel = Required(SetPanel, "SetPanel");
-    if (panel.ActiveSelf()) panel.SetActive(false);
+    if (!panel.ActiveSelf()) return;
+    host::UiSystem::Of(GetWorld()).Transitions().FadeOut(panel);
+    panel.SetActive(false);
 }
 
 void MainPagePanel::OnSoundBtnClick() {

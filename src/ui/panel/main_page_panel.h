@@ -18,6 +18,11 @@
 // with what to do and the gold earned that only memory holds; it goes at
 // the refresh after a write succeeds.
 //
+// After a won level's payment the gold counter counts up from the amount
+// before it to the new one (CountGoldFrom, kCountUpSeconds) while the real
+// gold is already the new one; any later change of the real gold (a
+// refresh, the video's reward) moves where the count ends, not the count.
+//
 // NOTE: the video's outcome arrives later, possibly after this page was
 // closed (a start pressed while the video plays). Its callback therefore
 // belongs to no panel: it pays through the data center and shows the gold on
@@ -47,6 +52,7 @@ public:
     // The settings-store key of the sound switch: 1 on (the default), 0 off.
     static constexpr const char* kSoundKey = host::Audio::kSoundOnKey;
     static constexpr const char* kGroupUnlockedText = "New fruit group unlocked: ";
+    static constexpr float kCountUpSeconds = 0.9f;
     // The notice while progress cannot be saved: what happened and what to
     // do, then on a line of its own the gold earned that only memory holds
     // ("\n" + amount + kUnsavedGoldText). Each line fits the notice's width.
@@ -63,6 +69,12 @@ public:
     static void OnVideoResult(const int& data, const platform::CallBackStatus& status);
     // Listener of RefreshAllData: gold, shown level and the card list again.
     void RefreshObjGroupGridUI();
+    // The gold counter shows `from` now and counts up to the real gold over
+    // kCountUpSeconds of game time (at once when `from` is not below it).
+    // No allocation per frame: every text the count shows is short.
+    void CountGoldFrom(std::int64_t from);
+    // A count-up is under way.
+    bool CountingGold() const { return counting_; }
 
 protected:
     void Configure(host::Settings& settings) override;
@@ -81,6 +93,7 @@ private:
     host::ObjectRef moreSettings_;
     void OnSoundBtnClick();
     void SetGoldShowTex();
+    void ShowCount(float progress);
     void SetLevelShowTex();
     void SetSoundShow();
     void SetGridShow();
@@ -101,6 +114,8 @@ private:
     host::ObjectRef Notice;
     host::Ref<host::Text> NoticeTex;
     bool listening_ = false;
+    bool counting_ = false;
+    std::int64_t countFrom_ = 0;
 };
 
 }  // namespace My::UI::Panel

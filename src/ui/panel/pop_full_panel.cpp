@@ -16,6 +16,7 @@
 #include "platform/game_entry.h"
 #include "platform/platform_component.h"
 #include "ui/panel/game_panel.h"
+#include "ui/panel/main_page_panel.h"
 #include "ui/panel/panel_widgets.h"
 #include "ui/ui_mgr.h"
 
@@ -116,6 +117,8 @@ void PopFullPanel::ShowGoldEarned(std::int32_t amount) {
 void PopFullPanel::Leave(bool collect) {
     if (left_) return;  // a second click before the popup is gone (same frame)
     platform::GameEntry::Platform().CloseAd(platform::AdsType::AT_Banner_Bottom);
+    const std::int64_t goldBefore = data::DataCenter::Instance().Gold;
+    bool paid = false;
     if (!written_) {
         // Marked before writing: a failure is never followed by a second
         // payment.
@@ -129,10 +132,15 @@ void PopFullPanel::Leave(bool collect) {
             host::log::Error(e.what());
         }
         if (collect) ShowGoldEarned(Winnings());
+        paid = collect;
     }
     data::DataCenter::Instance().RefreshAllData();
     UIMgr::Instance().CloseUI("PopFullPanel", true);
     UIMgr::Instance().OpenUI("MainPagePanel", PanelArg{UILayer::Layer3}, UILayer::Layer3);
+    // The counter runs up to what the win paid, beside the rising "+N".
+    if (auto* page = dynamic_cast<MainPagePanel*>(UIMgr::Instance().GetPanel("MainPagePanel")); page && paid) {
+        page->CountGoldFrom(goldBefore);
+    }
     left_ = true;
     fw::EventCenter::Broadcast(fw::EventCode::GameExit);
 }

@@ -1,8 +1,11 @@
-// Scale tweens: timing in game time, easing, replacement, cancellation when
-// the object goes, completion callbacks and no steady-state allocation.
+// Scale and value tweens: timing in game time, easing, replacement,
+// cancellation when the object goes, completion callbacks and no
+// steady-state allocation.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "host/anim/tween.h"
 #include "host/testing/alloc_counter.h"
@@ -99,6 +102,56 @@ TEST_F(Tween, ANewTweenOnTheSameObjectReplacesTheRunningOne) {
     EXPECT_EQ(firstDone, 0);
     EXPECT_EQ(secondDone, 1);
     EXPECT_EQ(Tweens::Of(tw.world()).RunningCount(), 0u);
+}
+
+// A value tween (a fade) beside a scale tween (a growth) on one object: each
+// kind replaces only its own kind, the setter gets the start at once and the
+// exact end last, and a zero length applies the end at once.
+TEST_F(Tween, AValueTweenRunsBesideAScaleTweenAndReplacesOnlyAValueTween) {
+    obj->SetLocalScale(Uniform(0.5f));
+    auto grow = Tweens::ScaleTo(*obj, 1, 0.2f);
+    std::vector<float> seen;
+    int firstDone = 0, secondDone = 0;
+    auto first = Tweens::ValueTo(
+        *obj, 0, 1, 0.2f, Ease::Linear, [&](float v) { seen.push_back(v); }, [&] { ++firstDone; });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], 0);
+    tw.Step(3);
+    EXPECT_TRUE(grow.IsRunning());
+    EXPECT_GT(seen.back(), 0);
+    EXPECT_LT(seen.back(), 1);
+    float last = -1;
+    Tweens::ValueTo(
+        *obj, 10, 20, 0.1f, Ease::Linear, [&](float v) { last = v; }, [&] { ++secondDone; });
+    EXPECT_FALSE(first.IsRunning());
+    EXPECT_TRUE(grow.IsRunning()) << "a value tween leaves the scale tween alone";
+    EXPECT_EQ(last, 10);
+    tw.Step(20);
+    EXPECT_EQ(last, 20);
+    EXPECT_EQ(obj->LocalScale(), Uniform(1));
+    EXPECT_EQ(firstDone, 0);
+    EXPECT_EQ(secondDone, 1);
+
+    Tweens::ValueTo(
+        *obj, 0, 7, 0, Ease::Linear, [&](float v) { last = v; }, [&] { ++secondDone; });
+    EXPECT_EQ(last, 7);
+    EXPECT_EQ(secondDone, 2);
+}
+
+// A setter that starts other tweens (the records grow and move) while it runs.
+TEST_F(Tween, AValueSetterMayStartTweensWhileItRuns) {
+    std::vector<SceneObject*> others;
+    for (int i = 0; i < 40; ++i) others.push_back(tw->CreateObject("o" + std::to_string(i)));
+    int calls = 0;
+    float last = 0;
+    Tweens::ValueTo(*obj, 0, 1, 0.2f, Ease::Linear, [&](float v) {
+        last = v;
+        if (calls < static_cast<int>(others.size())) Tweens::ScaleTo(*others[calls], 2, 0.5f);
+        ++calls;
+    });
+    tw.Step(30);
+    EXPECT_EQ(last, 1);
+    EXPECT_GT(calls, 10);
 }
 
 TEST_F(Tween, OnCompleteRunsOnceAfterTheTargetIsWritten) {

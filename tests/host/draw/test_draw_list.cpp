@@ -166,6 +166,45 @@ TEST(DrawList, TextGlyphsAreOffsetByTheOrigin) {
     EXPECT_EQ(c.QuadBounds(), (DrawRect{100, 200, 12, 12}));
 }
 
+// A kept picture appended to a list that already holds commands, glyphs,
+// vertices and clips of its own: every index points at the kept picture's
+// own data, keys stay, alphas are faded and the sequence continues.
+TEST(DrawList, AFadedPictureAppendedKeepsItsOwnClipsGlyphsAndVertices) {
+    host::TextLayout layout;
+    host::LayoutBoxes("xy", 10, {}, layout);
+    const Vec2 tri[3] = {{0, 0}, {10, 0}, {0, 10}};
+    DrawList frame;
+    frame.PushClip({0, 0, 50, 50});
+    frame.AddText(nullptr, 10, Color::White(), {1, 1}, layout);
+    frame.AddPolygon(tri, 3, Color::White());
+    frame.PopClip();
+
+    DrawList kept;
+    kept.SetKey(DrawList::kOverlayLayer, 4);
+    kept.PushClip({100, 100, 20, 20});
+    kept.AddText(nullptr, 10, Color{1, 0, 0, 0.5f}, {300, 400}, layout);
+    kept.PopClip();
+    const Vec2 quad[4] = {{7, 7}, {8, 7}, {8, 8}, {7, 8}};
+    kept.AddPolygon(quad, 4, Color::White());
+
+    frame.AppendFaded(kept, 0.5f);
+    ASSERT_EQ(frame.Size(), 4u);
+    const DrawCommand& text = frame.Commands()[2];
+    EXPECT_EQ(text.layer, DrawList::kOverlayLayer);
+    EXPECT_EQ(text.order, 4);
+    EXPECT_EQ(text.sequence, 2u);
+    EXPECT_FLOAT_EQ(text.color.a, 0.25f);
+    ASSERT_NE(text.clip, 0u);
+    EXPECT_EQ(frame.Clips()[text.clip - 1], (DrawRect{100, 100, 20, 20}));
+    EXPECT_EQ(frame.Glyphs()[text.first].codepoint, U'x');
+    EXPECT_FLOAT_EQ(frame.Glyphs()[text.first].x, 300);
+    const DrawCommand& poly = frame.Commands()[3];
+    EXPECT_EQ(poly.clip, 0u);
+    ASSERT_EQ(poly.count, 4u);
+    EXPECT_EQ(frame.Vertices()[poly.first], (Vec2{7, 7}));
+    EXPECT_EQ(frame.Commands()[0].clip, 1u) << "the frame's own commands are untouched";
+}
+
 // --- shapes as polygons --------------------------------------------------------
 
 DrawCommand ShapeIn(DrawShape shape, DrawRect r, float radius = 0) {
