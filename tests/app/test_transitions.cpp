@@ -26,7 +26,7 @@
 
 namespace {
 
-using session_test::StartSceneSession;
+using session_test::FaceSession;
 
 int gameEnters = 0;
 void CountGameEnter(const std::string&) { ++gameEnters; }
@@ -52,7 +52,7 @@ std::string DescribePicture(const host::DrawList& list) {
     return out.str();
 }
 
-class TransitionTest : public StartSceneSession {
+class TransitionTest : public FaceSession {
 protected:
     void StartWith(bool instant, const std::string& dataDir) {
         app::RunOptions o;
@@ -62,21 +62,6 @@ protected:
         // The fades alone: reduced motion also thins the particles, which would differ.
         Fades().SetReducedMotion(instant);
         host::DrawSystem::Of(session->World()).SetBuildEveryFrame(true);
-    }
-    bool StepUntil(game::Screen screen, int frames = 120) {
-        for (int i = 0; i < frames; ++i) {
-            session->Face().Read(view);
-            if (view.screen == screen && !view.settling) return true;
-            session->Step();
-        }
-        return false;
-    }
-    // One press and release, a frame each.
-    void TapAt(host::Vec2 at) {
-        session->Face().Pointer({host::PointerPhase::Down, at, 0});
-        session->Step();
-        session->Face().Pointer({host::PointerPhase::Up, at, 0});
-        session->Step();
     }
     host::UiTransitions& Fades() { return host::UiSystem::Of(session->World()).Transitions(); }
     std::string State() {
@@ -89,7 +74,6 @@ protected:
         My::UI::UIMgr::Instance().OpenUI("PopFullPanel", My::UI::kNoArg, My::UI::UILayer::Layer3);
         My::UI::UIMgr::Instance().CloseUI("GamePanel", true);
     }
-    game::GameView view;
 };
 
 TEST_F(TransitionTest, OnceAFadeIsOverTheGameAndItsPictureAreWhereTheCutLeavesThem) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/core/scene.h"
+#include "host/draw/draw_system.h"
 #include "host/systems/input.h"
 #include "host/testing/test_world.h"
 #include "host/ui/canvas.h"
@@ -37,6 +38,16 @@ inline host::SceneObject* MakeCanvas(host::World& w, const std::string& name, in
     o->AddComponent<host::RectTransform>();
     o->AddComponent<host::Canvas>()->SetSortOrder(sortOrder);
     return o;
+}
+
+// Sets a box's colour.
+inline void Paint(host::SceneObject* o, host::Color c) { o->GetComponent<host::Image>()->color = c; }
+
+// The draw list the world's drawing pass builds now.
+inline host::DrawList Built(host::testing::TestWorld& tw) {
+    host::DrawList list;
+    host::DrawSystem::Of(tw.world()).Build(list);
+    return list;
 }
 
 // A box at `min` (from the parent's bottom-left corner) of `size`.

@@ -22,20 +22,14 @@ using host::DrawRect;
 using host::Vec2;
 using host::testing::TestWorld;
 using ui_fixture::Box;
+using ui_fixture::Built;
 using ui_fixture::MakeCanvas;
+using ui_fixture::Paint;
 
 namespace {
 
 constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kBlue{0, 0, 1, 1};
-
-void Paint(host::SceneObject* o, Color c) { o->GetComponent<host::Image>()->color = c; }
-
-DrawList Built(TestWorld& tw) {
-    DrawList list;
-    host::DrawSystem::Of(tw.world()).Build(list);
-    return list;
-}
 
 TEST(UiDraw, AnImageAddsARectInLogicalPixelsWithYDownOnTheOverlayLayer) {
     TestWorld tw;

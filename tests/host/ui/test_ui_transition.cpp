@@ -17,20 +17,14 @@ using host::Color;
 using host::DrawList;
 using host::testing::TestWorld;
 using ui_fixture::Box;
+using ui_fixture::Built;
 using ui_fixture::MakeCanvas;
+using ui_fixture::Paint;
 
 namespace {
 
 constexpr Color kRed{1, 0, 0, 0.8f};
 constexpr Color kBlue{0, 0, 1, 1};
-
-void Paint(host::SceneObject* o, Color c) { o->GetComponent<host::Image>()->color = c; }
-
-DrawList Built(TestWorld& tw) {
-    DrawList list;
-    host::DrawSystem::Of(tw.world()).Build(list);
-    return list;
-}
 
 host::UiTransitions& Fades(TestWorld& tw) { return host::UiSystem::Of(tw.world()).Transitions(); }
 
