@@ -424,34 +424,46 @@ int AdvanceOf(const unsigned char* data, std::size_t size, const FontTables& t, 
 
 namespace {
 
-// The glyph's index in a coverage table, or -1.
-std::int64_t CoverageIndex(Reader& r, std::uint64_t table, std::uint32_t glyph) {
-    const std::uint32_t format = r.U16(table), count = r.U16(table + 2);
+// Where `key` lies against the range [first, last]: -1 before, 1 after, 0 in it.
+int Against(std::uint32_t key, std::uint32_t first, std::uint32_t last) {
+    return key < first ? -1 : key > last ? 1 : 0;
+}
+
+// Binary search over `count` sorted records of `stride` bytes from `first`;
+// `where(record)` says where the wanted key lies against a record (as
+// Against does). The matching record's offset, or 0 when none matches (no
+// table starts at offset 0: the font's header is there).
+template <typename Where>
+std::uint64_t FindRecord(Reader& r, std::uint64_t first, std::uint32_t count, std::uint64_t stride, Where where) {
     std::int64_t lo = 0, hi = static_cast<std::int64_t>(count) - 1;
     while (lo <= hi && !r.Bad()) {
         const std::int64_t mid = (lo + hi) / 2;
-        if (format == 1) {
-            const std::uint32_t id = r.U16(table + 4 + 2 * static_cast<std::uint64_t>(mid));
-            if (glyph < id) {
-                hi = mid - 1;
-            } else if (glyph > id) {
-                lo = mid + 1;
-            } else {
-                return mid;
-            }
-        } else if (format == 2) {
-            const std::uint64_t rec = table + 4 + 6 * static_cast<std::uint64_t>(mid);
-            const std::uint32_t first = r.U16(rec), last = r.U16(rec + 2);
-            if (glyph < first) {
-                hi = mid - 1;
-            } else if (glyph > last) {
-                lo = mid + 1;
-            } else {
-                return static_cast<std::int64_t>(r.U16(rec + 4)) + glyph - first;
-            }
+        const std::uint64_t rec = first + stride * static_cast<std::uint64_t>(mid);
+        const int side = where(rec);
+        if (side < 0) {
+            hi = mid - 1;
+        } else if (side > 0) {
+            lo = mid + 1;
         } else {
-            return -1;
+            return rec;
         }
+    }
+    return 0;
+}
+
+// The glyph's index in a coverage table, or -1.
+std::int64_t CoverageIndex(Reader& r, std::uint64_t table, std::uint32_t glyph) {
+    const std::uint32_t format = r.U16(table), count = r.U16(table + 2);
+    const std::uint64_t first = table + 4;
+    if (format == 1) {
+        const std::uint64_t rec =
+            FindRecord(r, first, count, 2, [&](std::uint64_t at) { return Against(glyph, r.U16(at), r.U16(at)); });
+        return rec == 0 ? -1 : static_cast<std::int64_t>((rec - first) / 2);
+    }
+    if (format == 2) {
+        const std::uint64_t rec =
+            FindRecord(r, first, count, 6, [&](std::uint64_t at) { return Against(glyph, r.U16(at), r.U16(at + 2)); });
+        return rec == 0 ? -1 : static_cast<std::int64_t>(r.U16(rec + 4)) + glyph - r.U16(rec);
     }
     return -1;
 }
@@ -465,21 +477,9 @@ std::int64_t ClassOf(Reader& r, std::uint64_t table, std::uint32_t glyph) {
         return 0;
     }
     if (format != 2) return -1;
-    const std::uint32_t count = r.U16(table + 2);
-    std::int64_t lo = 0, hi = static_cast<std::int64_t>(count) - 1;
-    while (lo <= hi && !r.Bad()) {
-        const std::int64_t mid = (lo + hi) / 2;
-        const std::uint64_t rec = table + 4 + 6 * static_cast<std::uint64_t>(mid);
-        const std::uint32_t first = r.U16(rec), last = r.U16(rec + 2);
-        if (glyph < first) {
-            hi = mid - 1;
-        } else if (glyph > last) {
-            lo = mid + 1;
-        } else {
-            return r.U16(rec + 4);
-        }
-    }
-    return 0;
+    const std::uint64_t rec = FindRecord(r, table + 4, r.U16(table + 2), 6,
+                                         [&](std::uint64_t at) { return Against(glyph, r.U16(at), r.U16(at + 2)); });
+    return rec == 0 ? 0 : r.U16(rec + 4);
 }
 
 // Pair adjustment lookups (GPOS lookup type 2) whose first value changes the
@@ -502,19 +502,11 @@ int GposKerning(Reader& r, std::uint64_t gpos, std::uint32_t left, std::uint32_t
             if (format == 1) {
                 if (coverage >= static_cast<std::int64_t>(r.U16(table + 8))) return 0;
                 const std::uint64_t set = table + r.U16(table + 10 + 2 * static_cast<std::uint64_t>(coverage));
-                std::int64_t lo = 0, hi = static_cast<std::int64_t>(r.U16(set)) - 1;
-                while (lo <= hi && !r.Bad()) {
-                    const std::int64_t mid = (lo + hi) / 2;
-                    const std::uint64_t rec = set + 2 + 4 * static_cast<std::uint64_t>(mid);
-                    const std::uint32_t second = r.U16(rec);
-                    if (right < second) {
-                        hi = mid - 1;
-                    } else if (right > second) {
-                        lo = mid + 1;
-                    } else {
-                        return r.S16(rec + 2);
-                    }
-                }
+                const std::uint64_t rec = FindRecord(r, set + 2, r.U16(set), 4, [&](std::uint64_t at) {
+                    const std::uint32_t second = r.U16(at);
+                    return Against(right, second, second);
+                });
+                if (rec != 0) return r.S16(rec + 2);
                 continue;  // not in this pair set: the next subtable may have it
             }
             const std::int64_t c1 = ClassOf(r, table + r.U16(table + 8), left);
@@ -531,20 +523,11 @@ int GposKerning(Reader& r, std::uint64_t gpos, std::uint32_t left, std::uint32_t
 int KernTableKerning(Reader& r, std::uint64_t kern, std::uint32_t left, std::uint32_t right) {
     if (r.U16(kern + 2) < 1 || r.U16(kern + 8) != 1) return 0;
     const std::uint32_t needle = (left << 16) | right;
-    std::int64_t lo = 0, hi = static_cast<std::int64_t>(r.U16(kern + 10)) - 1;
-    while (lo <= hi && !r.Bad()) {
-        const std::int64_t mid = (lo + hi) / 2;
-        const std::uint64_t rec = kern + 18 + 6 * static_cast<std::uint64_t>(mid);
-        const std::uint32_t straw = r.U32(rec);
-        if (needle < straw) {
-            hi = mid - 1;
-        } else if (needle > straw) {
-            lo = mid + 1;
-        } else {
-            return r.S16(rec + 4);
-        }
-    }
-    return 0;
+    const std::uint64_t rec = FindRecord(r, kern + 18, r.U16(kern + 10), 6, [&](std::uint64_t at) {
+        const std::uint32_t straw = r.U32(at);
+        return Against(needle, straw, straw);
+    });
+    return rec == 0 ? 0 : r.S16(rec + 4);
 }
 
 }  // namespace
