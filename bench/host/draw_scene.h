@@ -32,13 +32,13 @@ inline void BuildDrawScene(host::World& world) {
         if (i % 20 < 12) {
             auto* s = o->AddComponent<host::ShapeRenderer>();
             s->shape = static_cast<host::ShapeKind>(i % 3);
-            s->size = {0.5f, 0.4f};
+            s->SetSize({0.5f, 0.4f});
             s->color = {0.2f + 0.008f * static_cast<float>(i), 0.5f, 0.8f, 1};
             s->sortingOrder = i % 4;
         } else if (i % 20 < 17) {
             auto* p = o->AddComponent<host::SpriteRenderer>();
-            p->sprite = sprite;
-            p->size = {0.5f, 0.5f};
+            p->SetSprite(sprite);
+            p->SetSize({0.5f, 0.5f});
             p->sortingOrder = 1;
         } else {
             auto* t = o->AddComponent<host::TextRenderer>();

@@ -78,7 +78,7 @@ void BM_BeltTwin(benchmark::State& state) {
     for (int i = 0; i < pieces; ++i) {
         host::SceneObject* p =
             MakeArea(world, "piece", 0.25f, 0.25f, {1.0f + kSpacing * static_cast<float>(i), 0, 0}, carrier);
-        p->AddComponent<host::ShapeRenderer>()->size = {0.5f, 0.5f};
+        p->AddComponent<host::ShapeRenderer>()->SetSize({0.5f, 0.5f});
         auto* piece = p->AddComponent<TwinPiece>();
         piece->counters = &counters;
         piece->tail = &tail;

@@ -46,7 +46,7 @@ private:
             spark->SetLocalPosition({w.Rng().Range(-1.f, 1.f), w.Rng().Range(-1.f, 1.f), 0});
             auto* dot = spark->AddComponent<host::ShapeRenderer>();
             dot->shape = host::ShapeKind::Circle;
-            dot->size = {0.12f, 0.12f};
+            dot->SetSize({0.12f, 0.12f});
             dot->sortingOrder = 2;
             dot->color = {1, 0.9f, 0.3f, 1};
             ++self->emitted;

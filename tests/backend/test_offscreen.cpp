@@ -426,7 +426,7 @@ TEST(Offscreen, ASceneDrawsItsObjectsWhereTheCameraSeesThem) {
     host::SceneObject* belt = tw->CreateObject("Conveyor");
     belt->SetPosition({0, -1, 0});
     auto* bar = belt->AddComponent<host::ShapeRenderer>();
-    bar->size = {6, 1};
+    bar->SetSize({6, 1});
     bar->color = {1, 0, 0, 1};
     // A green circle of radius 0.5 at (1, 2), drawn over the sprite behind it.
     host::SceneObject* ball = tw->CreateObject("Ball");
@@ -438,10 +438,10 @@ TEST(Offscreen, ASceneDrawsItsObjectsWhereTheCameraSeesThem) {
     // The split sprite, 1 x 1 unit at (1, 3.5), and a second copy under the ball.
     host::SceneObject* pic = tw->CreateObject("Picture");
     pic->SetPosition({1, 3.5f, 0});
-    pic->AddComponent<host::SpriteRenderer>()->sprite = host::Resources::LoadSprite("Textures/split");
+    pic->AddComponent<host::SpriteRenderer>()->SetSprite(host::Resources::LoadSprite("Textures/split"));
     host::SceneObject* under = tw->CreateObject("Under");
     under->SetPosition({1, 2, 0});
-    under->AddComponent<host::SpriteRenderer>()->sprite = host::Resources::LoadSprite("Textures/split");
+    under->AddComponent<host::SpriteRenderer>()->SetSprite(host::Resources::LoadSprite("Textures/split"));
 
     DrawList list;
     host::DrawSystem::Of(tw.world()).Build(list);

@@ -90,7 +90,7 @@ TEST_F(ContentPiecesTest, EveryDigitHasATemplateShowingIt) {
         SceneObject* digit = tw->Instantiate("Prefabs/3DNum/" + std::to_string(d));
         auto* sprite = digit->GetComponent<host::SpriteRenderer>();
         ASSERT_NE(sprite, nullptr);
-        EXPECT_EQ(sprite->sprite, host::Resources::LoadSprite("Textures/Digits/" + std::to_string(d)));
+        EXPECT_EQ(sprite->GetSprite(), host::Resources::LoadSprite("Textures/Digits/" + std::to_string(d)));
     }
     EXPECT_TRUE(tw.Errors().empty());
 }

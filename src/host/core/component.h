@@ -57,6 +57,8 @@ public:
     static void operator delete(void* p, std::size_t size) noexcept;
 
     SceneObject& Object() const { return *object_; }
+    // False until the component is added to an object.
+    bool Attached() const { return object_ != nullptr; }
     World& GetWorld() const;
     // This component as a renderer (host/draw/renderer.h), else null: the
     // drawing pass asks every component it walks past, so one virtual call

@@ -22,6 +22,7 @@ void DestroyQueue::DestroyComponentNow(World& world, Component* c) {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == c) {
             list.erase(it);  // frees the component and its slot
+            o->NoteSubtreeChange();
             break;
         }
     }

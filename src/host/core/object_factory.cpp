@@ -20,6 +20,7 @@ void ObjectFactory::AddChild(SceneObject& parent, SceneObject* o) {
         spareChildLists_.pop_back();
     }
     list.push_back(o);
+    parent.NoteSubtreeChange();
 }
 
 void ObjectFactory::PrepareComponentList(SceneObject& o) {

@@ -76,6 +76,7 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    if (parent_ != nullptr) parent_->NoteSubtreeChange();  // the parent's subtree draws this one or no more
     RefreshLive();
     // Index loops: hooks may add components or children while we walk.
     for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -102,6 +103,11 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
         // brought up to date return at once.
         if (i >= children_.size() || children_[i] != child) i = static_cast<std::size_t>(-1);
     }
+}
+
+void SceneObject::NoteSubtreeChange() {
+    const std::uint64_t stamp = ++subtreeEpoch_;
+    for (SceneObject* o = this; o != nullptr; o = o->parent_) o->subtreeStamp_ = stamp;
 }
 
 Vec3 SceneObject::Position() const {
@@ -214,6 +220,7 @@ void SceneObject::Unlink() {
     auto& list = parent_ != nullptr ? parent_->children_ : world_->roots_;
     auto it = std::find(list.rbegin(), list.rend(), this);
     if (it != list.rend()) list.erase(std::next(it).base());
+    if (parent_ != nullptr) parent_->NoteSubtreeChange();
     parent_ = nullptr;
     MarkMoved();
 }
@@ -300,6 +307,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c, const char* catalogueName
     if (catalogueName != nullptr) raw->GetCold().catalogueName = catalogueName;
     world_->factory_.PrepareComponentList(*this);
     components_.push_back(std::move(c));
+    NoteSubtreeChange();
     if (runHooks && activeInHierarchy_) world_->lifecycle_.Create(*world_, raw);
 }
 

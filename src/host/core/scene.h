@@ -93,6 +93,29 @@ public:
     // stamp of its last write knows nobody changed the local transform since.
     std::uint64_t LocalStamp() const { return localStamp_; }
 
+    // --- where the subtree draws ---------------------------------------------
+    // Changes whenever something that decides where this subtree can draw
+    // changes below or on this object: a descendant's local transform, a
+    // child added, removed or made active or inactive in hierarchy, a
+    // component added or removed, or what a component reports through
+    // NoteSubtreeChange (a renderer's size, pivot or sprite). This object's
+    // own transform does not change it: that moves the subtree whole, and its
+    // world rotation and scale are in TurnStamp. Never 0; a changed stamp
+    // never comes back, so a cache keyed by one holds while it stays.
+    std::uint64_t SubtreeStamp() const { return subtreeStamp_; }
+    // Changes the subtree stamp of this object and of every ancestor.
+    void NoteSubtreeChange();
+    // Room for one pass's summary of this subtree, kept from frame to frame
+    // (the drawing pass keeps the box its renderers can reach, draw_system.h)
+    // and valid while SubtreeStamp() and TurnStamp() are the ones recorded in
+    // it; nothing in the scene reads it.
+    struct SubtreeBounds {
+        std::uint64_t stamp = 0, turn = 0;
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;  // world units from the world position
+        bool bounded = false;
+    };
+    SubtreeBounds& KeptBounds() const { return keptBounds_; }
+
     Vec3 Position() const;  // world
     void SetPosition(Vec3 world);
     Quat Rotation() const;  // world
@@ -196,17 +219,20 @@ private:
 
     // Any change of a transform anywhere makes every object check its chain
     // again on its next KeptPose(); `flag` says which part of this one moved.
+    // The parent's subtree has moved inside it, so its subtree stamp changes.
     template <class T>
     void Assign(T& field, const T& value, bool& flag) {
         if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
         field = value;
         flag = true;
         localStamp_ = ++poseEpoch_;
+        if (parent_ != nullptr) parent_->NoteSubtreeChange();
     }
     // A new parent, or values written directly: the whole pose is stale.
     void MarkMoved() {
         moved_ = turned_ = true;
         localStamp_ = ++poseEpoch_;
+        if (parent_ != nullptr) parent_->NoteSubtreeChange();
     }
     // KeptPose when something moved since this object was last checked.
     const WorldPose& RefreshPose() const;
@@ -214,6 +240,8 @@ private:
     // Counts transform changes of all worlds; an object checked in the
     // present epoch knows its kept pose (and its ancestors') is current.
     static inline std::uint64_t poseEpoch_ = 1;
+    // Counts subtree changes of all worlds (SubtreeStamp); objects start at 1.
+    static inline std::uint64_t subtreeEpoch_ = 1;
 
     // Takes ownership; runs hooks when runHooks and the object is active.
     void Attach(std::unique_ptr<Component> c, const char* catalogueName, bool runHooks);
@@ -257,6 +285,8 @@ private:
     mutable std::uint64_t keptStamp_ = 0, keptTurn_ = 0, keptParentStamp_ = 0, keptParentTurn_ = 0, keptEpoch_ = 0;
     mutable bool moved_ = true, turned_ = true;
     std::uint64_t localStamp_ = 0;
+    std::uint64_t subtreeStamp_ = 1;
+    mutable SubtreeBounds keptBounds_;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "host/core/log.h"
@@ -92,7 +93,8 @@ void DrawSystem::Build(DrawList& list) {
         mapping_.pixelsPerUnit = std::min(byHeight, byWidth);
         list.SetClearColor({cam->backgroundColor.x, cam->backgroundColor.y, cam->backgroundColor.z, 1});
         list.SetKey(DrawList::kSceneLayer, 0);
-        for (const SceneObject* root : world_.Roots()) AddObject(*root, list);
+        SetView();
+        for (const SceneObject* root : world_.Roots()) AddChild(*root, {}, list, nullptr);
     } else if (!warnedNoCamera_) {
         warnedNoCamera_ = true;
         log::Warning("drawing: no active orthographic camera \"Main Camera\"; the scene is not drawn");
@@ -111,59 +113,165 @@ void DrawSystem::Build(DrawList& list) {
     list.Finish();
 }
 
-void DrawSystem::AddObject(const SceneObject& o, DrawList& list) {
-    if (!o.ActiveInHierarchy()) return;  // nor are its children
-    const auto& components = o.Components();
-    const auto& children = o.Children();
-    if (components.empty() && children.empty()) return;
-    // The kept pose, asked for only when a renderer here draws: made again
-    // only for what moved (a piece the trigger phase placed this frame is not
-    // recomputed).
-    const Pose* kept = nullptr;
-    for (const auto& c : components) {
-        const Renderer* drawn = c->AsRenderer();
-        // IsDrawn: the object is active in hierarchy (checked above).
-        if (drawn == nullptr || !drawn->visible || !drawn->Enabled()) continue;
-        const Renderer& r = *drawn;
-        if (r.drawnAs_ == Renderer::DrawnAs::Nothing) continue;
-        if (kept == nullptr) kept = &o.KeptPose();
-        const Pose& pose = *kept;
-        list.SetKey(DrawList::kSceneLayer, r.sortingOrder);
-        switch (r.drawnAs_) {
-            case Renderer::DrawnAs::Shape: AddShape(static_cast<const ShapeRenderer&>(r), pose, list); break;
-            case Renderer::DrawnAs::Sprite: AddSprite(static_cast<const SpriteRenderer&>(r), pose, list); break;
-            case Renderer::DrawnAs::Text: AddText(static_cast<const TextRenderer&>(r), pose, list); break;
-            case Renderer::DrawnAs::Nothing: break;
-        }
+namespace {
+constexpr float kFar = std::numeric_limits<float>::infinity();
+// Nothing drawn yet: every union with a part gives the part.
+constexpr DrawSystem::Reach kNothing{kFar, kFar, -kFar, -kFar, true};
+// The share of a box's coordinates added to it, and of a position's to the
+// test, for the rounding of offsets measured on an earlier frame (a few
+// float steps a level of the tree; this is a hundred times that).
+constexpr float kRoundingShare = 1e-5f;
+
+void Include(DrawSystem::Reach& e, const DrawSystem::Reach& part, float dx, float dy) {
+    if (!part.bounded) {
+        e.bounded = false;
+        return;
     }
-    for (const SceneObject* child : children) AddObject(*child, list);
+    if (part.minX > part.maxX) return;  // nothing in it draws
+    if (!std::isfinite(dx) || !std::isfinite(dy)) {
+        e.bounded = false;
+        return;
+    }
+    e.minX = std::min(e.minX, part.minX + dx);
+    e.minY = std::min(e.minY, part.minY + dy);
+    e.maxX = std::max(e.maxX, part.maxX + dx);
+    e.maxY = std::max(e.maxY, part.maxY + dy);
 }
 
-bool DrawSystem::ScreenQuad(const Renderer& r, const Pose& pose, Vec2 (&quad)[4]) {
-    // As Renderer::WorldGeometry, with the world pose of the walk.
-    const Vec3 at = pose.position, scale = pose.scale;
-    const Quat rot = pose.rotation;
+DrawSystem::Reach FromKept(const SceneObject::SubtreeBounds& k) { return {k.minX, k.minY, k.maxX, k.maxY, k.bounded}; }
+}  // namespace
+
+void DrawSystem::SetView() {
+    // The world rectangle the screen shows, widened by three pixels: one the
+    // renderers' own test adds to their reach, two for rounding.
+    const float ppu = mapping_.pixelsPerUnit;
+    if (!(ppu > 0) || !std::isfinite(ppu)) {
+        view_ = {-kFar, -kFar, kFar, kFar, true};
+        return;
+    }
+    const float halfW = mapping_.logicalSize.x * 0.5f / ppu, halfH = mapping_.logicalSize.y * 0.5f / ppu;
+    const float slack = 3 / ppu;
+    const Vec2 c = mapping_.cameraCentre;
+    view_ = {c.x - halfW - slack, c.y - halfH - slack, c.x + halfW + slack, c.y + halfH + slack, true};
+}
+
+float DrawSystem::CullReach(const Renderer& r, const Pose& pose) {
+    // A circle round the object's origin that holds every corner however it
+    // is turned (the farthest corner is no farther than the box's middle
+    // plus half its diagonal). Its radius stays while the object's turn stamp
+    // (its world rotation and scale) and the local bounds do.
     const LocalRect b = r.LocalBounds();
-    // Most of a full belt lies off the screen: a circle round the object's
-    // origin that holds every corner however it is turned (the farthest
-    // corner is no farther than the box's middle plus half its diagonal; a
-    // pixel to spare for rounding) culls those without turning a corner.
-    // Its radius stays while the object's scale and the bounds do.
     const std::uint64_t turn = r.Object().TurnStamp();
     if (r.cullTurn_ != turn || std::memcmp(&r.cullBounds_, &b, sizeof b) != 0) {
+        const Vec3 scale = pose.scale;
         const float middle = Scale(scale, Vec3{(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, 0}).Magnitude();
         const float half = Scale(scale, Vec3{(b.max.x - b.min.x) * 0.5f, (b.max.y - b.min.y) * 0.5f, 0}).Magnitude();
         r.cullReach_ = middle + half;
         r.cullTurn_ = turn;
         r.cullBounds_ = b;
     }
-    const float reach = r.cullReach_ * mapping_.pixelsPerUnit * 1.001f + 1;
+    return r.cullReach_;
+}
+
+void DrawSystem::AddChildren(const SceneObject& o, Vec3 at, DrawList& list, Reach* reach) {
+    for (const SceneObject* child : o.Children()) AddChild(*child, at, list, reach);
+}
+
+void DrawSystem::AddChild(const SceneObject& o, Vec3 parentAt, DrawList& list, Reach* into) {
+    if (!o.ActiveInHierarchy()) return;  // nor are its children
+    if (o.Components().empty() && o.Children().empty()) return;
+    const Pose& pose = o.KeptPose();
+    if (!keepBounds_) {
+        AddObject(o, pose, list, nullptr);
+        return;
+    }
+    const Vec3 at = pose.position;
+    // The subtree's box, kept while nothing in it changed (its subtree
+    // stamp) and the object's world rotation and scale stayed (its turn
+    // stamp): wholly off the screen, the subtree is passed over unvisited.
+    const SceneObject::SubtreeBounds& kept = o.KeptBounds();
+    const bool known = kept.stamp == o.SubtreeStamp() && kept.turn == o.TurnStamp();
+    if (known && kept.bounded) {
+        const float s = kRoundingShare * (std::fabs(at.x) + std::fabs(at.y));
+        if (kept.minX > kept.maxX || at.x + kept.maxX + s <= view_.minX || at.x + kept.minX - s >= view_.maxX ||
+            at.y + kept.maxY + s <= view_.minY || at.y + kept.minY - s >= view_.maxY) {
+            ++stats_.skipped;
+            if (into != nullptr) Include(*into, FromKept(kept), at.x - parentAt.x, at.y - parentAt.y);
+            return;
+        }
+    }
+    if (known) {
+        AddObject(o, pose, list, nullptr);
+        if (into != nullptr) Include(*into, FromKept(kept), at.x - parentAt.x, at.y - parentAt.y);
+        return;
+    }
+    Reach e = kNothing;
+    AddObject(o, pose, list, &e);
+    if (e.bounded && e.minX <= e.maxX) {
+        if (!std::isfinite(e.minX) || !std::isfinite(e.minY) || !std::isfinite(e.maxX) || !std::isfinite(e.maxY)) {
+            e.bounded = false;
+        } else {
+            const float grow = kRoundingShare * std::max(std::max(std::fabs(e.minX), std::fabs(e.maxX)),
+                                                         std::max(std::fabs(e.minY), std::fabs(e.maxY)));
+            e.minX -= grow;
+            e.minY -= grow;
+            e.maxX += grow;
+            e.maxY += grow;
+        }
+    }
+    SceneObject::SubtreeBounds& keep = o.KeptBounds();
+    keep.stamp = o.SubtreeStamp();
+    keep.turn = o.TurnStamp();
+    keep.minX = e.minX;
+    keep.minY = e.minY;
+    keep.maxX = e.maxX;
+    keep.maxY = e.maxY;
+    keep.bounded = e.bounded;
+    if (into != nullptr) Include(*into, e, at.x - parentAt.x, at.y - parentAt.y);
+}
+
+void DrawSystem::AddObject(const SceneObject& o, const Pose& pose, DrawList& list, Reach* reach) {
+    for (const auto& c : o.Components()) {
+        const Renderer* r = c->AsRenderer();
+        if (r == nullptr || r->drawnAs_ == Renderer::DrawnAs::Nothing) continue;
+        if (reach != nullptr) {
+            // Every renderer counts, hidden or disabled ones too (those
+            // switches are not told to the subtree stamp); a text's box comes
+            // from its laid-out lines, so a subtree with one has no box.
+            if (r->drawnAs_ == Renderer::DrawnAs::Text) {
+                reach->bounded = false;
+            } else {
+                const float far = CullReach(*r, pose) * 1.001f;
+                Include(*reach, {-far, -far, far, far, std::isfinite(far)}, 0, 0);
+            }
+        }
+        // IsDrawn: the object is active in hierarchy (checked by the caller).
+        if (!r->visible || !r->Enabled()) continue;
+        list.SetKey(DrawList::kSceneLayer, r->sortingOrder);
+        switch (r->drawnAs_) {
+            case Renderer::DrawnAs::Shape: AddShape(static_cast<const ShapeRenderer&>(*r), pose, list); break;
+            case Renderer::DrawnAs::Sprite: AddSprite(static_cast<const SpriteRenderer&>(*r), pose, list); break;
+            case Renderer::DrawnAs::Text: AddText(static_cast<const TextRenderer&>(*r), pose, list); break;
+            case Renderer::DrawnAs::Nothing: break;
+        }
+    }
+    AddChildren(o, pose.position, list, reach);
+}
+
+bool DrawSystem::ScreenQuad(const Renderer& r, const Pose& pose, Vec2 (&quad)[4]) {
+    // As Renderer::WorldGeometry, with the world pose of the walk.
+    const Vec3 at = pose.position, scale = pose.scale;
+    const Quat rot = pose.rotation;
+    // Most of a full belt lies off the screen: the reach circle (a pixel to
+    // spare for rounding) culls those without turning a corner.
+    const float reach = CullReach(r, pose) * mapping_.pixelsPerUnit * 1.001f + 1;
     const Vec2 m = mapping_.ToScreen(at);
     const Vec2 screen = mapping_.logicalSize;
     if (m.x + reach <= 0 || m.x - reach >= screen.x || m.y + reach <= 0 || m.y - reach >= screen.y) {
         ++stats_.culled;
         return false;
     }
+    const LocalRect b = r.cullBounds_;
     const Vec3 local[4] = {{b.min.x, b.min.y, 0}, {b.max.x, b.min.y, 0}, {b.max.x, b.max.y, 0}, {b.min.x, b.max.y, 0}};
     for (int i = 0; i < 4; ++i) quad[i] = mapping_.ToScreen(rot * Scale(scale, local[i]) + at);
     if (OnScreen(BoundsOfQuad(quad), mapping_.logicalSize)) return true;
@@ -172,7 +280,8 @@ bool DrawSystem::ScreenQuad(const Renderer& r, const Pose& pose, Vec2 (&quad)[4]
 }
 
 void DrawSystem::AddShape(const ShapeRenderer& r, const Pose& pose, DrawList& list) {
-    if (r.size.x <= 0 || r.size.y <= 0) return;
+    const Vec2 size = r.Size();
+    if (size.x <= 0 || size.y <= 0) return;
     Vec2 q[4];
     if (!ScreenQuad(r, pose, q)) return;
     ++stats_.drawn;
@@ -188,8 +297,8 @@ void DrawSystem::AddShape(const ShapeRenderer& r, const Pose& pose, DrawList& li
         case ShapeKind::Circle: list.AddShapeQuad(DrawShape::Ellipse, q, 0, tint); break;
         case ShapeKind::RoundedBox: {
             // Local units to logical pixels along each side, the smaller one.
-            const float sx = std::hypot(q[1].x - q[0].x, q[1].y - q[0].y) / r.size.x;
-            const float sy = std::hypot(q[3].x - q[0].x, q[3].y - q[0].y) / r.size.y;
+            const float sx = std::hypot(q[1].x - q[0].x, q[1].y - q[0].y) / size.x;
+            const float sy = std::hypot(q[3].x - q[0].x, q[3].y - q[0].y) / size.y;
             list.AddShapeQuad(DrawShape::RoundedRect, q, r.cornerRadius * std::min(sx, sy), tint);
             break;
         }
@@ -197,7 +306,7 @@ void DrawSystem::AddShape(const ShapeRenderer& r, const Pose& pose, DrawList& li
 }
 
 void DrawSystem::AddSprite(const SpriteRenderer& r, const Pose& pose, DrawList& list) {
-    const Sprite* sprite = r.sprite.get();
+    const Sprite* sprite = r.GetSprite().get();
     if (sprite == nullptr || !sprite->texture || sprite->texture->width <= 0 || sprite->texture->height <= 0) return;
     const Vec2 size = r.LocalSize();
     if (size.x <= 0 || size.y <= 0) return;
@@ -247,8 +356,8 @@ void DrawSystem::AddText(const TextRenderer& r, const Pose& pose, DrawList& list
     const Vec2 origin = mapping_.ToScreen(pose.position);
     const float boxW = options.boxWidth > 0 ? options.boxWidth : layout_.width;
     const float boxH = std::max(r.size.y, r.fontSize) * ys;
-    const float left = origin.x - r.pivot.x * boxW;
-    const float top = origin.y - (1 - r.pivot.y) * boxH;
+    const float left = origin.x - r.Pivot().x * boxW;
+    const float top = origin.y - (1 - r.Pivot().y) * boxH;
     const float textTop = top + (boxH - layout_.height) * 0.5f;
     const DrawRect bounds{left, std::min(top, textTop), std::max(boxW, layout_.width), std::max(boxH, layout_.height)};
     const Vec2 q[4] = {{bounds.x, bounds.Bottom()},

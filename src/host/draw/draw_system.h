@@ -30,7 +30,13 @@
 // kept ones (SceneObject::KeptPose: recomputed only for what moved, and a
 // piece the trigger phase placed this frame not again); a renderer keeps its
 // cull radius while its object's scale and its bounds stay, and says itself
-// what it draws as (no type test per renderer and frame).
+// what it draws as (no type test per renderer and frame). Each object keeps
+// the box its subtree's renderers can reach (SceneObject::KeptBounds, in
+// world units from its position), valid while its subtree stamp and turn
+// stamp stay: a subtree whose box lies wholly off the screen (a piece far
+// along the belt) is passed over without visiting it. Hidden and disabled
+// renderers count in the box (those switches change no stamp); a text
+// renderer gives its subtree no box (its lines are laid out to be known).
 // What each renderer adds (IsDrawn() only; culled when its screen box misses
 // the logical screen):
 //   ShapeRenderer  Rectangle / RoundedBox / Circle as a Shape command in its
@@ -119,12 +125,27 @@ public:
     void SetViewOffset(Vec2 worldOffset) { viewOffset_ = worldOffset; }
     Vec2 ViewOffset() const { return viewOffset_; }
 
+    // On (the default), a subtree whose kept box lies wholly off the screen
+    // is passed over; off, every renderer is visited and culled by itself
+    // and no box is read or kept (the reference the kept boxes are tested
+    // against; the list is the same either way).
+    void SetKeepBounds(bool on) { keepBounds_ = on; }
+
     // The mapping of the last Build (zero pixelsPerUnit when it had no camera).
     const ScreenMapping& Mapping() const { return mapping_; }
 
     struct Stats {
-        std::size_t drawn = 0;   // renderers that added a command
-        std::size_t culled = 0;  // drawn renderers whose box missed the screen
+        std::size_t drawn = 0;    // renderers that added a command
+        std::size_t culled = 0;   // drawn renderers visited whose box missed the screen
+        std::size_t skipped = 0;  // subtrees passed over whole: their kept box missed the screen
+    };
+
+    // Where a subtree's renderers can reach: a box in world units (x, y)
+    // from its object's world position; empty (min above max) when nothing
+    // in it draws; unbounded when something in it has no box.
+    struct Reach {
+        float minX, minY, maxX, maxY;
+        bool bounded;
     };
     const Stats& LastStats() const { return stats_; }
 
@@ -139,7 +160,16 @@ private:
     // An object's world pose: its kept one (SceneObject::KeptPose).
     using Pose = SceneObject::WorldPose;
     Camera* FindCamera();
-    void AddObject(const SceneObject& o, DrawList& list);
+    // Adds what `o` and its subtree draw, passing over what its kept box
+    // says is off the screen; with `into`, grows that box (of the parent at
+    // `parentAt`) by this subtree's.
+    void AddChild(const SceneObject& o, Vec3 parentAt, DrawList& list, Reach* into);
+    // The renderers of `o` (active in hierarchy, at `pose`), then its
+    // children; with `reach`, grows it by what they can reach (from `o`).
+    void AddObject(const SceneObject& o, const Pose& pose, DrawList& list, Reach* reach);
+    void AddChildren(const SceneObject& o, Vec3 at, DrawList& list, Reach* reach);
+    float CullReach(const Renderer& r, const Pose& pose);
+    void SetView();
     void AddShape(const ShapeRenderer& r, const Pose& pose, DrawList& list);
     void AddSprite(const SpriteRenderer& r, const Pose& pose, DrawList& list);
     void AddText(const TextRenderer& r, const Pose& pose, DrawList& list);
@@ -155,6 +185,8 @@ private:
     ObjectRef camera_;
     bool warnedNoCamera_ = false;
     ScreenMapping mapping_;
+    bool keepBounds_ = true;
+    Reach view_{};  // the world rectangle on the screen, widened for the kept boxes' test
     Vec2 viewOffset_;
     Stats stats_;
     std::shared_ptr<const Font> font_;

@@ -51,9 +51,15 @@ Material& Renderer::OwnMaterial() {
     return *own_;
 }
 
+void Renderer::SetPivot(Vec2 pivot) { SetGeometry(pivot_, pivot); }
+
+void Renderer::GeometryChanged() {
+    if (Attached()) Object().NoteSubtreeChange();
+}
+
 LocalRect Renderer::LocalBounds() const {
     const Vec2 s = LocalSize();
-    const Vec2 min{-pivot.x * s.x, -pivot.y * s.y};
+    const Vec2 min{-pivot_.x * s.x, -pivot_.y * s.y};
     return {min, min + s};
 }
 
@@ -85,7 +91,7 @@ void Renderer::Configure(Settings& s) {
     }
     sortingOrder = s.Int("sortingOrder", sortingOrder);
     visible = s.Bool("visible", visible);
-    pivot = s.Vector2("pivot", pivot);
+    SetPivot(s.Vector2("pivot", pivot_));
 }
 
 // ---------------------------------------------------------------------------
@@ -104,15 +110,15 @@ void ShapeRenderer::Configure(Settings& s) {
             s.Fail("shape", "must be \"rectangle\", \"circle\" or \"roundedBox\"");
         }
     }
-    size = NonNegativeSize(s, "size", size);
+    SetSize(NonNegativeSize(s, "size", size_));
     cornerRadius = NonNegative(s, "cornerRadius", cornerRadius);
 }
 
 // ---------------------------------------------------------------------------
 
 Vec2 SpriteRenderer::LocalSize() const {
-    if (size.x > 0 || size.y > 0) return size;
-    return sprite ? sprite->UnitSize() : Vec2{};
+    if (size_.x > 0 || size_.y > 0) return size_;
+    return sprite_ ? sprite_->UnitSize() : Vec2{};
 }
 
 void SpriteRenderer::Configure(Settings& s) {
@@ -121,10 +127,10 @@ void SpriteRenderer::Configure(Settings& s) {
         const std::string_view path = s.ResourceView("sprite");
         // A missing or broken picture shows as the placeholder (one error
         // line names the file); only a refused path fails the template.
-        sprite = path.empty() ? nullptr : Resources::LoadSpriteOrPlaceholder(path);
-        if (!path.empty() && !sprite) s.Fail("sprite", "refers to \"" + std::string(path) + "\", which is no texture");
+        SetSprite(path.empty() ? nullptr : Resources::LoadSpriteOrPlaceholder(path));
+        if (!path.empty() && !sprite_) s.Fail("sprite", "refers to \"" + std::string(path) + "\", which is no texture");
     }
-    size = NonNegativeSize(s, "size", size);
+    SetSize(NonNegativeSize(s, "size", size_));
     flipX = s.Bool("flipX", flipX);
     flipY = s.Bool("flipY", flipY);
 }

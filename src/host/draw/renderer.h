@@ -26,6 +26,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/core/component.h"
 #include "host/core/math.h"
@@ -53,7 +54,14 @@ public:
     bool visible = true;
     int sortingOrder = 0;  // higher draws later (on top)
     Color color = Color::White();
-    Vec2 pivot{0.5f, 0.5f};  // 0..1 of the size; the object's origin sits here
+
+    // 0..1 of the size; the object's origin sits here (default the middle).
+    // What decides the rectangle (the pivot here, the sizes and the sprite
+    // below) changes through setters, which tell the object's subtree stamp
+    // (SceneObject::SubtreeStamp), so the drawing pass may keep a subtree's
+    // bounds from frame to frame.
+    Vec2 Pivot() const { return pivot_; }
+    void SetPivot(Vec2 pivot);
 
     const std::shared_ptr<Material>& SharedMaterial() const { return shared_; }
     void SetSharedMaterial(std::shared_ptr<Material> material);
@@ -85,9 +93,20 @@ protected:
     explicit Renderer(DrawnAs as) : drawnAs_(as) {}
     // The settings every renderer shares; subclasses call it first.
     void Configure(Settings& s) override;
+    // Writes a value that decides the rectangle; one that compares unequal
+    // (a NaN always does) tells the subtree stamp.
+    template <class T>
+    void SetGeometry(T& field, T value) {
+        const bool same = field == value;
+        field = std::move(value);
+        if (!same) GeometryChanged();
+    }
 
 private:
     friend class DrawSystem;
+    void GeometryChanged();
+
+    Vec2 pivot_{0.5f, 0.5f};
     DrawnAs drawnAs_ = DrawnAs::Nothing;
     std::shared_ptr<Material> shared_;
     std::unique_ptr<Material> own_;
@@ -104,28 +123,41 @@ enum class ShapeKind { Rectangle, Circle, RoundedBox };
 class ShapeRenderer : public Renderer {
 public:
     ShapeKind shape = ShapeKind::Rectangle;
-    Vec2 size{1, 1};            // a circle is the ellipse inside this box
     float cornerRadius = 0.1f;  // RoundedBox only, local units
 
     ShapeRenderer() : Renderer(DrawnAs::Shape) {}
-    Vec2 LocalSize() const override { return size; }
+    // The box in local units (default 1 x 1); a circle is the ellipse inside it.
+    Vec2 Size() const { return size_; }
+    void SetSize(Vec2 size) { SetGeometry(size_, size); }
+    Vec2 LocalSize() const override { return size_; }
 
 protected:
     void Configure(Settings& s) override;
+
+private:
+    Vec2 size_{1, 1};
 };
 
 class SpriteRenderer : public Renderer {
 public:
-    std::shared_ptr<const Sprite> sprite;  // none draws nothing
-    Vec2 size{0, 0};                       // zero: the sprite's own size in units
     bool flipX = false;
     bool flipY = false;
 
     SpriteRenderer() : Renderer(DrawnAs::Sprite) {}
+    // The picture; none draws nothing.
+    const std::shared_ptr<const Sprite>& GetSprite() const { return sprite_; }
+    void SetSprite(std::shared_ptr<const Sprite> sprite) { SetGeometry(sprite_, std::move(sprite)); }
+    // The size in local units; zero: the sprite's own size in units.
+    Vec2 Size() const { return size_; }
+    void SetSize(Vec2 size) { SetGeometry(size_, size); }
     Vec2 LocalSize() const override;
 
 protected:
     void Configure(Settings& s) override;
+
+private:
+    std::shared_ptr<const Sprite> sprite_;
+    Vec2 size_{0, 0};
 };
 
 // World-space text. The layout box is `size`; a zero width means one line

@@ -46,7 +46,7 @@ ShapeRenderer* AddShape(TestWorld& tw, const std::string& name, host::Vec3 at, h
     o->SetPosition(at);
     auto* r = o->AddComponent<ShapeRenderer>();
     r->shape = kind;
-    r->size = size;
+    r->SetSize(size);
     return r;
 }
 
@@ -72,8 +72,8 @@ TEST(DrawSystem, ARectangleACircleAndASpriteGiveTheirCommandsInHierarchyOrder) {
     SceneObject* so = tw->CreateObject("Sprite");
     so->SetPosition({-1, -2, 0});
     auto* sprite = so->AddComponent<SpriteRenderer>();
-    sprite->sprite = host::Resources::LoadSprite("Textures/box");
-    ASSERT_TRUE(sprite->sprite);
+    sprite->SetSprite(host::Resources::LoadSprite("Textures/box"));
+    ASSERT_TRUE(sprite->GetSprite());
 
     DrawList list;
     DrawSystem::Of(tw.world()).Build(list);
@@ -86,7 +86,7 @@ TEST(DrawSystem, ARectangleACircleAndASpriteGiveTheirCommandsInHierarchyOrder) {
     EXPECT_EQ(c[1].shape, DrawShape::Ellipse);
     ExpectNear(c[1].quad[3], {540 + 192 - 96, 960 - 384 - 96});
     // The sprite's own size: 100 x 50 pixels at 100 pixels a unit is 1 x 0.5 units.
-    EXPECT_EQ(c[2].texture, sprite->sprite->texture);
+    EXPECT_EQ(c[2].texture, sprite->GetSprite()->texture);
     ExpectNear(c[2].quad[0], {540 - 192 - 96, 960 + 384 + 48});
     ExpectNear(c[2].uv[0], {0, 1});
     ExpectNear(c[2].uv[2], {1, 0});
@@ -140,7 +140,7 @@ TEST(DrawSystem, NestedObjectsGiveExactlyTheCornersOfTheirWorldGeometry) {
         o->SetLocalScale({1.1f, 0.93f + 0.02f * static_cast<float>(depth), 1});
         if (depth % 2 == 1) {
             auto* r = o->AddComponent<ShapeRenderer>();
-            r->size = {0.7f, 0.3f};
+            r->SetSize({0.7f, 0.3f});
             shapes.push_back(r);
         }
         parent = o;
@@ -241,7 +241,7 @@ TEST(DrawSystem, SpritesDrawTheirPartOfTheTextureFlippedAsAsked) {
     ASSERT_TRUE(sheet);
     auto part = std::make_shared<host::Sprite>(host::Sprite::Whole(sheet));
     part->rect = {50, 0, 50, 25};  // from the bottom-left: x 50..100, y 0..25
-    r->sprite = part;
+    r->SetSprite(part);
     r->flipX = true;
     DrawList list;
     DrawSystem::Of(tw.world()).Build(list);

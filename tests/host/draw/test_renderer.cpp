@@ -48,7 +48,7 @@ TEST(Renderers, DefaultsAreVisibleWhiteOrderZeroCentred) {
     EXPECT_TRUE(r->visible);
     EXPECT_EQ(r->sortingOrder, 0);
     EXPECT_EQ(r->color, Color::White());
-    EXPECT_EQ(r->pivot, (Vec2{0.5f, 0.5f}));
+    EXPECT_EQ(r->Pivot(), (Vec2{0.5f, 0.5f}));
     EXPECT_EQ(r->shape, host::ShapeKind::Rectangle);
     EXPECT_FALSE(r->SharedMaterial());
     EXPECT_EQ(r->DrawnMaterial(), nullptr);
@@ -62,12 +62,12 @@ TEST(Renderers, ShapeSettingsFromATemplate) {
     auto* r = o->GetComponent<ShapeRenderer>();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->shape, host::ShapeKind::RoundedBox);
-    EXPECT_EQ(r->size, (Vec2{2, 0.5f}));
+    EXPECT_EQ(r->Size(), (Vec2{2, 0.5f}));
     EXPECT_FLOAT_EQ(r->cornerRadius, 0.2f);
     EXPECT_EQ(r->color, Color(1, 0, 0, 1));
     EXPECT_EQ(r->sortingOrder, -3);
     EXPECT_FALSE(r->visible);
-    EXPECT_EQ(r->pivot, (Vec2{0, 1}));
+    EXPECT_EQ(r->Pivot(), (Vec2{0, 1}));
 }
 
 TEST(Renderers, CircleIsAShape) {
@@ -98,14 +98,14 @@ TEST(Renderers, SpriteSettingsLoadTheSprite) {
         tw.Instantiate(OneComponent("SpriteRenderer", R"({"sprite": {"$resource": "Textures/3"}, "flipX": true})"));
     auto* s = o->GetComponent<SpriteRenderer>();
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->sprite, host::Resources::LoadSprite("Textures/3"));
+    EXPECT_EQ(s->GetSprite(), host::Resources::LoadSprite("Textures/3"));
     EXPECT_TRUE(s->flipX);
     EXPECT_FALSE(s->flipY);
     EXPECT_EQ(s->LocalSize(), (Vec2{0.5f, 1})) << "no size: the sprite's own size in units";
-    s->size = {2, 2};
+    s->SetSize({2, 2});
     EXPECT_EQ(s->LocalSize(), (Vec2{2, 2}));
-    s->size = {};
-    s->sprite = nullptr;
+    s->SetSize(Vec2{});
+    s->SetSprite(nullptr);
     EXPECT_EQ(s->LocalSize(), (Vec2{0, 0}));
 }
 
@@ -168,7 +168,7 @@ TEST_P(TemplateWithABrokenPicture, LoadsWithAPlaceholderAndOneErrorLineNamingThe
         SceneObject* o = nullptr;
         ASSERT_NO_THROW(o = tw.Instantiate(json));
         std::shared_ptr<const host::Sprite> sprite;
-        if (auto* r = o->GetComponent<SpriteRenderer>()) sprite = r->sprite;
+        if (auto* r = o->GetComponent<SpriteRenderer>()) sprite = r->GetSprite();
         if (auto* img = o->GetComponent<host::Image>()) sprite = img->sprite;
         ASSERT_NE(sprite, nullptr);
         ASSERT_NE(sprite->texture, nullptr);
@@ -251,10 +251,10 @@ TEST(RendererMaterials, SettingTheSharedMaterialDropsTheOwnCopy) {
 TEST(RendererGeometry, LocalBoundsSitAroundThePivot) {
     TestWorld tw;
     auto* r = tw->CreateObject("R")->AddComponent<ShapeRenderer>();
-    r->size = {2, 4};
+    r->SetSize({2, 4});
     EXPECT_EQ(r->LocalBounds().min, (Vec2{-1, -2}));
     EXPECT_EQ(r->LocalBounds().max, (Vec2{1, 2}));
-    r->pivot = {0, 1};
+    r->SetPivot({0, 1});
     EXPECT_EQ(r->LocalBounds().min, (Vec2{0, -4}));
     EXPECT_EQ(r->LocalBounds().max, (Vec2{2, 0}));
 }
@@ -268,7 +268,7 @@ TEST(RendererGeometry, WorldCornersFollowTheWholeTransformChain) {
     child->SetLocalPosition({1, 1, 0});
     child->SetLocalEulerAngles({0, 0, 90});
     auto* r = child->AddComponent<ShapeRenderer>();
-    r->size = {2, 1};
+    r->SetSize({2, 1});
     const host::WorldQuad q = r->WorldGeometry();
     // Local corners (-1, -0.5), (1, -0.5), (1, 0.5), (-1, 0.5), turned a quarter
     // left, moved by (1, 1), then scaled by 2 and moved by (10, 0, 5).
