@@ -15,6 +15,7 @@
 #include "host/io/resources.h"
 #include "host/png_fixture.h"
 #include "host/testing/alloc_counter.h"
+#include "host/testing/draw_lists.h"
 #include "host/testing/test_world.h"
 
 using host::Color;
@@ -274,6 +275,174 @@ TEST(DrawSystem, RoundedBoxRadiusIsInLocalUnitsTimesScale) {
     DrawList list;
     DrawSystem::Of(tw.world()).Build(list);
     EXPECT_NEAR(list.Commands()[0].radius, 0.25f * 192, 1e-2f);  // the smaller of the two scales
+}
+
+// --- kept subtree boxes -----------------------------------------------------------
+
+// A group of objects right of the screen (x 20; the screen spans x -2.8 ..
+// 2.8, y -5 .. 5), passed over whole once its box is kept, and one change
+// that brings part of it onto the screen without moving the group's own
+// origin: the next build must draw what the plain build draws.
+struct KeptScene {
+    TestWorld tw;
+    SceneObject* group = nullptr;
+    ShapeRenderer* part = nullptr;      // 1 x 1 at the group's origin
+    SceneObject* arm = nullptr;         // at the origin, holding a 1 x 1 "Hand" at local (20, 0): world (40, 0)
+    ShapeRenderer* hidden = nullptr;    // inactive, at local (-20, 0): world (0, 0)
+    ShapeRenderer* inner = nullptr;     // active, under the inactive "Holder", at world (0, 0)
+    SpriteRenderer* picture = nullptr;  // its own size: a 1 x 1 pixel sprite at the origin
+    TextRenderer* label = nullptr;      // one letter at the origin
+    SceneObject* empty = nullptr;       // no components, at local (-20, 0)
+    SceneObject* loose = nullptr;       // a root on the screen, outside the group
+    // A second group at x 20 with a hidden and a disabled renderer at world (0, 0).
+    ShapeRenderer* unseen = nullptr;
+    ShapeRenderer* off = nullptr;
+
+    KeptScene() {
+        tw.UseTempAssets();
+        tw.Asset("Textures/dot.png", png_fixture::Flat(1, 1));
+        tw.Asset("Textures/wide.png", png_fixture::Flat(4500, 10));  // 45 x 0.1 units
+        AddCamera(tw);
+        group = tw->CreateObject("Group");
+        group->SetPosition({20, 0, 0});
+        part = AddShape(tw, "Part", {20, 0, 0}, host::ShapeKind::Rectangle, {1, 1}, group);
+        arm = tw->CreateObject("Arm", group);
+        AddShape(tw, "Hand", {40, 0, 0}, host::ShapeKind::Rectangle, {1, 1}, arm);
+        hidden = AddShape(tw, "Hidden", {0, 0, 0}, host::ShapeKind::Rectangle, {1, 1}, group);
+        hidden->Object().SetActive(false);
+        SceneObject* holder = tw->CreateObject("Holder", group);
+        holder->SetActive(false);
+        inner = AddShape(tw, "Inner", {0, 0, 0}, host::ShapeKind::Circle, {1, 1}, holder);
+        SceneObject* po = tw->CreateObject("Picture", group);
+        picture = po->AddComponent<SpriteRenderer>();
+        picture->SetSprite(host::Resources::LoadSprite("Textures/dot"));
+        SceneObject* lo = tw->CreateObject("Label", group);
+        label = lo->AddComponent<TextRenderer>();
+        label->text = "a";
+        empty = tw->CreateObject("Empty", group);
+        empty->SetLocalPosition({-20, 0, 0});
+        loose = &AddShape(tw, "Loose", {0, -3, 0}, host::ShapeKind::Rectangle)->Object();
+        SceneObject* shy = tw->CreateObject("Shy");
+        shy->SetPosition({20, 0, 0});
+        unseen = AddShape(tw, "Unseen", {0, 0, 0}, host::ShapeKind::Rectangle, {1, 1}, shy);
+        unseen->visible = false;
+        off = AddShape(tw, "Off", {0, 0, 0}, host::ShapeKind::Rectangle, {1, 1}, shy);
+        off->SetEnabled(false);
+    }
+    // Builds the list the kept way and the plain way; "" when they agree.
+    std::string Compare(DrawList& fast, std::size_t* skipped = nullptr) {
+        DrawSystem& draw = DrawSystem::Of(tw.world());
+        DrawList plain;
+        draw.SetKeepBounds(true);
+        draw.Build(fast);
+        if (skipped != nullptr) *skipped = draw.LastStats().skipped;
+        draw.SetKeepBounds(false);
+        draw.Build(plain);
+        draw.SetKeepBounds(true);
+        return host::testing::DrawListDifference(fast, plain);
+    }
+};
+
+struct KeptCase {
+    const char* name;
+    std::function<void(KeptScene&)> change;
+    std::size_t shown = 2;  // commands after the change: the loose root and what the change brought on
+};
+
+class KeptBoxes : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptBoxes, AChangeInsideAPassedOverSubtreeIsDrawnInTheNextFrame) {
+    KeptScene k;
+    DrawList list;
+    // The label (a text) gives the group no box; without it the group is passed over.
+    const bool text = GetParam().name == std::string("TextGrew");
+    k.label->Object().SetActive(text);
+    std::size_t skipped = 0;
+    ASSERT_EQ(k.Compare(list), "");
+    ASSERT_EQ(k.Compare(list, &skipped), "");
+    ASSERT_EQ(list.Size(), 1u);  // the loose root only
+    // Passed over: the camera (it draws nothing) and the group whole; the
+    // second group's box reaches the screen (its hidden renderers count).
+    if (!text) {
+        ASSERT_EQ(skipped, 2u);
+    }
+    GetParam().change(k);
+    k.tw.Step();
+    EXPECT_EQ(k.Compare(list), "");
+    EXPECT_EQ(list.Size(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptBoxes,
+    ::testing::Values(KeptCase{"ChildMoved",
+                               [](KeptScene& k) {
+                                   k.part->Object().SetLocalPosition({-20, 0, 0});
+                               }},
+                      KeptCase{"ChildScaled",
+                               [](KeptScene& k) {
+                                   k.part->Object().SetLocalScale({50, 1, 1});
+                               }},
+                      KeptCase{"ChildTurned",
+                               [](KeptScene& k) {
+                                   k.arm->SetLocalEulerAngles({0, 0, 180});
+                               }},
+                      KeptCase{"GroupTurned",
+                               [](KeptScene& k) {
+                                   k.group->SetLocalEulerAngles({0, 0, 180});
+                               }},
+                      KeptCase{"GroupMirrored",
+                               [](KeptScene& k) {
+                                   k.group->SetLocalScale({-1, 1, 1});
+                               }},
+                      KeptCase{"ShapeResized",
+                               [](KeptScene& k) {
+                                   k.part->SetSize({45, 1});
+                               }},
+                      KeptCase{"PivotMoved",
+                               [](KeptScene& k) {
+                                   k.part->SetPivot({20.5f, 0.5f});
+                               }},
+                      KeptCase{
+                          "SpriteChanged",
+                          [](KeptScene& k) { k.picture->SetSprite(host::Resources::LoadSprite("Textures/wide")); }},
+                      KeptCase{"SpriteResized",
+                               [](KeptScene& k) {
+                                   k.picture->SetSize({45, 1});
+                               }},
+                      KeptCase{"ChildActivated", [](KeptScene& k) { k.hidden->Object().SetActive(true); }},
+                      KeptCase{"HolderActivated", [](KeptScene& k) { k.inner->Object().Parent()->SetActive(true); }},
+                      KeptCase{"ChildAdded",
+                               [](KeptScene& k) {
+                                   AddShape(k.tw, "New", {0, 0, 0}, host::ShapeKind::Rectangle, {1, 1}, k.group);
+                               }},
+                      KeptCase{"ComponentAdded", [](KeptScene& k) { k.empty->AddComponent<ShapeRenderer>(); }},
+                      KeptCase{"RootReparented", [](KeptScene& k) { k.loose->SetParent(k.group); }, 1},
+                      KeptCase{"RendererShown", [](KeptScene& k) { k.unseen->visible = true; }},
+                      KeptCase{"RendererEnabled", [](KeptScene& k) { k.off->SetEnabled(true); }},
+                      KeptCase{"TextGrew", [](KeptScene& k) { k.label->text = std::string(500, 'w'); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DrawSystem, APassedOverSubtreeIsVisitedAgainWhenItComesNear) {
+    KeptScene k;
+    k.label->Object().SetActive(false);
+    DrawList list;
+    std::size_t skipped = 0;
+    ASSERT_EQ(k.Compare(list), "");
+    // The belt's case: the group moves as a whole, frame by frame, onto the
+    // screen; its box moves with it, and its part shows once it reaches in.
+    int firstShown = -1;
+    for (int frame = 0; frame < 80; ++frame) {
+        const float x = 20 - 0.25f * static_cast<float>(frame);
+        k.group->SetPosition({x, 0, 0});
+        ASSERT_EQ(k.Compare(list, &skipped), "") << "frame " << frame;
+        if (firstShown < 0 && list.Size() > 1) firstShown = frame;
+        // Its box (the part's reach, 0.71 left of its origin) a unit clear of the screen: passed over.
+        if (x > 4.6f) {
+            EXPECT_EQ(skipped, 2u) << "frame " << frame;
+        }
+    }
+    // The part (x +- 0.5 from the group) shows first with the group at x 3.25 (the screen ends at 2.8125).
+    EXPECT_EQ(firstShown, 67);
 }
 
 // --- text ----------------------------------------------------------------------
