@@ -87,6 +87,20 @@ public:
     // then, and unique across objects and worlds, so a cache keyed by one
     // holds while that part of the pose stays.
     std::uint64_t PoseStamp() const { return keptStamp_; }
+    // The world position KeptPose() would give now, read without making
+    // anything again, when the kept pose is current or only the parent's
+    // position can have moved since; `parent` is the parent's KeptPose(),
+    // current. TurnStamp() is current then too. False when more changed:
+    // ask KeptPose().
+    bool PositionUnder(const WorldPose& parent, Vec3& at) const {
+        if (keptEpoch_ == poseEpoch_) {
+            at = kept_.position;
+            return true;
+        }
+        if (parent_ == nullptr || moved_ || turned_ || keptParentTurn_ != parent_->keptTurn_) return false;
+        at = keptShift_ + parent.position;  // as RefreshPose makes it
+        return true;
+    }
     std::uint64_t TurnStamp() const { return keptTurn_; }
     // Changes whenever this object's own local position, rotation or scale
     // (or its parent) changes, and never otherwise: a writer that keeps the

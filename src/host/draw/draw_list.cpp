@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "host/core/utf8.h"
 
@@ -158,28 +159,48 @@ void DrawList::AddText(std::shared_ptr<const Font> font, float size, Color color
 }
 
 void DrawList::Finish() {
-    // Sort an index array (std::sort works in place; the sequence makes the
-    // key total, so the result is the stable order), then move the commands
-    // into the second buffer in that order.
     // The scratch follows the list's capacity, not its size (a frame one
     // command longer than the warm one must not grow it), and the two command
     // buffers trade places on every sort, so both keep the larger capacity: a
     // frame already in order warms the buffer a later frame sorts into.
-    if (sortIndex_.capacity() < commands_.capacity()) sortIndex_.reserve(commands_.capacity());
+    if (sortKeys_.capacity() < commands_.capacity()) sortKeys_.reserve(commands_.capacity());
     if (sorted_.capacity() < commands_.capacity()) sorted_.reserve(commands_.capacity());
-    sortIndex_.resize(commands_.size());
-    for (std::uint32_t i = 0; i < sortIndex_.size(); ++i) sortIndex_[i] = i;
-    const std::vector<DrawCommand>& cmds = commands_;
-    auto before = [&cmds](std::uint32_t a, std::uint32_t b) {
-        const DrawCommand &x = cmds[a], &y = cmds[b];
-        if (x.layer != y.layer) return x.layer < y.layer;
-        if (x.order != y.order) return x.order < y.order;
-        return x.sequence < y.sequence;
-    };
-    if (std::is_sorted(sortIndex_.begin(), sortIndex_.end(), before)) return;
-    std::sort(sortIndex_.begin(), sortIndex_.end(), before);
-    sorted_.clear();
-    for (std::uint32_t i : sortIndex_) sorted_.push_back(std::move(commands_[i]));
+    // The common case: each command's sequence is its place (as Add and
+    // AppendFaded number them) and the layers and orders fit 16 bits. Then
+    // (layer, order, sequence) packs into one 64-bit number whose low half is
+    // the place, and the sort compares numbers, not commands.
+    sortKeys_.clear();
+    bool packed = true;
+    for (std::uint32_t i = 0; i < commands_.size() && packed; ++i) {
+        const DrawCommand& c = commands_[i];
+        packed = c.sequence == i && c.layer >= INT16_MIN && c.layer <= INT16_MAX && c.order >= INT16_MIN &&
+                 c.order <= INT16_MAX;
+        const auto layer = static_cast<std::uint64_t>(static_cast<std::uint16_t>(c.layer ^ INT16_MIN));
+        const auto order = static_cast<std::uint64_t>(static_cast<std::uint16_t>(c.order ^ INT16_MIN));
+        sortKeys_.push_back(layer << 48 | order << 32 | i);
+    }
+    if (packed) {
+        if (std::is_sorted(sortKeys_.begin(), sortKeys_.end())) return;
+        std::sort(sortKeys_.begin(), sortKeys_.end());
+        sorted_.clear();
+        for (std::uint64_t k : sortKeys_) sorted_.push_back(std::move(commands_[static_cast<std::uint32_t>(k)]));
+    } else {
+        // Any other list: an index array sorted by the commands' keys (the
+        // sequence makes the key total, so the result is the stable order).
+        sortKeys_.resize(commands_.size());
+        for (std::uint32_t i = 0; i < sortKeys_.size(); ++i) sortKeys_[i] = i;
+        const std::vector<DrawCommand>& cmds = commands_;
+        auto before = [&cmds](std::uint64_t a, std::uint64_t b) {
+            const DrawCommand &x = cmds[a], &y = cmds[b];
+            if (x.layer != y.layer) return x.layer < y.layer;
+            if (x.order != y.order) return x.order < y.order;
+            return x.sequence < y.sequence;
+        };
+        if (std::is_sorted(sortKeys_.begin(), sortKeys_.end(), before)) return;
+        std::sort(sortKeys_.begin(), sortKeys_.end(), before);
+        sorted_.clear();
+        for (std::uint64_t k : sortKeys_) sorted_.push_back(std::move(commands_[k]));
+    }
     commands_.swap(sorted_);
     sorted_.clear();  // the moved-from commands; the capacity stays for the next frame
 }

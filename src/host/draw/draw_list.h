@@ -173,7 +173,7 @@ private:
     Color clearColor_ = Color::Black();
     int layer_ = kSceneLayer, order_ = 0;
     std::vector<DrawCommand> commands_, sorted_;
-    std::vector<std::uint32_t> sortIndex_;
+    std::vector<std::uint64_t> sortKeys_;  // Finish's scratch
     std::vector<Vec2> vertices_;
     std::vector<DrawGlyph> glyphs_;
     std::vector<DrawRect> clips_;           // every effective clip pushed this frame

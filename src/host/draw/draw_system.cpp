@@ -94,7 +94,11 @@ void DrawSystem::Build(DrawList& list) {
         list.SetClearColor({cam->backgroundColor.x, cam->backgroundColor.y, cam->backgroundColor.z, 1});
         list.SetKey(DrawList::kSceneLayer, 0);
         SetView();
-        for (const SceneObject* root : world_.Roots()) AddChild(*root, {}, list, nullptr);
+        for (const SceneObject* root : world_.Roots()) {
+            if (root->ActiveInHierarchy() && !(keepBounds_ && PassedOver(*root, nullptr, nullptr))) {
+                AddChild(*root, nullptr, list, nullptr);
+            }
+        }
     } else if (!warnedNoCamera_) {
         warnedNoCamera_ = true;
         log::Warning("drawing: no active orthographic camera \"Main Camera\"; the scene is not drawn");
@@ -173,34 +177,48 @@ float DrawSystem::CullReach(const Renderer& r, const Pose& pose) {
     return r.cullReach_;
 }
 
-void DrawSystem::AddChildren(const SceneObject& o, Vec3 at, DrawList& list, Reach* reach) {
-    for (const SceneObject* child : o.Children()) AddChild(*child, at, list, reach);
-}
-
-void DrawSystem::AddChild(const SceneObject& o, Vec3 parentAt, DrawList& list, Reach* into) {
-    if (!o.ActiveInHierarchy()) return;  // nor are its children
-    if (o.Components().empty() && o.Children().empty()) return;
-    const Pose& pose = o.KeptPose();
-    if (!keepBounds_) {
-        AddObject(o, pose, list, nullptr);
-        return;
-    }
-    const Vec3 at = pose.position;
+// Kept in the children's loop (inlined): most children of a full belt end here.
+inline bool DrawSystem::PassedOver(const SceneObject& o, const Pose* parent, Reach* into) {
     // The subtree's box, kept while nothing in it changed (its subtree
     // stamp) and the object's world rotation and scale stayed (its turn
-    // stamp): wholly off the screen, the subtree is passed over unvisited.
+    // stamp): wholly off the screen, the subtree is passed over unvisited
+    // (its position read from the parent's, its kept pose not made again).
+    Vec3 at;
+    if (parent == nullptr || !o.PositionUnder(*parent, at)) at = o.KeptPose().position;
     const SceneObject::SubtreeBounds& kept = o.KeptBounds();
-    const bool known = kept.stamp == o.SubtreeStamp() && kept.turn == o.TurnStamp();
-    if (known && kept.bounded) {
-        const float s = kRoundingShare * (std::fabs(at.x) + std::fabs(at.y));
-        if (kept.minX > kept.maxX || at.x + kept.maxX + s <= view_.minX || at.x + kept.minX - s >= view_.maxX ||
-            at.y + kept.maxY + s <= view_.minY || at.y + kept.minY - s >= view_.maxY) {
-            ++stats_.skipped;
-            if (into != nullptr) Include(*into, FromKept(kept), at.x - parentAt.x, at.y - parentAt.y);
-            return;
-        }
+    if (kept.stamp != o.SubtreeStamp() || kept.turn != o.TurnStamp() || !kept.bounded) return false;
+    const float s = kRoundingShare * (std::fabs(at.x) + std::fabs(at.y));
+    if (!(kept.minX > kept.maxX || at.x + kept.maxX + s <= view_.minX || at.x + kept.minX - s >= view_.maxX ||
+          at.y + kept.maxY + s <= view_.minY || at.y + kept.minY - s >= view_.maxY)) {
+        return false;
     }
-    if (known) {
+    ++stats_.skipped;
+    if (into != nullptr && parent != nullptr) {
+        Include(*into, FromKept(kept), at.x - parent->position.x, at.y - parent->position.y);
+    }
+    return true;
+}
+
+void DrawSystem::AddChildren(const SceneObject& o, const Pose& pose, DrawList& list, Reach* reach) {
+    for (const SceneObject* child : o.Children()) {
+        if (!child->ActiveInHierarchy()) continue;  // nor are its children
+        if (keepBounds_ && PassedOver(*child, &pose, reach)) continue;
+        AddChild(*child, &pose, list, reach);
+    }
+}
+
+void DrawSystem::AddChild(const SceneObject& o, const Pose* parent, DrawList& list, Reach* into) {
+    if (!o.ActiveInHierarchy()) return;  // nor are its children
+    if (o.Components().empty() && o.Children().empty()) return;
+    if (!keepBounds_) {
+        AddObject(o, o.KeptPose(), list, nullptr);
+        return;
+    }
+    const Vec3 parentAt = parent != nullptr ? parent->position : Vec3{};
+    const SceneObject::SubtreeBounds& kept = o.KeptBounds();
+    const Pose& pose = o.KeptPose();
+    const Vec3 at = pose.position;
+    if (kept.stamp == o.SubtreeStamp() && kept.turn == o.TurnStamp()) {
         AddObject(o, pose, list, nullptr);
         if (into != nullptr) Include(*into, FromKept(kept), at.x - parentAt.x, at.y - parentAt.y);
         return;
@@ -255,7 +273,7 @@ void DrawSystem::AddObject(const SceneObject& o, const Pose& pose, DrawList& lis
             case Renderer::DrawnAs::Nothing: break;
         }
     }
-    AddChildren(o, pose.position, list, reach);
+    AddChildren(o, pose, list, reach);
 }
 
 bool DrawSystem::ScreenQuad(const Renderer& r, const Pose& pose, Vec2 (&quad)[4]) {

@@ -161,13 +161,15 @@ private:
     using Pose = SceneObject::WorldPose;
     Camera* FindCamera();
     // Adds what `o` and its subtree draw, passing over what its kept box
-    // says is off the screen; with `into`, grows that box (of the parent at
-    // `parentAt`) by this subtree's.
-    void AddChild(const SceneObject& o, Vec3 parentAt, DrawList& list, Reach* into);
+    // says is off the screen; with `into`, grows that box (of the parent,
+    // whose pose is `parent`; null for a root) by this subtree's.
+    void AddChild(const SceneObject& o, const Pose* parent, DrawList& list, Reach* into);
     // The renderers of `o` (active in hierarchy, at `pose`), then its
     // children; with `reach`, grows it by what they can reach (from `o`).
     void AddObject(const SceneObject& o, const Pose& pose, DrawList& list, Reach* reach);
-    void AddChildren(const SceneObject& o, Vec3 at, DrawList& list, Reach* reach);
+    void AddChildren(const SceneObject& o, const Pose& pose, DrawList& list, Reach* reach);
+    // True (and `into` grown) when `o`'s kept box says its subtree is off the screen.
+    bool PassedOver(const SceneObject& o, const Pose* parent, Reach* into);
     float CullReach(const Renderer& r, const Pose& pose);
     void SetView();
     void AddShape(const ShapeRenderer& r, const Pose& pose, DrawList& list);
