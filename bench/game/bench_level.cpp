@@ -243,6 +243,7 @@ void BM_FullBeltDrawListBuild(benchmark::State& state) {
     state.counters["pieces"] = static_cast<double>(level.Pieces());
     state.counters["commands"] = static_cast<double>(commands) / n;
     state.counters["culled"] = static_cast<double>(draw.LastStats().culled);
+    state.counters["skipped"] = static_cast<double>(draw.LastStats().skipped);  // subtrees passed over whole
     state.counters["build_us"] = buildNs / n / 1000;
     state.counters["step_us"] = stepNs / n / 1000;
     state.counters["allocs_per_build"] = static_cast<double>(allocations) / n;

@@ -42,6 +42,7 @@ void BM_DrawListBuildVsFrameStep(benchmark::State& state) {
     state.counters["build_over_step"] = stepNs > 0 ? buildNs / stepNs : 0;
     state.counters["commands"] = static_cast<double>(list.Size());
     state.counters["culled"] = static_cast<double>(draw.LastStats().culled);
+    state.counters["skipped"] = static_cast<double>(draw.LastStats().skipped);  // subtrees passed over whole
     state.counters["allocs_per_build"] = static_cast<double>(allocations) / iters;
 }
 BENCHMARK(BM_DrawListBuildVsFrameStep);
