@@ -70,18 +70,9 @@ void TriggerSystem::RunPhase(World& world) {
     }
 }
 
-// One volume's placement in this phase (placed_[w] from the collider and
-// its object's kept pose; shapes_[w] remade when what it is made from changed).
-inline void TriggerSystem::PlaceOne(const BoxCollider* c, std::size_t w) {
-    Placed& p = placed_[w];
-    p.valid = false;
-    p.lo.x = std::numeric_limits<float>::infinity();
-    // A volume without size (HasVolume) is left out as one whose box is
-    // not solid: its box has a zero half size.
-    if (!c->enabled_ || !c->objectLive_ || c->destroyPending_) return;
+Vec3 TriggerSystem::Reshape(Shape& shape, const BoxCollider* c) {
     const SceneObject& o = c->Object();
     const SceneObject::WorldPose& pose = o.KeptPose();
-    Shape& shape = shapes_[w];
     if (!shape.made || shape.turn != o.TurnStamp() || !SameBits(shape.center, c->center) ||
         !SameBits(shape.size, c->size)) {
         const OrientedBox box = c->BoxAt(pose.rotation, pose.scale, pose.position);
@@ -100,14 +91,63 @@ inline void TriggerSystem::PlaceOne(const BoxCollider* c, std::size_t w) {
         shape.aligned = unturned || box.AxisAligned();
         shape.made = true;
     }
+    // The path: the object and its parent below the anchor, or the object
+    // alone, or (a root) none; the kept poses were all refreshed just now.
+    constexpr float kNoShift = -0.0f;
+    const SceneObject* parent = o.Parent();
+    shape.link[0] = shape.link[1] = &o;
+    shape.linkStamp[0] = shape.linkStamp[1] = o.LocalStamp();
+    shape.shift[0] = shape.shift[1] = {kNoShift, kNoShift, kNoShift};
+    shape.anchor = &o;
+    if (parent != nullptr) {
+        shape.shift[0] = o.keptShift_;
+        shape.anchor = parent;
+        if (parent->Parent() != nullptr) {
+            shape.link[1] = parent;
+            shape.linkStamp[1] = parent->LocalStamp();
+            shape.shift[1] = parent->keptShift_;
+            shape.anchor = parent->Parent();
+        }
+    }
+    shape.anchorTurn = shape.anchor->TurnStamp();
+    return pose.position;
+}
+
+// One volume's placement in this phase (placed_[w] from the collider and
+// its path; shapes_[w] remade when what it is made from changed).
+inline void TriggerSystem::PlaceOne(const BoxCollider* c, std::size_t w) {
+    Placed& p = placed_[w];
+    p.valid = false;
+    p.lo.x = std::numeric_limits<float>::infinity();
+    // A volume without size (HasVolume) is left out as one whose box is
+    // not solid: its box has a zero half size.
+    if (!c->enabled_ || !c->objectLive_ || c->destroyPending_) return;
+    Shape& shape = shapes_[w];
+    Vec3 position;
+    // The path holds while no link's local transform changed (a link whose
+    // stamp is unchanged still has the same parent, so the links are checked
+    // from the object up and the next one is alive) and the anchor did not
+    // turn: the object's world position is then the shifts added to the
+    // anchor's position in the order the kept poses add them.
+    if (shape.made && SameBits(shape.center, c->center) && SameBits(shape.size, c->size) &&
+        shape.link[0]->localStamp_ == shape.linkStamp[0] && shape.link[1]->localStamp_ == shape.linkStamp[1]) {
+        const SceneObject::WorldPose& up = shape.anchor->KeptPose();
+        if (shape.anchor->keptTurn_ == shape.anchorTurn) {
+            position = shape.shift[0] + (shape.shift[1] + up.position);
+        } else {
+            position = Reshape(shape, c);
+        }
+    } else {
+        position = Reshape(shape, c);
+    }
     // As BoxAt: the turned, scaled center plus the position. A pose
     // that is not finite (a broken animation) is left out rather
     // than letting it poison the sort.
-    const Vec3 center = shape.offset + pose.position;
+    const Vec3 center = shape.offset + position;
     if (shape.solid && Finite(center)) {
         p.lo = center - shape.extent;
         p.hi = center + shape.extent;
-        p.object = &o;
+        p.object = &c->Object();
         p.valid = true;
         p.aligned = shape.aligned;
         p.trigger = c->isTrigger;

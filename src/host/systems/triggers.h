@@ -98,6 +98,16 @@ private:
     // world rotation and scale; its own center and size, bit for bit) and
     // what came of it: a volume that only moved (the pieces on a carrier)
     // gets its bounds by adding the new position, BoxAt's last operation.
+    //
+    // Beside it, the path that position comes from: the volume's object and
+    // up to one parent (the links), each with its local stamp and its kept
+    // shift (its position before its parent's is added), and the ancestor
+    // above them (the anchor, the carrier of a piece) with its turn stamp.
+    // While no link's local transform changed and the anchor did not turn,
+    // the object's world position is the shifts added to the anchor's
+    // position in the order its kept pose adds them, so the volume is placed
+    // without refreshing the poses of the objects between (one pose per
+    // carrier instead of a parent walk per volume).
     struct Shape {
         std::uint64_t turn = 0;
         Vec3 center, size;
@@ -106,6 +116,14 @@ private:
         bool made = false;
         bool solid;  // every half size above zero and the extent finite
         bool aligned;
+        // The path (only when made). Always two links: a shorter path repeats
+        // the object as its second link and pads its shifts with -0, which
+        // adds nothing (x + -0 is x, bit for bit, zeros and NaN included).
+        const SceneObject* link[2];
+        std::uint64_t linkStamp[2];
+        Vec3 shift[2];
+        const SceneObject* anchor;
+        std::uint64_t anchorTurn;
     };
     // A place in the order along x, with its volume's lo.x beside it.
     struct SortKey {
@@ -127,6 +145,10 @@ private:
     void ReserveLists();
     void Place();
     void PlaceOne(const BoxCollider* c, std::size_t w);
+    // PlaceOne's part when the path or the volume changed: the object's kept
+    // pose, the shape when what it is made from changed, and the path again.
+    // Returns the object's world position.
+    [[gnu::noinline]] static Vec3 Reshape(Shape& shape, const BoxCollider* c);
     // A placed volume's world box, from its object's kept pose.
     OrientedBox BoxOf(std::uint32_t volume) const;
     void SortAlongX();
