@@ -83,47 +83,55 @@ private:
         BoxCollider* c;  // null once removed
         std::uint64_t seq;
     };
-    // One volume's world placement in this phase: its bounds; the oriented
-    // box itself is made again from its object's kept pose for the few pairs
-    // that need the separating-axis test (a small record keeps the sweep in
-    // cache).
-    struct Placed {
-        Vec3 lo, hi;
-        const SceneObject* object;
-        bool valid;  // takes part in this phase; otherwise lo.x is +infinity
-        bool aligned;
-        bool trigger;
-    };
     // What a volume's box was last made from (its object's turn stamp: the
     // world rotation and scale; its own center and size, bit for bit) and
-    // what came of it: a volume that only moved (the pieces on a carrier)
-    // gets its bounds by adding the new position, BoxAt's last operation.
-    //
-    // Beside it, the path that position comes from: the volume's object and
-    // up to one parent (the links), each with its local stamp and its kept
-    // shift (its position before its parent's is added), and the ancestor
-    // above them (the anchor, the carrier of a piece) with its turn stamp.
-    // While no link's local transform changed and the anchor did not turn,
-    // the object's world position is the shifts added to the anchor's
-    // position in the order its kept pose adds them, so the volume is placed
-    // without refreshing the poses of the objects between (one pose per
-    // carrier instead of a parent walk per volume).
+    // the path its position comes from: the volume's object and up to one
+    // parent (the links), each with its local stamp, and the ancestor above
+    // them (the anchor, the carrier of a piece) with its turn stamp. What
+    // came of it is kept in lanes (below): the turned, scaled center, the
+    // extent, and each link's kept shift (its position before its parent's
+    // is added). While no link's local transform changed and the anchor did
+    // not turn, the object's world position is the shifts added to the
+    // anchor's position in the order its kept pose adds them, so the volume
+    // is placed without refreshing the poses between (one pose per carrier
+    // instead of a parent walk per volume).
     struct Shape {
         std::uint64_t turn = 0;
         Vec3 center, size;
-        Vec3 offset;  // the turned, scaled center: box center = offset + position
-        Vec3 extent;  // half size of the enclosing axis-aligned box
         bool made = false;
         bool solid;  // every half size above zero and the extent finite
-        bool aligned;
-        // The path (only when made). Always two links: a shorter path repeats
-        // the object as its second link and pads its shifts with -0, which
-        // adds nothing (x + -0 is x, bit for bit, zeros and NaN included).
+        // Only when made. Always two links: a shorter path repeats the
+        // object as its second link and pads its shifts with -0, which adds
+        // nothing (x + -0 is x, bit for bit, zeros and NaN included).
         const SceneObject* link[2];
         std::uint64_t linkStamp[2];
-        Vec3 shift[2];
         const SceneObject* anchor;
         std::uint64_t anchorTurn;
+    };
+    // Three floats per volume as three arrays parallel to volumes_, so the
+    // box arithmetic of all volumes runs as one loop over plain arrays.
+    struct Lanes {
+        std::vector<float> x, y, z;
+        void Resize(std::size_t n) {
+            x.resize(n);
+            y.resize(n);
+            z.resize(n);
+        }
+        void Reserve(std::size_t n) {
+            x.reserve(n);
+            y.reserve(n);
+            z.reserve(n);
+        }
+        void Set(std::size_t i, Vec3 v) {
+            x[i] = v.x;
+            y[i] = v.y;
+            z[i] = v.z;
+        }
+        void Move(std::size_t from, std::size_t to) {
+            x[to] = x[from];
+            y[to] = y[from];
+            z[to] = z[from];
+        }
     };
     // A place in the order along x, with its volume's lo.x beside it.
     struct SortKey {
@@ -144,11 +152,24 @@ private:
     // Grows the working lists with the volume list's capacity.
     void ReserveLists();
     void Place();
-    void PlaceOne(const BoxCollider* c, std::size_t w);
-    // PlaceOne's part when the path or the volume changed: the object's kept
+    // Where Gather writes: anchorAt_ and trigger_.
+    struct GatherOut {
+        float *x, *y, *z;
+        std::uint8_t* trigger;
+    };
+    // A volume's part of the placement that reads its collider and path:
+    // the anchor's position (NaN when the volume does not take part, so its
+    // box comes out not finite) and whether it is a trigger.
+    void Gather(const BoxCollider* c, std::size_t w, const GatherOut& out);
+    // Gather's part when the path or the volume changed: the object's kept
     // pose, the shape when what it is made from changed, and the path again.
-    // Returns the object's world position.
-    [[gnu::noinline]] static Vec3 Reshape(Shape& shape, const BoxCollider* c);
+    // Returns the anchor's position.
+    [[gnu::noinline]] Vec3 Reshape(std::size_t w, const BoxCollider* c);
+    // The boxes of volumes [0, n) from the lanes, in one loop.
+    void Bounds(std::size_t n);
+    // Volume `from`'s kept state to place `to` (compaction).
+    void MoveVolume(std::size_t from, std::size_t to);
+    void ResizeVolumes(std::size_t n);
     // A placed volume's world box, from its object's kept pose.
     OrientedBox BoxOf(std::uint32_t volume) const;
     void SortAlongX();
@@ -159,11 +180,20 @@ private:
     std::vector<Volume> volumes_;  // in sequence order
     std::size_t removed_ = 0;      // removed entries still in volumes_
     std::uint64_t nextSeq_ = 1;
-    std::vector<Placed> placed_;        // parallel to volumes_
-    std::vector<Shape> shapes_;         // parallel to volumes_
-    std::vector<SortKey> order_;        // volumes_ by lo.x
-    std::vector<std::uint32_t> remap_;  // old index -> new index while compacting
-    std::size_t ordered_ = 0;           // volumes_[0, ordered_) are in order_
+    std::vector<Shape> shapes_;  // parallel to volumes_
+    // Kept while the path holds: the turned, scaled center (box center =
+    // offset + position), the half size of the enclosing axis-aligned box,
+    // the links' shifts.
+    Lanes offset_, extent_, shift0_, shift1_;
+    // This phase: the anchors' positions, the box centers and bounds; lo_.x
+    // is +infinity for a volume that does not take part.
+    Lanes anchorAt_, center_, lo_, hi_;
+    std::vector<const SceneObject*> object_;  // each volume's object (from Reshape)
+    std::vector<std::uint8_t> trigger_;       // this phase's isTrigger
+    std::vector<std::uint8_t> aligned_;       // the box lies along the world axes (from Reshape)
+    std::vector<SortKey> order_;              // volumes_ by lo.x
+    std::vector<std::uint32_t> remap_;        // old index -> new index while compacting
+    std::size_t ordered_ = 0;                 // volumes_[0, ordered_) are in order_
     std::vector<Found> found_;
     std::vector<PairKey> touching_, touchingScratch_;  // overlapping pairs, sorted
     std::vector<RefPair> entered_, queued_, queuedScratch_;
