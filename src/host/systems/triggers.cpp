@@ -307,19 +307,21 @@ void TriggerSystem::SortAlongX() {
 
 void TriggerSystem::Sweep() {
     found_.clear();
+    const SortKey* keys = order_.data();
     const std::size_t n = order_.size();
+    const std::uint8_t* trigger = trigger_.data();
+    const SceneObject* const* object = object_.data();
     const float *ly = lo_.y.data(), *lz = lo_.z.data();
     const float *hx = hi_.x.data(), *hy = hi_.y.data(), *hz = hi_.z.data();
     for (std::size_t k = 0; k < n; ++k) {
-        const std::uint32_t ix = order_[k].volume;
         // The rest are left out too (+infinity sorts last).
-        if (!(order_[k].lo < std::numeric_limits<float>::infinity())) break;
+        if (!(keys[k].lo < std::numeric_limits<float>::infinity())) break;
+        const std::uint32_t ix = keys[k].volume;
         const float reach = hx[ix];
-        for (std::size_t m = k + 1; m < n; ++m) {
-            if (!(order_[m].lo < reach)) break;  // sorted: no later box reaches back into x
-            const std::uint32_t iy = order_[m].volume;
-            if (trigger_[ix] == 0 && trigger_[iy] == 0) continue;
-            if (object_[ix] == object_[iy]) continue;  // two boxes of one object
+        for (std::size_t m = k + 1; m < n && keys[m].lo < reach; ++m) {  // sorted: no later box reaches back into x
+            const std::uint32_t iy = keys[m].volume;
+            if ((trigger[ix] | trigger[iy]) == 0) continue;
+            if (object[ix] == object[iy]) continue;  // two boxes of one object
             if (hy[ix] <= ly[iy] || hy[iy] <= ly[ix] || hz[ix] <= lz[iy] || hz[iy] <= lz[ix]) continue;
             if (!(aligned_[ix] != 0 && aligned_[iy] != 0) && !Overlap(BoxOf(ix), BoxOf(iy))) continue;
             const std::uint64_t sx = volumes_[ix].seq, sy = volumes_[iy].seq;
