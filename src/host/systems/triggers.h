@@ -40,11 +40,15 @@
 // working lists grow when the volume list does (a volume joining), to as many
 // entries, so a frame allocates only when it finds more pairs than there are
 // volumes; once the volume list has reached its size (pieces pooled) nothing
-// allocates. World poses are the objects' kept ones (SceneObject::KeptPose):
-// an object that did not move is not recomputed, and the pieces on a carrier
-// share its pose; a volume whose rotation, scale and settings are as before
-// only adds its new position. On a belt (bench/host) a frame with 960
-// volumes takes about 30 us, a twentieth of testing every pair.
+// allocates. A volume's box comes from its path: its object and that
+// object's parent, each with the shift its kept pose (SceneObject::KeptPose)
+// adds, and the ancestor above them (a piece's carrier); while neither link's
+// local transform changed and the ancestor did not turn, the volume costs a
+// few stamp checks and its boxes are the shifts added to the ancestor's kept
+// position (the kept poses' own additions, so the boxes are bit for bit those
+// of the poses), made for all volumes at once in arrays per axis; the poses
+// between are not refreshed. Anything else on the path remakes it from the
+// object's kept pose.
 // Main thread only.
 #pragma once
 
