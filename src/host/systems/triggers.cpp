@@ -272,8 +272,6 @@ void TriggerSystem::Place() {
     // Volumes added since the last phase go to the end; the sort moves them.
     for (std::size_t i = ordered_; i < volumes_.size(); ++i) order_.push_back({0, static_cast<std::uint32_t>(i)});
     ordered_ = volumes_.size();
-    const float* lx = lo_.x.data();
-    for (SortKey& key : order_) key.lo = lx[key.volume];
 }
 
 OrientedBox TriggerSystem::BoxOf(std::uint32_t volume) const {
@@ -282,23 +280,33 @@ OrientedBox TriggerSystem::BoxOf(std::uint32_t volume) const {
     return c->BoxAt(pose.rotation, pose.scale, pose.position);
 }
 
-// Insertion sort from the last frame's order: on a belt almost nothing
-// changes place. When too much has moved, a full sort bounds the cost.
+// Insertion sort from the last frame's order, each key taking its volume's
+// new lo.x as the pass reaches it: on a belt almost nothing changes place.
+// When too much has moved, a full sort bounds the cost.
 void TriggerSystem::SortAlongX() {
     const std::size_t n = order_.size();
+    if (n == 0) return;
+    const float* lx = lo_.x.data();
+    SortKey* keys = order_.data();
     const std::size_t budget = 4 * n + 64;
     std::size_t moves = 0;
+    keys[0].lo = lx[keys[0].volume];
     for (std::size_t i = 1; i < n; ++i) {
-        const SortKey v = order_[i];
-        if (!(order_[i - 1].lo > v.lo)) continue;  // in place already (nearly every volume)
+        SortKey v = keys[i];
+        v.lo = lx[v.volume];
+        if (!(keys[i - 1].lo > v.lo)) {  // in place already (nearly every volume)
+            keys[i].lo = v.lo;
+            continue;
+        }
         std::size_t j = i;
-        while (j > 0 && order_[j - 1].lo > v.lo) {
-            order_[j] = order_[j - 1];
+        while (j > 0 && keys[j - 1].lo > v.lo) {
+            keys[j] = keys[j - 1];
             --j;
         }
-        order_[j] = v;
+        keys[j] = v;
         moves += i - j;
         if (moves > budget) {
+            for (std::size_t k = i + 1; k < n; ++k) keys[k].lo = lx[keys[k].volume];
             std::sort(order_.begin(), order_.end(), [](const SortKey& a, const SortKey& b) { return a.lo < b.lo; });
             return;
         }
