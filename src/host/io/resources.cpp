@@ -289,7 +289,7 @@ std::shared_ptr<const Texture> LoadTextureQuietly(std::string_view resourcePath,
         if (auto bytes = ReadFile(*file, read_limit::kTexture, &why)) {
             int w = 0, h = 0;
             std::string bad;
-            if (ReadPngInfo(*bytes, w, h, bad)) {
+            if (ReadPngInfo(*bytes, w, h, bad, PngCheck::Layout)) {
                 texture = std::make_shared<const Texture>(Texture{std::string(resourcePath), *file, w, h});
             } else {
                 fault = where + bad;
