@@ -59,6 +59,7 @@ struct Cache {
         bool usable = false;  // false: the walk failed; every lookup checks its file
         std::set<std::string, std::less<>> files;
         std::set<std::string, std::less<>> links;
+        std::size_t entries = 0;  // seen so far, folders included
     };
     Listing listing;
 };
@@ -166,6 +167,11 @@ namespace {
 // Lists the folder `dir` (whose path under the root is `rel`, empty or
 // ending in '/') and the folders in it; false when a folder cannot be read.
 // Plain POSIX calls: the path classes would cost more than the walk itself.
+// A root with more than this many entries (an asset setting pointing at a
+// home folder or at /, by mistake) is not listed: its lookups check their
+// files one by one, as a listing would take longer than they all do.
+constexpr std::size_t kMaxListedEntries = 20000;
+
 bool ListFolder(Cache::Listing& l, const std::string& dir, const std::string& rel, int depth) {
     if (depth > 64) return false;  // deeper than any asset tree: a loop or a hostile tree
     DIR* d = opendir(dir.c_str());
@@ -175,6 +181,10 @@ bool ListFolder(Cache::Listing& l, const std::string& dir, const std::string& re
     while (const dirent* e = readdir(d)) {
         const char* name = e->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (++l.entries > kMaxListedEntries) {
+            ok = false;
+            break;
+        }
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st {};
