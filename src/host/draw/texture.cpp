@@ -204,7 +204,9 @@ std::vector<std::uint8_t> DecodePixels(const Texture& texture) {
     }
     StbPixels px;
     px.data = stbi_load_from_memory(data, len, &w, &h, &c, 4);
-    if (px.data == nullptr) throw GameError("texture \"" + texture.path + "\": " + StbReason());
+    if (px.data == nullptr) {
+        throw GameError("texture \"" + texture.path + "\": corrupt PNG data (" + StbReason() + ")");
+    }
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     return std::vector<std::uint8_t>(px.data, px.data + n);
 }

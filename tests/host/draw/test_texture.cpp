@@ -88,6 +88,7 @@ TEST_P(PngLayoutCheck, RefusesCutFilesAndLeavesTheImageDataToTheDecode) {
         ADD_FAILURE() << "decoded";
     } catch (const host::GameError& e) {
         EXPECT_NE(std::string(e.what()).find("Textures/bad"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("corrupt PNG data"), std::string::npos) << e.what();
     }
 }
 
