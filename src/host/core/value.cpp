@@ -74,10 +74,11 @@ const char* Value::TypeName(Type t) {
 namespace {
 
 // The strict JSON reader: RFC 8259 text only (no comments, trailing commas,
-// leading zeros, bare control characters in strings, malformed UTF-8 or lone
-// surrogates), one UTF-8 byte order mark allowed at the start. It reads the
-// text in place and builds the Value as it goes; nesting is bounded so a
-// hostile file cannot exhaust the stack (values free their children
+// leading zeros, bare control characters in strings, malformed UTF-8, lone
+// surrogates or numbers beyond a double's range), one UTF-8 byte order mark
+// allowed at the start, and a NUL byte after the value ending the text. It
+// reads the text in place and builds the Value as it goes; nesting is bounded
+// so a hostile file cannot exhaust the stack (values free their children
 // recursively too).
 class Reader {
 public:
@@ -94,7 +95,9 @@ public:
         SkipBlanks();
         if (!ReadValue(out, 0)) return false;
         SkipBlanks();
-        if (p_ != end_) return Unexpected("the end of the text");
+        // A NUL byte after the value ends the text, as it did for the reader
+        // before this one: a file padded with zeros after its text still reads.
+        if (p_ != end_ && *p_ != '\0') return Unexpected("the end of the text");
         return true;
     }
 
@@ -446,7 +449,9 @@ private:
                 return true;
             }
         }
-        out = Value::MakeNumber(ConvertText(text), std::string(text));
+        const double d = ConvertText(text);
+        if (!std::isfinite(d)) return Fail(p_ - 1, "a number beyond a double's range");
+        out = Value::MakeNumber(d, std::string(text));
         return true;
     }
 
