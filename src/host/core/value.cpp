@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <optional>
 
 #include "host/core/error.h"
 #include "host/core/utf8.h"
@@ -72,6 +71,22 @@ const char* Value::TypeName(Type t) {
 }
 
 namespace {
+constexpr int kMaxJsonDepth = 64;
+
+// The reader's lists of items and members being gathered, one per depth.
+struct Scratch {
+    std::vector<Value> items[kMaxJsonDepth + 1];
+    std::vector<std::pair<std::string, Value>> members[kMaxJsonDepth + 1];
+    void Clear() {
+        for (auto& list : items) list.clear();
+        for (auto& list : members) list.clear();
+    }
+};
+Scratch& ScratchLists() {
+    static thread_local Scratch scratch;
+    return scratch;
+}
+}  // namespace
 
 // The strict JSON reader: RFC 8259 text only (no comments, trailing commas,
 // leading zeros, bare control characters in strings, malformed UTF-8, lone
@@ -80,9 +95,10 @@ namespace {
 // reads the text in place and builds the Value as it goes; nesting is bounded
 // so a hostile file cannot exhaust the stack (values free their children
 // recursively too).
-class Reader {
+class JsonReader {
 public:
-    explicit Reader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+    explicit JsonReader(std::string_view text)
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
     bool Read(Value& out) {
         if (end_ - p_ >= 1 && static_cast<unsigned char>(*p_) == 0xEF) {
@@ -104,7 +120,7 @@ public:
     std::string error;
 
 private:
-    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxDepth = kMaxJsonDepth;
 
     // "at byte N" counts bytes from 1: N is the byte where the fault was
     // found, the size + 1 when the text ended too soon.
@@ -129,33 +145,33 @@ private:
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
 
+    // One value into `out` (a null Value).
     bool ReadValue(Value& out, int depth) {
         if (p_ == end_) return Unexpected("a value");
         switch (*p_) {
             case '{': return ReadObject(out, depth + 1);
             case '[': return ReadArray(out, depth + 1);
-            case '"': {
-                std::string s;
-                if (!ReadString(s)) return false;
-                out = Value::MakeString(std::move(s));
-                return true;
-            }
-            case 't': return ReadWord("true", "\"true\"", Value::MakeBool(true), out);
-            case 'f': return ReadWord("false", "\"false\"", Value::MakeBool(false), out);
-            case 'n': return ReadWord("null", "\"null\"", Value(), out);
+            case '"': out.type_ = Value::Type::String; return ReadString(out.text_);
+            case 't': out.bool_ = true; return ReadWord("true", "\"true\"", Value::Type::Bool, out);
+            case 'f': return ReadWord("false", "\"false\"", Value::Type::Bool, out);
+            case 'n': return ReadWord("null", "\"null\"", Value::Type::Null, out);
             default:
                 if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return ReadNumber(out);
                 return Unexpected("a value");
         }
     }
 
-    bool ReadWord(std::string_view word, const char* quoted, Value v, Value& out) {
+    bool ReadWord(std::string_view word, const char* quoted, Value::Type type, Value& out) {
+        if (static_cast<std::size_t>(end_ - p_) >= word.size() && std::string_view(p_, word.size()) == word) {
+            p_ += word.size();
+            out.type_ = type;
+            return true;
+        }
         for (const char c : word) {
-            if (p_ == end_ || *p_ != c) return Unexpected(quoted);
+            if (p_ == end_ || *p_ != c) break;
             ++p_;
         }
-        out = std::move(v);
-        return true;
+        return Unexpected(quoted);
     }
 
     bool Deeper(int depth) {
@@ -164,16 +180,20 @@ private:
         return false;
     }
 
+    // Items and members are gathered in a list kept per depth and moved into
+    // the value once complete: one allocation of the right size per array or
+    // object, and the lists' room is reused from one container to the next.
     bool ReadArray(Value& out, int depth) {
         if (!Deeper(depth)) return false;
         ++p_;  // '['
-        std::vector<Value> items;
+        out.type_ = Value::Type::Array;
         SkipBlanks();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
-            out = Value::MakeArray(std::move(items));
             return true;
         }
+        std::vector<Value>& items = scratch_->items[static_cast<std::size_t>(depth)];
+        const std::size_t first = items.size();
         for (;;) {
             items.emplace_back();
             if (!ReadValue(items.back(), depth)) return false;
@@ -189,37 +209,40 @@ private:
             }
             return Unexpected("',' or ']'");
         }
-        out = Value::MakeArray(std::move(items));
+        out.items_.reserve(items.size() - first);
+        for (std::size_t i = first; i < items.size(); ++i) out.items_.push_back(std::move(items[i]));
+        items.resize(first);
         return true;
     }
 
     bool ReadObject(Value& out, int depth) {
         if (!Deeper(depth)) return false;
         ++p_;  // '{'
-        std::vector<std::pair<std::string, Value>> members;
+        out.type_ = Value::Type::Object;
         SkipBlanks();
         if (p_ != end_ && *p_ == '}') {
             ++p_;
-            out = Value::MakeObject(std::move(members));
             return true;
         }
-        std::string key;
+        std::vector<std::pair<std::string, Value>>& members = scratch_->members[static_cast<std::size_t>(depth)];
+        const std::size_t first = members.size();
         for (;;) {
             if (p_ == end_ || *p_ != '"') return Unexpected("a key in quotes");
-            if (!ReadString(key)) return false;
+            members.emplace_back();
+            auto& member = members.back();
+            if (!ReadString(member.first)) return false;
             SkipBlanks();
             if (p_ == end_ || *p_ != ':') return Unexpected("':'");
             ++p_;
             SkipBlanks();
-            Value v;
-            if (!ReadValue(v, depth)) return false;
+            if (!ReadValue(member.second, depth)) return false;
             // A key given twice keeps its first place and takes the last value.
-            auto have = members.begin();
-            while (have != members.end() && have->first != key) ++have;
-            if (have != members.end()) {
-                have->second = std::move(v);
-            } else {
-                members.emplace_back(std::move(key), std::move(v));
+            for (std::size_t i = first; i + 1 < members.size(); ++i) {
+                if (members[i].first == member.first) {
+                    members[i].second = std::move(member.second);
+                    members.pop_back();
+                    break;
+                }
             }
             SkipBlanks();
             if (p_ != end_ && *p_ == ',') {
@@ -233,7 +256,9 @@ private:
             }
             return Unexpected("',' or '}'");
         }
-        out = Value::MakeObject(std::move(members));
+        out.members_.reserve(members.size() - first);
+        for (std::size_t i = first; i < members.size(); ++i) out.members_.push_back(std::move(members[i]));
+        members.resize(first);
         return true;
     }
 
@@ -431,10 +456,7 @@ private:
         const std::string_view text(start, static_cast<std::size_t>(p_ - start));
         if (!isFloat) {
             const std::string_view intText(start, static_cast<std::size_t>(intEnd - start));
-            if (const auto whole = WholeNumber(intText, negative)) {
-                out = std::move(*whole);
-                return true;
-            }
+            if (WholeNumber(intText, negative, out)) return true;
         } else if (dropped == 0 && !expBig && digits <= 15) {
             // Exact: a mantissa below 2^53 times or over an exact power of ten
             // is one correctly rounded operation.
@@ -445,33 +467,46 @@ private:
                 double d = static_cast<double>(mantissa);
                 d = e < 0 ? d / kPow10[-e] : d * kPow10[e];
                 if (negative) d = -d;
-                out = Value::MakeNumber(d, std::string(text));
+                SetNumber(out, d, text);
                 return true;
             }
         }
         const double d = ConvertText(text);
         if (!std::isfinite(d)) return Fail(p_ - 1, "a number beyond a double's range");
-        out = Value::MakeNumber(d, std::string(text));
+        SetNumber(out, d, text);
         return true;
+    }
+
+    static void SetNumber(Value& out, double d, std::string_view text) {
+        out.type_ = Value::Type::Number;
+        out.number_ = d;
+        out.text_.assign(text.data(), text.size());
     }
 
     // An integer text: its exact value when it fits 64 bits (signed when
     // negative, unsigned otherwise), with the canonical text.
-    static std::optional<Value> WholeNumber(std::string_view t, bool negative) {
+    static bool WholeNumber(std::string_view t, bool negative, Value& out) {
         const std::string_view digits = negative ? t.substr(1) : t;
-        if (digits.size() > 20) return std::nullopt;
+        if (digits.size() > 20) return false;
         std::uint64_t v = 0;
         for (const char c : digits) {
             const auto d = static_cast<std::uint64_t>(c - '0');
-            if (v > (UINT64_MAX - d) / 10) return std::nullopt;
+            if (v > (UINT64_MAX - d) / 10) return false;
             v = v * 10 + d;
         }
-        if (!negative) return Value::MakeNumber(static_cast<double>(v), std::string(digits));
-        if (v == 0) return Value::MakeNumber(0.0, "0");
-        if (v > static_cast<std::uint64_t>(INT64_MAX) + 1) return std::nullopt;
+        if (!negative) {
+            SetNumber(out, static_cast<double>(v), digits);
+            return true;
+        }
+        if (v == 0) {
+            SetNumber(out, 0.0, "0");
+            return true;
+        }
+        if (v > static_cast<std::uint64_t>(INT64_MAX) + 1) return false;
         const std::int64_t s =
             v == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<std::int64_t>(v);
-        return Value::MakeNumber(static_cast<double>(s), std::string(t));
+        SetNumber(out, static_cast<double>(s), t);
+        return true;
     }
 
     // The nearest double of a checked number text, whatever the process
@@ -495,15 +530,15 @@ private:
     const char* begin_;
     const char* p_;
     const char* end_;
+    Scratch* scratch_ = &ScratchLists();
 };
 
-}  // namespace
-
 bool TryParseJsonValue(std::string_view text, Value& out, std::string& detail) {
-    Reader r(text);
+    JsonReader r(text);
     Value v;
     if (!r.Read(v)) {
         detail = r.error;
+        ScratchLists().Clear();  // what the fault left half gathered
         return false;
     }
     out = std::move(v);
