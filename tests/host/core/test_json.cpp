@@ -22,92 +22,14 @@
 #include "host/core/error.h"
 #include "host/core/json.h"
 #include "host/core/value.h"
+#include "host/testing/json_oracle.h"
 
 namespace {
 
 using host::Value;
 
-// The reader this one replaced: nlohmann's strict SAX parser building Values.
-class OracleBuilder : public nlohmann::json_sax<nlohmann::json> {
-public:
-    Value result;
-    std::size_t errorAt = 0;
-    bool depthFault = false;
-
-    bool null() override { return Put(Value()); }
-    bool boolean(bool b) override { return Put(Value::MakeBool(b)); }
-    bool number_integer(number_integer_t v) override {
-        return Put(Value::MakeNumber(static_cast<double>(v), std::to_string(v)));
-    }
-    bool number_unsigned(number_unsigned_t v) override {
-        return Put(Value::MakeNumber(static_cast<double>(v), std::to_string(v)));
-    }
-    bool number_float(number_float_t v, const string_t& text) override { return Put(Value::MakeNumber(v, text)); }
-    bool string(string_t& s) override { return Put(Value::MakeString(s)); }
-    bool binary(binary_t&) override { return false; }
-    bool start_object(std::size_t) override { return Open(Value::MakeObject({})); }
-    bool key(string_t& k) override {
-        keys_.back() = k;
-        return true;
-    }
-    bool end_object() override {
-        Value v = std::move(stack_.back());
-        stack_.pop_back();
-        keys_.pop_back();
-        return Put(std::move(v));
-    }
-    bool start_array(std::size_t) override { return Open(Value::MakeArray({})); }
-    bool end_array() override { return end_object(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
-        errorAt = position;
-        return false;
-    }
-
-private:
-    bool Open(Value v) {
-        if (stack_.size() >= 64) {
-            depthFault = true;
-            return false;
-        }
-        stack_.push_back(std::move(v));
-        keys_.emplace_back();
-        return true;
-    }
-    bool Put(Value v) {
-        if (stack_.empty()) {
-            result = std::move(v);
-            return true;
-        }
-        Value& top = stack_.back();
-        if (top.IsArray()) {
-            top.Items().push_back(std::move(v));
-        } else if (Value* have = top.Find(keys_.back())) {
-            *have = std::move(v);
-        } else {
-            top.Members().emplace_back(keys_.back(), std::move(v));
-        }
-        return true;
-    }
-    std::vector<Value> stack_;
-    std::vector<std::string> keys_;
-};
-
-struct OracleResult {
-    bool ok = false;
-    Value value;
-    std::size_t errorAt = 0;
-    bool depthFault = false;
-};
-
-OracleResult Oracle(std::string_view text) {
-    OracleBuilder b;
-    OracleResult r;
-    r.ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b, nlohmann::json::input_format_t::json, true);
-    r.value = std::move(b.result);
-    r.errorAt = b.errorAt;
-    r.depthFault = b.depthFault;
-    return r;
-}
+using host::testing::JsonOracle;
+using host::testing::JsonOracleResult;
 
 // Where two Values differ ("" when they are the same): types, booleans,
 // number doubles bit for bit, number and string texts, items, members in order.
@@ -148,7 +70,7 @@ std::string Difference(const Value& a, const Value& b, const std::string& path =
 // Compares our reader with the oracle on one text; a description of the
 // first disagreement, or "".
 std::string Disagreement(std::string_view text) {
-    const OracleResult want = Oracle(text);
+    const JsonOracleResult want = JsonOracle(text);
     Value got;
     std::string detail;
     const bool ok = host::TryParseJsonValue(text, got, detail);
@@ -260,7 +182,7 @@ TEST(JsonReader, AFaultNamesItsByteAndCause) {
         std::string detail;
         EXPECT_FALSE(host::TryParseJsonValue(c.text, v, detail)) << Printable(c.text);
         EXPECT_EQ(detail, c.detail) << Printable(c.text);
-        const OracleResult want = Oracle(c.text);
+        const JsonOracleResult want = JsonOracle(c.text);
         if (!want.depthFault) {
             EXPECT_EQ("at byte " + std::to_string(want.errorAt), detail.substr(0, detail.find(':')))
                 << Printable(c.text);
@@ -351,7 +273,7 @@ TEST(JsonReader, MutatedAssetsAgreeWithTheOracle) {
         const std::string text = Mutate(base, rng);
         const std::string d = Disagreement(text);
         ASSERT_EQ(d, "") << "mutant " << i << ": " << Printable(text);
-        (Oracle(text).ok ? accepted : refused)++;
+        (JsonOracle(text).ok ? accepted : refused)++;
     }
     // Both verdicts were exercised, not just one.
     std::printf("mutants accepted %d, refused %d\n", accepted, refused);
