@@ -3,9 +3,6 @@
 // as cold start reads them, side by side in one run.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,17 +12,7 @@
 namespace {
 
 const std::vector<std::string>& AssetTexts() {
-    static const std::vector<std::string> texts = [] {
-        std::vector<std::string> out;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(JB_BENCH_ASSETS)) {
-            if (entry.path().extension() != ".json") continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            out.push_back(text.str());
-        }
-        return out;
-    }();
+    static const std::vector<std::string> texts = host::testing::JsonFilesUnder(JB_BENCH_ASSETS);
     return texts;
 }
 

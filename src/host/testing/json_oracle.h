@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -95,6 +98,20 @@ inline JsonOracleResult JsonOracle(std::string_view text) {
     r.errorAt = b.errorAt;
     r.depthFault = b.depthFault;
     return r;
+}
+
+// The text of every .json file under `root` (the shipped assets for the
+// differential tests and the benchmark).
+inline std::vector<std::string> JsonFilesUnder(const std::filesystem::path& root) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        out.push_back(text.str());
+    }
+    return out;
 }
 
 }  // namespace host::testing

@@ -10,12 +10,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -224,17 +221,7 @@ TEST(JsonReader, NumbersKeepTheirTextAndNearestDouble) {
     }
 }
 
-std::vector<std::string> AssetJsonTexts() {
-    std::vector<std::string> out;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(JB_TEST_ASSETS)) {
-        if (entry.path().extension() != ".json") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        out.push_back(text.str());
-    }
-    return out;
-}
+std::vector<std::string> AssetJsonTexts() { return host::testing::JsonFilesUnder(JB_TEST_ASSETS); }
 
 // One random edit of a valid text: a byte changed, dropped, doubled or put in
 // (mostly bytes that matter to JSON), a span cut out or repeated, or the text
