@@ -177,7 +177,7 @@ void MainPagePanel::ShowGoldEarned(std::int64_t amount) {
     if (t == nullptr || amount <= 0 || !t->Object().ActiveInHierarchy()) return;
     host::World& world = GetWorld();
     const std::optional<host::DrawRect> counter = LogicalRectOf(world, t->Object());
-    if (!counter) return;  // nothing is drawn
+    if (!counter) return;  // the world draws nothing
     const std::string word = "+" + fw::SysConvert::NumToStr(amount);
     const std::string digits = fw::SysConvert::NumToStr(data::DataCenter::Instance().Gold);
     // Canvas units to logical pixels: the counter's rect says how they scale.

@@ -77,7 +77,7 @@ public:
     bool CountingGold() const { return counting_; }
     // Where a payment lands: a rising "+amount" beside the counter, in the
     // top bar clear of its title picture and buttons, and gold flecks from
-    // the coin (screen-space particles; nothing when nothing is drawn or
+    // the coin (screen-space particles; nothing when the world draws nothing or
     // `amount` is not positive). Call after CountGoldFrom, with the page open.
     void ShowGoldEarned(std::int64_t amount);
     // The "+N": its size (logical pixels; down to the smaller one when a wide

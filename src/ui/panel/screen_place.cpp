@@ -17,8 +17,11 @@ std::optional<host::DrawRect> LogicalRectOf(host::World& world, const host::Scen
     host::UiSystem& ui = host::UiSystem::Of(world);
     ui.Refresh();
     const host::Vec2 screen = ui.ScreenSize();
-    const host::Vec2 logical = draw->Mapping().logicalSize;
-    if (!(screen.x > 0) || !(screen.y > 0) || !(logical.x > 0) || !(logical.y > 0)) return std::nullopt;
+    if (!(screen.x > 0) || !(screen.y > 0)) return std::nullopt;
+    // Before the first drawn frame the logical screen is not known yet: the
+    // UI's screen stands in for it (the default, where the two are the same).
+    host::Vec2 logical = draw->Mapping().logicalSize;
+    if (!(logical.x > 0) || !(logical.y > 0)) logical = screen;
     // The UI's screen (pixels, y up from the bottom) onto the logical screen (y down).
     const host::Rect r = rt->CanvasRect();
     const host::Vec2 a = canvas->CanvasToScreen(r.min), b = canvas->CanvasToScreen(r.max);

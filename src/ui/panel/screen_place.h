@@ -13,9 +13,9 @@
 namespace My::UI::Panel {
 
 // The rect of `o` as the last layout placed it (laid out again first when
-// something changed), in logical screen pixels; none when `o` has no rect,
-// no canvas above it, or the world draws nothing (no draw system) or has no
-// screen yet.
+// something changed), in logical screen pixels (the UI's screen pixels
+// before the first drawn frame); none when `o` has no rect, no canvas above
+// it, or the world draws nothing (no draw system) or has no screen.
 std::optional<host::DrawRect> LogicalRectOf(host::World& world, const host::SceneObject& o);
 
 }  // namespace My::UI::Panel
