@@ -58,7 +58,9 @@ TEST_F(FeedbackScreens, TheQuestionCoversTheRunWithItsBoxAndLeavesNothingBehind)
 
 TEST_F(FeedbackScreens, PausedDimsTheScreenUntilItGoes) {
     app::GameSession& s = Start();
-    Steps(5);
+    // Past the main page's first frames (and a fade-in, where one runs:
+    // after another session in the same process), so the corner stands still.
+    Steps(30);
     const backend::Rgba corner = Draw(10, 950);
     s.ShowPaused(true);
     const backend::Rgba dimmed = Draw(10, 950);
