@@ -46,6 +46,11 @@ class AssetIds {
 public:
     // -1 for an empty path.
     int IdOf(const std::filesystem::path& file);
+    // The id of a texture's file. A made texture's picture is written to its
+    // file the first time (an in-memory PNG where the page's painter reads
+    // every picture, so the painter reads it like a shipped one); one that
+    // cannot be made gets one error line and the placeholder checker there.
+    int IdOf(const host::Texture& texture);
     // The path of an id given out; "" for any other number.
     const std::string& PathOf(int id) const;
     std::size_t Size() const { return paths_.size(); }
