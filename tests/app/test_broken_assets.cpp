@@ -5,6 +5,8 @@
 
 #include <sys/wait.h>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "backend/offscreen.h"
@@ -30,6 +32,19 @@ protected:
         o.assets = assets.string();
         return Start(o);
     }
+    // The start scene's sky with neither a file nor a maker: the game makes
+    // the skies the level table names, so the copy's levels name another.
+    void RemoveSkyMorning(const std::filesystem::path& assets) {
+        std::filesystem::remove(assets / "Textures/sky_morning.png");
+        const std::filesystem::path table = assets / "SceneInfo.json";
+        std::ifstream in(table);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string rows = text.str();
+        for (std::size_t at = rows.find("sky_morning"); at != std::string::npos; at = rows.find("sky_morning"))
+            rows.replace(at, 11, "sky_noon");
+        std::ofstream(table, std::ios::trunc) << rows;
+    }
     std::vector<std::string> ErrorsMentioning(const std::string& what) const {
         std::vector<std::string> found;
         for (const std::string& e : cap.sink.Texts(host::LogLevel::Error)) {
@@ -48,7 +63,7 @@ protected:
 
 TEST_F(BrokenAssetTest, AMissingTextureIsOneErrorLineAndAPlaceholderAndTheGameStarts) {
     const std::filesystem::path assets = CopyAssets();
-    std::filesystem::remove(assets / "Textures/sky_morning.png");
+    RemoveSkyMorning(assets);
     StartOn(assets);
     Steps(5);
     Draw();
@@ -84,7 +99,7 @@ TEST_F(BrokenAssetTest, AFontThatCannotLoadIsOneErrorLineAndTextsShowAsBoxes) {
 
 TEST_F(BrokenAssetTest, TheProgramRunsOnBrokenAssetsAndSaysWhatIsBroken) {
     const std::filesystem::path assets = CopyAssets();
-    std::filesystem::remove(assets / "Textures/sky_morning.png");
+    RemoveSkyMorning(assets);
     tmp.Write("assets/Fonts/DejaVuSans.ttf", "not a font");
     const std::filesystem::path png = tmp.path() / "shot.png";
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u JUICEBELT_FONT '") +
