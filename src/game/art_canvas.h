@@ -46,6 +46,15 @@ inline Rgba Hsv(float h, float s, float v) {
 }
 
 // An RGBA picture, rows top to bottom, drawn with coverage-based edges.
+// std::hypot of two values of which at least one is 0 or more, with its
+// exact answer where one is 0 (|the other|: most pixels of a rounded box)
+// taken without the library call.
+inline float Length(float x, float y) {
+    if (y == 0) return std::fabs(x);
+    if (x == 0) return std::fabs(y);
+    return std::hypot(x, y);
+}
+
 class Canvas {
 public:
     Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0) {}
@@ -79,17 +88,44 @@ public:
         const float a = std::clamp(c.a * coverage, 0.f, 1.f);
         if (a <= 0) return;
         std::uint8_t* p = &px_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + x) * 4];
+        if (a >= 1) {  // opaque: what the sum below gives at a = 1, without it
+            p[0] = Byte(c.r);
+            p[1] = Byte(c.g);
+            p[2] = Byte(c.b);
+            p[3] = 255;
+            return;
+        }
         const float da = p[3] / 255.f;
         const float oa = a + da * (1 - a);
         auto ch = [&](int i, float s) {
             const float d = p[i] / 255.f;
             const float o = oa > 0 ? (s * a + d * da * (1 - a)) / oa : 0;
-            p[i] = static_cast<std::uint8_t>(std::lround(std::clamp(o, 0.f, 1.f) * 255));
+            p[i] = Round(std::clamp(o, 0.f, 1.f) * 255);
         };
         ch(0, c.r);
         ch(1, c.g);
         ch(2, c.b);
-        p[3] = static_cast<std::uint8_t>(std::lround(oa * 255));
+        p[3] = Round(oa * 255);
+    }
+
+    // Blend(x, y, c, 1) for x from x0 to x1 (exclusive) on row y; an opaque
+    // colour's bytes worked out once for the row.
+    void FillRow(int y, int x0, int x1, Rgba c) {
+        if (y < 0 || y >= h_) return;
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, w_);
+        if (std::clamp(c.a, 0.f, 1.f) < 1) {
+            for (int x = x0; x < x1; ++x) Blend(x, y, c, 1);
+            return;
+        }
+        const std::uint8_t bytes[4] = {Byte(c.r), Byte(c.g), Byte(c.b), 255};
+        for (int x = x0; x < x1; ++x) {
+            std::uint8_t* p = &px_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + x) * 4];
+            p[0] = bytes[0];
+            p[1] = bytes[1];
+            p[2] = bytes[2];
+            p[3] = bytes[3];
+        }
     }
 
     // Fills by a signed distance (negative inside), one pixel of soft edge,
@@ -108,8 +144,39 @@ public:
         }
     }
 
+    // FillShape of the disc, pixel for pixel, but each row's distance worked
+    // out only near the edge: well inside (1/64 of a pixel past the half-pixel
+    // edge, far beyond float error) the coverage is exactly 1, well outside
+    // exactly 0 (no change).
     void Circle(float cx, float cy, float r, Rgba c) {
-        FillShape(c, cx - r, cy - r, cx + r, cy + r, [&](float x, float y) { return std::hypot(x - cx, y - cy) - r; });
+        const int ya = std::max(0, static_cast<int>(std::floor(cy - r)) - 1);
+        const int yb = std::min(h_, static_cast<int>(std::ceil(cy + r)) + 1);
+        const int xa = std::max(0, static_cast<int>(std::floor(cx - r)) - 1);
+        const int xb = std::min(w_, static_cast<int>(std::ceil(cx + r)) + 1);
+        constexpr double kMargin = 1.0 / 64;
+        const double inner = static_cast<double>(r) - 0.5 - kMargin, outer = static_cast<double>(r) + 0.5 + kMargin;
+        for (int y = ya; y < yb; ++y) {
+            const float py = static_cast<float>(y) + 0.5f;
+            const double dy = static_cast<double>(py) - static_cast<double>(cy);
+            if (dy * dy >= outer * outer) continue;  // the row misses the disc
+            const double reach = std::sqrt(outer * outer - dy * dy);
+            const double core = inner > 0 && dy * dy < inner * inner ? std::sqrt(inner * inner - dy * dy) : -1;
+            int run = -1;  // the first pixel of the inside run being passed, or -1
+            for (int x = xa; x < xb; ++x) {
+                const float px = static_cast<float>(x) + 0.5f;
+                const double dx = std::fabs(static_cast<double>(px) - static_cast<double>(cx));
+                if (dx < core) {
+                    if (run < 0) run = x;
+                    continue;
+                }
+                if (run >= 0) FillRow(y, run, x, c);
+                run = -1;
+                if (dx >= reach) continue;
+                const float d = std::hypot(px - cx, py - cy) - r;
+                Blend(x, y, c, std::clamp(0.5f - d, 0.f, 1.f));
+            }
+            if (run >= 0) FillRow(y, run, xb, c);
+        }
     }
     void Ring(float cx, float cy, float r, float width, Rgba c) {
         const float o = r + width / 2;
@@ -121,7 +188,7 @@ public:
         FillShape(c, x0, y0, x1, y1, [&](float x, float y) {
             const float qx = std::fabs(x - cx) - hx + radius, qy = std::fabs(y - cy) - hy + radius;
             const float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
-            return std::hypot(ox, oy) + std::min(std::max(qx, qy), 0.f) - radius;
+            return Length(ox, oy) + std::min(std::max(qx, qy), 0.f) - radius;
         });
     }
     void VerticalGradient(Rgba top, Rgba bottom) {
@@ -160,6 +227,12 @@ public:
     std::vector<std::uint8_t> TakePixels() { return std::move(px_); }
 
 private:
+    // std::lround of a value from 0 to 255, exactly (the sum is exact in
+    // double, so its floor is the rounding half away from zero), without
+    // the library call: the drawing's most frequent operation.
+    static std::uint8_t Round(float v) { return static_cast<std::uint8_t>(static_cast<int>(static_cast<double>(v) + 0.5)); }
+    static std::uint8_t Byte(float v) { return Round(std::clamp(v, 0.f, 1.f) * 255); }
+
     int w_, h_;
     std::vector<std::uint8_t> px_;
 };
@@ -213,7 +286,7 @@ inline float EllipseDist(float x, float y, float cx, float cy, float rx, float r
 }
 inline float BoxDist(float x, float y, float cx, float cy, float hx, float hy, float r) {
     const float qx = std::fabs(x - cx) - hx + r, qy = std::fabs(y - cy) - hy + r;
-    return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
+    return Length(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
 }
 
 inline void ShadedEllipse(Canvas& cv, float cx, float cy, float rx, float ry, Rgba c, float outline) {

@@ -87,7 +87,7 @@ Canvas SkyPicture(const std::string& name) {
     const float horizon = Y(-0.6f);
     for (int y = 0; y < H; ++y) {
         const Rgba c = Mix(top, bottom, std::clamp(static_cast<float>(y) / horizon, 0.f, 1.f));
-        for (int x = 0; x < W; ++x) cv.Blend(x, y, c, 1);
+        cv.FillRow(y, 0, W, c);
     }
     if (look.stars) {
         unsigned st = NameHash(name);
@@ -124,19 +124,35 @@ Canvas SkyPicture(const std::string& name) {
     for (int y = static_cast<int>(meadowTop); y < H; ++y) {
         const float t = (static_cast<float>(y) - meadowTop) / (static_cast<float>(H) - meadowTop);
         const Rgba c = Mix(ground(0x5e9e4e), ground(0x3f7a3a), t);
-        for (int x = 0; x < W; ++x) cv.Blend(x, y, c, 1);
+        cv.FillRow(y, 0, W, c);
     }
+    // A soft grass edge (the wave's height by column, worked out once).
+    std::vector<float> wave(static_cast<std::size_t>(W) + 2);
+    for (int x = 0; x < W; ++x)
+        wave[static_cast<std::size_t>(x)] = meadowTop + 2 * d * std::sin((static_cast<float>(x) + 0.5f) / d * 0.09f);
     cv.FillShape(ground(0x74b05e), 0, meadowTop - 6 * d, static_cast<float>(W), meadowTop + 8 * d,
-                 [&](float x, float y) {
-                     return y - (meadowTop + 2 * d * std::sin(x / d * 0.09f));  // a soft grass edge
-                 });
+                 [&](float x, float y) { return y - wave[static_cast<std::size_t>(x)]; });
     // A sandy path winding down between the cup row and the left edge.
-    cv.FillShape(ground(0xd8c08a), 0, meadowTop, static_cast<float>(W), static_cast<float>(H), [&](float x, float y) {
-        const float t = (y - meadowTop) / (static_cast<float>(H) - meadowTop);
-        const float centre = X(-1.6f) + std::sin(t * 3.2f) * 0.35f * ppu;
-        const float half = (0.12f + 0.3f * t) * ppu;
-        return std::fabs(x - centre) - half;
-    });
+    // (Its centre and width by row, worked out once.)
+    struct PathRow {
+        float centre, half;
+    };
+    std::vector<PathRow> path(static_cast<std::size_t>(H) + 2);
+    for (int y = 0; y < H; ++y) {
+        const float t = (static_cast<float>(y) + 0.5f - meadowTop) / (static_cast<float>(H) - meadowTop);
+        path[static_cast<std::size_t>(y)] = {X(-1.6f) + std::sin(t * 3.2f) * 0.35f * ppu, (0.12f + 0.3f * t) * ppu};
+    }
+    // A row's pixels more than a pixel off the path are left as they are.
+    const Rgba sand = ground(0xd8c08a);
+    for (int y = std::max(0, static_cast<int>(std::floor(meadowTop)) - 1); y < H; ++y) {
+        const PathRow& row = path[static_cast<std::size_t>(y)];
+        const int xa = std::max(0, static_cast<int>(std::floor(row.centre - row.half)) - 2);
+        const int xb = std::min(W, static_cast<int>(std::ceil(row.centre + row.half)) + 2);
+        for (int x = xa; x < xb; ++x) {
+            const float dist = std::fabs(static_cast<float>(x) + 0.5f - row.centre) - row.half;
+            cv.Blend(x, y, sand, std::clamp(0.5f - dist, 0.f, 1.f));
+        }
+    }
     // Bushes and flowers, placed by a fixed sequence.
     unsigned r = 12345u;
     auto next = [&r] {
