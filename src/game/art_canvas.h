@@ -68,6 +68,14 @@ public:
     Rgba Sample(float u, float v) const {
         const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
         const float fx = u - static_cast<float>(x0), fy = v - static_cast<float>(y0);
+        {  // four clear taps: clear (what the sums below give then)
+            bool clear = true;
+            for (int k = 0; k < 4 && clear; ++k) {
+                const int x = std::clamp(x0 + (k & 1), 0, w_ - 1), y = std::clamp(y0 + (k >> 1), 0, h_ - 1);
+                clear = px_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + x) * 4 + 3] == 0;
+            }
+            if (clear) return {0, 0, 0, 0};
+        }
         float r = 0, g = 0, b = 0, a = 0;
         for (int k = 0; k < 4; ++k) {
             const int x = std::clamp(x0 + (k & 1), 0, w_ - 1), y = std::clamp(y0 + (k >> 1), 0, h_ - 1);
@@ -230,7 +238,9 @@ private:
     // std::lround of a value from 0 to 255, exactly (the sum is exact in
     // double, so its floor is the rounding half away from zero), without
     // the library call: the drawing's most frequent operation.
-    static std::uint8_t Round(float v) { return static_cast<std::uint8_t>(static_cast<int>(static_cast<double>(v) + 0.5)); }
+    static std::uint8_t Round(float v) {
+        return static_cast<std::uint8_t>(static_cast<int>(static_cast<double>(v) + 0.5));
+    }
     static std::uint8_t Byte(float v) { return Round(std::clamp(v, 0.f, 1.f) * 255); }
 
     int w_, h_;

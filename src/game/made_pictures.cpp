@@ -180,8 +180,14 @@ Canvas GroupCardPicture(const std::string& name, const Canvas* fruit) {
     const std::string digits = Digits(name);
     const int number = GroupNumber(name);
     const float hue = std::fmod(static_cast<float>(number) * 0.137f, 1.f);
-    Canvas cv(kGroupCardSide, kGroupCardSide);
-    cv.RoundedRect(4, 6, 116, 118, 18, {0, 0, 0, 0.25f});
+    // The tile's shadow, the first layer on a clear canvas: the same for
+    // every card, so drawn once.
+    static const Canvas shadow = [] {
+        Canvas s(kGroupCardSide, kGroupCardSide);
+        s.RoundedRect(4, 6, 116, 118, 18, {0, 0, 0, 0.25f});
+        return s;
+    }();
+    Canvas cv = shadow;
     ShadedBox(cv, 4, 4, 116, 114, 18, Hsv(hue, 0.35f, 0.97f), 2.5f);
     if (fruit != nullptr && fruit->W() > 0 && fruit->H() > 0) {
         const Canvas& f = *fruit;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/core/error.h"
-#include "host/draw/font.h"
 #include "host/core/log.h"
+#include "host/draw/font.h"
 #include "host/io/storage.h"
 #include "host/testing/alloc_counter.h"
 #include "host/testing/test_world.h"
@@ -176,9 +176,7 @@ TEST(DrawWire, AShortOrForeignArrayIsRefused) {
 // the first time it is put on the wire (the page's painter reads every
 // picture by path); one whose recipe fails gets the placeholder checker there
 // and one error line.
-void DrawTwoByOne(std::string_view, std::vector<std::uint8_t>& rgba) {
-    rgba = {255, 0, 0, 255, 0, 0, 255, 128};
-}
+void DrawTwoByOne(std::string_view, std::vector<std::uint8_t>& rgba) { rgba = {255, 0, 0, 255, 0, 0, 255, 128}; }
 void DrawNothing(std::string_view, std::vector<std::uint8_t>&) { throw host::GameError("no ink"); }
 
 TEST(WireMadeTextures, AMadeTextureIsWrittenOnceAsAPngAtItsPath) {
@@ -190,8 +188,7 @@ TEST(WireMadeTextures, AMadeTextureIsWrittenOnceAsAPngAtItsPath) {
         int side;  // of the PNG written
     };
     for (const Case& c : {Case{"good", {2, 1, DrawTwoByOne}, 2}, Case{"bad", {2, 1, DrawNothing}, 8}}) {
-        const auto t = host::MadeTexture(std::string("Textures/") + c.name, dir.path() / "Textures" / c.name,
-                                         c.recipe);
+        const auto t = host::MadeTexture(std::string("Textures/") + c.name, dir.path() / "Textures" / c.name, c.recipe);
         AssetIds ids;
         const int id = ids.IdOf(*t);
         EXPECT_EQ(id, 0);
@@ -217,8 +214,7 @@ TEST(WireMadeTextures, AMadeTextureIsWrittenOnceAsAPngAtItsPath) {
     }
     const auto errors = cap.sink.Texts(host::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("\"Textures/bad\": could not be made: no ink; drawn as a placeholder"),
-              std::string::npos)
+    EXPECT_NE(errors[0].find("\"Textures/bad\": could not be made: no ink; drawn as a placeholder"), std::string::npos)
         << errors[0];
 }
 
