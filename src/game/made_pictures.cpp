@@ -308,6 +308,34 @@ std::uint64_t PixelHash(const std::vector<std::uint8_t>& rgba) {
     return Fnv1a64(std::string_view(reinterpret_cast<const char*>(rgba.data()), rgba.size()));
 }
 
+const MadePicturePin kMadePicturePins[kMadePictureCount] = {
+    {"Textures/sky_morning", 0xe52a7c25dbd1ab81ull},   {"Textures/sky_noon", 0xddff86d3711c6881ull},
+    {"Textures/sky_afternoon", 0x38486462662c4726ull}, {"Textures/sky_sunset", 0x1bb3749fdc14171bull},
+    {"Textures/sky_night", 0x9a0ddd0d7bce044full},     {"Textures/group_10", 0xb87d1a8fd3874945ull},
+    {"Textures/group_11", 0x7d3b903519cc4b8eull},      {"Textures/group_12", 0xa586637bd6a76f77ull},
+    {"Textures/group_13", 0x454531b6e85690daull},      {"Textures/group_14", 0x7aede972f0f39e35ull},
+    {"Textures/group_15", 0x8f0c513767262634ull},      {"Textures/group_16", 0xcb6d8cd3e38ab582ull},
+    {"Textures/group_17", 0x4091114dfcb6060aull},      {"Textures/group_18", 0x7d5b043a7dd8b8a8ull},
+    {"Textures/group_19", 0xd6f81b9be63db5c8ull},      {"Textures/group_20", 0x870c0b8eeb8fd3c3ull},
+    {"Textures/group_21", 0xea1c598560168199ull},      {"Textures/group_22", 0x625ee7b8d21e64afull},
+    {"Textures/group_23", 0x839becc2706bb5e2ull},      {"Textures/group_24", 0x8ec1f558e75c45a0ull},
+    {"Textures/group_25", 0x999822c67197a714ull},      {"Textures/group_26", 0x6d0a4ede0fb481e8ull},
+    {"Textures/group_27", 0x37fa744e56e6e9b5ull},      {"Textures/group_28", 0xd09598558ca6f6e5ull},
+    {"Textures/group_29", 0x12c4a8668f67db5dull},      {"Textures/group_30", 0x7c08ad915b6c5caeull},
+    {"Textures/group_31", 0x9b73f135d2a5e27full},      {"Textures/group_32", 0x7691c9690b213c31ull},
+    {"Textures/group_33", 0x695fc8d69cc54363ull},
+};
+
+bool MadePictureMatchesItsPin(const MadePicturePin& pin) {
+    const std::shared_ptr<const host::Texture> t = host::Resources::LoadTexture(pin.path);
+    if (!t || !host::IsMade(*t)) return false;
+    try {
+        return PixelHash(host::DecodePixels(*t)) == pin.pixelHash;
+    } catch (const host::GameError&) {
+        return false;
+    }
+}
+
 void RegisterMadePictures() { host::Resources::SetTextureMakers(FindMadePicture); }
 
 }  // namespace game

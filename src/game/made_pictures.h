@@ -44,6 +44,21 @@ std::optional<host::TextureRecipe> FindMadePicture(std::string_view resourcePath
 // 64-bit FNV-1a of a made picture's RGBA pixels (the pins of the tests).
 std::uint64_t PixelHash(const std::vector<std::uint8_t>& rgba);
 
+// The pixels every made picture of the shipped tables has (with the shipped
+// piece pictures): its resource path and PixelHash. Checked natively (the
+// tests) and in the browser's smoke program, so every build draws the same.
+// The skies' are the pixels of the sky files the game shipped before it made
+// them, before their colours were reduced for the file.
+struct MadePicturePin {
+    const char* path;
+    std::uint64_t pixelHash;
+};
+inline constexpr std::size_t kMadePictureCount = 29;
+extern const MadePicturePin kMadePicturePins[kMadePictureCount];
+// True when the picture loaded for the pin's path is made (no file stands in
+// for it) and has the pinned pixels. Needs RegisterMadePictures.
+bool MadePictureMatchesItsPin(const MadePicturePin& pin);
+
 // Gives host::Resources the finder (RegisterGameComponents calls it);
 // harmless to call again.
 void RegisterMadePictures();

@@ -11,10 +11,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/io/resources.h"
@@ -54,26 +55,6 @@ void ExpectTexture(const std::string& path) {
     EXPECT_EQ(s->Size(), (host::Vec2{static_cast<float>(t->width), static_cast<float>(t->height)})) << path;
 }
 
-// FNV-1a of each made picture's RGBA pixels (the skies are the pixels the
-// shipped files had before their colours were reduced to 256).
-const std::map<std::string, std::uint64_t> kPins = {
-    {"Textures/sky_morning", 0xe52a7c25dbd1ab81ull},   {"Textures/sky_noon", 0xddff86d3711c6881ull},
-    {"Textures/sky_afternoon", 0x38486462662c4726ull}, {"Textures/sky_sunset", 0x1bb3749fdc14171bull},
-    {"Textures/sky_night", 0x9a0ddd0d7bce044full},     {"Textures/group_10", 0xb87d1a8fd3874945ull},
-    {"Textures/group_11", 0x7d3b903519cc4b8eull},      {"Textures/group_12", 0xa586637bd6a76f77ull},
-    {"Textures/group_13", 0x454531b6e85690daull},      {"Textures/group_14", 0x7aede972f0f39e35ull},
-    {"Textures/group_15", 0x8f0c513767262634ull},      {"Textures/group_16", 0xcb6d8cd3e38ab582ull},
-    {"Textures/group_17", 0x4091114dfcb6060aull},      {"Textures/group_18", 0x7d5b043a7dd8b8a8ull},
-    {"Textures/group_19", 0xd6f81b9be63db5c8ull},      {"Textures/group_20", 0x870c0b8eeb8fd3c3ull},
-    {"Textures/group_21", 0xea1c598560168199ull},      {"Textures/group_22", 0x625ee7b8d21e64afull},
-    {"Textures/group_23", 0x839becc2706bb5e2ull},      {"Textures/group_24", 0x8ec1f558e75c45a0ull},
-    {"Textures/group_25", 0x999822c67197a714ull},      {"Textures/group_26", 0x6d0a4ede0fb481e8ull},
-    {"Textures/group_27", 0x37fa744e56e6e9b5ull},      {"Textures/group_28", 0xd09598558ca6f6e5ull},
-    {"Textures/group_29", 0x12c4a8668f67db5dull},      {"Textures/group_30", 0x7c08ad915b6c5caeull},
-    {"Textures/group_31", 0x9b73f135d2a5e27full},      {"Textures/group_32", 0x7691c9690b213c31ull},
-    {"Textures/group_33", 0x695fc8d69cc54363ull},
-};
-
 struct MadePictures : ::testing::Test {
     TestWorld tw;
     MadePictures() { game::RegisterMadePictures(); }
@@ -82,11 +63,15 @@ struct MadePictures : ::testing::Test {
         auto t = Resources::LoadTexture(path);
         ASSERT_TRUE(t) << path;
         EXPECT_TRUE(host::IsMade(*t)) << path << " is shipped as a file: the game makes it";
-        const auto pin = kPins.find(path);
-        ASSERT_NE(pin, kPins.end()) << path << " has no pin; its pixels hash to 0x" << std::hex
-                                    << game::PixelHash(host::DecodePixels(*t));
-        EXPECT_EQ(game::PixelHash(host::DecodePixels(*t)), pin->second)
+        const game::MadePicturePin* pin = nullptr;
+        for (const game::MadePicturePin& p : game::kMadePicturePins) {
+            if (path == p.path) pin = &p;
+        }
+        ASSERT_NE(pin, nullptr) << path << " has no pin; its pixels hash to 0x" << std::hex
+                                << game::PixelHash(host::DecodePixels(*t));
+        EXPECT_EQ(game::PixelHash(host::DecodePixels(*t)), pin->pixelHash)
             << path << std::hex << " hashes to 0x" << game::PixelHash(host::DecodePixels(*t));
+        EXPECT_TRUE(game::MadePictureMatchesItsPin(*pin)) << path;
     }
 };
 
@@ -110,12 +95,35 @@ TEST_F(MadePictures, EachIsItsPinnedPixels) {
         ExpectPinned("Textures/" + g);
         ++seen;
     }
-    EXPECT_EQ(seen, kPins.size()) << "a pin for a picture no table names";
+    EXPECT_EQ(seen, game::kMadePictureCount) << "a pin for a picture no table names";
     EXPECT_TRUE(tw.Errors().empty());
 }
 
 // Only the tables' names are made: a piece's picture or another name under
 // "Textures/" is a file or missing.
+// A file at a made picture's path stands in for it; the pin check says so.
+TEST_F(MadePictures, AFileAtThePathStandsInForTheMadePicture) {
+    std::vector<std::pair<std::string, std::string>> tables;
+    for (const char* table : {"SceneInfo", "AccountInfo", "ObjectInfo"}) {
+        const std::optional<std::string> text = host::Resources::LoadText(table);
+        ASSERT_TRUE(text) << table;
+        tables.emplace_back(std::string(table) + ".json", *text);
+    }
+    for (const auto& [file, text] : tables) tw.Asset(file, text);
+    const game::MadePicturePin& noon = game::kMadePicturePins[1];
+    ASSERT_STREQ(noon.path, "Textures/sky_noon");
+    EXPECT_TRUE(game::MadePictureMatchesItsPin(noon));
+    const std::vector<std::uint8_t> px(4, 255);
+    tw.Asset("Textures/sky_noon.png", host::EncodePng(1, 1, px));
+    host::Resources::ClearCache();
+    auto t = Resources::LoadTexture("Textures/sky_noon");
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(host::IsMade(*t));
+    EXPECT_EQ(t->width, 1);
+    EXPECT_FALSE(game::MadePictureMatchesItsPin(noon));
+    EXPECT_TRUE(tw.Errors().empty());
+}
+
 TEST_F(MadePictures, OnlyTheTablesNamesAreMade) {
     for (const char* path : {"Textures/sky_elsewhere", "Textures/group_99", "Textures/Pieces/sky_morning",
                              "Sounds/sky_morning", "Textures/"}) {
