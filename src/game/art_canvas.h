@@ -46,9 +46,8 @@ inline Rgba Hsv(float h, float s, float v) {
 }
 
 // An RGBA picture, rows top to bottom, drawn with coverage-based edges.
-// std::hypot of two values of which at least one is 0 or more, with its
-// exact answer where one is 0 (|the other|: most pixels of a rounded box)
-// taken without the library call.
+// std::hypot, its exact answer where one value is 0 (the other's size: most
+// pixels of a rounded box) taken without the library call.
 inline float Length(float x, float y) {
     if (y == 0) return std::fabs(x);
     if (x == 0) return std::fabs(y);

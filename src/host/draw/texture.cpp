@@ -137,8 +137,8 @@ std::shared_ptr<const Texture> MadeTexture(std::string_view resourcePath, std::f
 
 namespace {
 
-// The pixels of a made texture, drawn on the first call; a recipe's failure
-// is kept, so it is raised again (and drawn again) never.
+// The pixels of a made texture, drawn on the first call. The recipe runs
+// once: its failure is kept and raised again on every later call.
 const std::vector<std::uint8_t>& MadePixelsOf(const Texture& texture) {
     MadePixels& m = *texture.made;
     std::call_once(m.drawn, [&] {
@@ -203,7 +203,8 @@ std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rg
     // zlib: a header, stored blocks of at most 65 535 bytes, the Adler-32 of the raw bytes.
     std::string z = {0x78, 0x01};
     std::uint32_t a = 1, b = 0;
-    for (std::size_t at = 0; at < raw.size() || at == 0;) {
+    std::size_t at = 0;
+    do {  // the raw image is never empty: at least one row's filter byte
         const std::size_t len = std::min<std::size_t>(65535, raw.size() - at);
         const bool last = at + len == raw.size();
         z.push_back(last ? 1 : 0);
@@ -213,11 +214,16 @@ std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rg
         z.push_back(static_cast<char>((~len >> 8) & 0xff));
         z.append(raw, at, len);
         at += len;
-        if (last) break;
-    }
-    for (const char c : raw) {
-        a = (a + static_cast<unsigned char>(c)) % 65521u;
-        b = (b + a) % 65521u;
+    } while (at < raw.size());
+    // Adler-32, reduced every 5 552 bytes (the most that cannot overflow 32 bits).
+    for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t end = std::min(raw.size(), i + 5552);
+        for (; i < end; ++i) {
+            a += static_cast<unsigned char>(raw[i]);
+            b += a;
+        }
+        a %= 65521u;
+        b %= 65521u;
     }
     PutBe32(z, (b << 16) | a);
     std::string png(reinterpret_cast<const char*>(kPngSignature), sizeof kPngSignature);
