@@ -3,8 +3,9 @@
 // (a fill lit from the top left, a dark outline in the shape's own hue, a
 // soft highlight). Shared by the pictures the game makes at run time
 // (made_pictures.h) and the asset tool jb_make_art, so both draw the same
-// pixels from the same code. Plain float maths: the same pixels on every
-// machine the game is built for.
+// pixels from the same code. Plain float maths, and no float library
+// function whose last bit differs between targets (see Length, Sine): the
+// game's recipes draw the same pixels on every machine it is built for.
 #pragma once
 
 #include <algorithm>
@@ -46,12 +47,30 @@ inline Rgba Hsv(float h, float s, float v) {
 }
 
 // An RGBA picture, rows top to bottom, drawn with coverage-based edges.
-// std::hypot, its exact answer where one value is 0 (the other's size: most
-// pixels of a rounded box) taken without the library call.
+// The length of (x, y), worked out in double and rounded once: the same
+// float on every target (the libraries' own hypotf differ in their last
+// bit between the desktop and the browser builds, and made pictures must
+// have the same pixels in both).
 inline float Length(float x, float y) {
-    if (y == 0) return std::fabs(x);
-    if (x == 0) return std::fabs(y);
-    return std::hypot(x, y);
+    return static_cast<float>(std::sqrt(static_cast<double>(x) * x + static_cast<double>(y) * y));
+}
+
+// sin(x) from a series of our own in double, rounded once to float: the
+// same on every target, like Length.
+inline float Sine(float x) {
+    constexpr double kPi = 3.14159265358979323846, kTwoPi = 2 * kPi;
+    double r = std::fmod(static_cast<double>(x), kTwoPi);  // exact
+    if (r > kPi) r -= kTwoPi;
+    if (r < -kPi) r += kTwoPi;
+    if (r > kPi / 2) r = kPi - r;  // sin(pi - r) = sin(r)
+    if (r < -kPi / 2) r = -kPi - r;
+    // Taylor's series to r^19 on [-pi/2, pi/2]: off by less than 1e-15.
+    const double r2 = r * r;
+    double sum = 1.0 / 121645100408832000.0;  // 1 / 19!
+    for (const double k : {-1.0 / 355687428096000.0, 1.0 / 1307674368000.0, -1.0 / 6227020800.0, 1.0 / 39916800.0,
+                           -1.0 / 362880.0, 1.0 / 5040.0, -1.0 / 120.0, 1.0 / 6.0})
+        sum = k + r2 * sum;
+    return static_cast<float>(r * (1.0 - r2 * sum));
 }
 
 class Canvas {
@@ -179,7 +198,7 @@ public:
                 if (run >= 0) FillRow(y, run, x, c);
                 run = -1;
                 if (dx >= reach) continue;
-                const float d = std::hypot(px - cx, py - cy) - r;
+                const float d = Length(px - cx, py - cy) - r;
                 Blend(x, y, c, std::clamp(0.5f - d, 0.f, 1.f));
             }
             if (run >= 0) FillRow(y, run, xb, c);

@@ -129,7 +129,7 @@ Canvas SkyPicture(const std::string& name) {
     // A soft grass edge (the wave's height by column, worked out once).
     std::vector<float> wave(static_cast<std::size_t>(W) + 2);
     for (int x = 0; x < W; ++x)
-        wave[static_cast<std::size_t>(x)] = meadowTop + 2 * d * std::sin((static_cast<float>(x) + 0.5f) / d * 0.09f);
+        wave[static_cast<std::size_t>(x)] = meadowTop + 2 * d * Sine((static_cast<float>(x) + 0.5f) / d * 0.09f);
     cv.FillShape(ground(0x74b05e), 0, meadowTop - 6 * d, static_cast<float>(W), meadowTop + 8 * d,
                  [&](float x, float y) { return y - wave[static_cast<std::size_t>(x)]; });
     // A sandy path winding down between the cup row and the left edge.
@@ -140,7 +140,7 @@ Canvas SkyPicture(const std::string& name) {
     std::vector<PathRow> path(static_cast<std::size_t>(H) + 2);
     for (int y = 0; y < H; ++y) {
         const float t = (static_cast<float>(y) + 0.5f - meadowTop) / (static_cast<float>(H) - meadowTop);
-        path[static_cast<std::size_t>(y)] = {X(-1.6f) + std::sin(t * 3.2f) * 0.35f * ppu, (0.12f + 0.3f * t) * ppu};
+        path[static_cast<std::size_t>(y)] = {X(-1.6f) + Sine(t * 3.2f) * 0.35f * ppu, (0.12f + 0.3f * t) * ppu};
     }
     // A row's pixels more than a pixel off the path are left as they are.
     const Rgba sand = ground(0xd8c08a);
@@ -309,7 +309,7 @@ std::uint64_t PixelHash(const std::vector<std::uint8_t>& rgba) {
 }
 
 const MadePicturePin kMadePicturePins[kMadePictureCount] = {
-    {"Textures/sky_morning", 0xe52a7c25dbd1ab81ull},   {"Textures/sky_noon", 0xddff86d3711c6881ull},
+    {"Textures/sky_morning", 0x3bc07055e9632748ull},   {"Textures/sky_noon", 0x34957b037eade448ull},
     {"Textures/sky_afternoon", 0x38486462662c4726ull}, {"Textures/sky_sunset", 0x1bb3749fdc14171bull},
     {"Textures/sky_night", 0x9a0ddd0d7bce044full},     {"Textures/group_10", 0xb87d1a8fd3874945ull},
     {"Textures/group_11", 0x7d3b903519cc4b8eull},      {"Textures/group_12", 0xa586637bd6a76f77ull},

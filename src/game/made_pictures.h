@@ -46,9 +46,8 @@ std::uint64_t PixelHash(const std::vector<std::uint8_t>& rgba);
 
 // The pixels every made picture of the shipped tables has (with the shipped
 // piece pictures): its resource path and PixelHash. Checked natively (the
-// tests) and in the browser's smoke program, so every build draws the same.
-// The skies' are the pixels of the sky files the game shipped before it made
-// them, before their colours were reduced for the file.
+// tests) and in the browser's smoke program, so every build draws the same
+// (the recipes use Length and Sine, not the libraries' float functions).
 struct MadePicturePin {
     const char* path;
     std::uint64_t pixelHash;

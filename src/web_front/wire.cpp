@@ -44,7 +44,9 @@ std::string CheckerPng() {
 }  // namespace
 
 int AssetIds::IdOf(const host::Texture& texture) {
-    if (!texture.made || texture.file.empty() || ids_.count(texture.file.native()) != 0) return IdOf(texture.file);
+    if (!texture.made || madeFolder_.empty()) return IdOf(texture.file);
+    const std::filesystem::path file = madeFolder_ / (texture.path + ".png");
+    if (ids_.count(file.native()) != 0) return IdOf(file);
     std::string png;
     try {
         png = host::EncodePng(texture.width, texture.height, host::DecodePixels(texture));
@@ -54,12 +56,12 @@ int AssetIds::IdOf(const host::Texture& texture) {
     }
     try {
         std::error_code ec;
-        std::filesystem::create_directories(texture.file.parent_path(), ec);
-        host::WriteFileAtomic(texture.file, png);
+        std::filesystem::create_directories(file.parent_path(), ec);
+        host::WriteFileAtomic(file, png);
     } catch (const std::exception& e) {
         host::log::Error("texture \"" + texture.path + "\": cannot be handed to the painter: " + e.what());
     }
-    return IdOf(texture.file);
+    return IdOf(file);
 }
 
 const std::string& AssetIds::PathOf(int id) const {

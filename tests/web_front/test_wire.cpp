@@ -188,19 +188,22 @@ TEST(WireMadeTextures, AMadeTextureIsWrittenOnceAsAPngAtItsPath) {
         int side;  // of the PNG written
     };
     for (const Case& c : {Case{"good", {2, 1, DrawTwoByOne}, 2}, Case{"bad", {2, 1, DrawNothing}, 8}}) {
-        const auto t = host::MadeTexture(std::string("Textures/") + c.name, dir.path() / "Textures" / c.name, c.recipe);
+        const auto t = host::MadeTexture(std::string("Textures/") + c.name,
+                                         dir.path() / "assets" / "Textures" / (std::string(c.name) + ".png"), c.recipe);
         AssetIds ids;
+        ids.SetMadeFolder(dir.path() / "made");
         const int id = ids.IdOf(*t);
         EXPECT_EQ(id, 0);
-        EXPECT_EQ(ids.PathOf(id), t->file.native());
+        const std::filesystem::path file = dir.path() / "made" / "Textures" / (std::string(c.name) + ".png");
+        EXPECT_EQ(ids.PathOf(id), file.native());
+        EXPECT_FALSE(std::filesystem::exists(t->file)) << "nothing is written where a file would stand in for it";
         std::string why;
-        const auto png = host::ReadFile(t->file, 1 << 20, &why);
+        const auto png = host::ReadFile(file, 1 << 20, &why);
         ASSERT_TRUE(png) << c.name << ": " << why;
         int w = 0, h = 0;
         ASSERT_TRUE(host::ReadPngInfo(*png, w, h, why)) << c.name << ": " << why;
         EXPECT_EQ(w, c.side) << c.name;
-        host::Texture file{t->path, t->file, w, h, nullptr};
-        const std::vector<std::uint8_t> px = host::DecodePixels(file);
+        const std::vector<std::uint8_t> px = host::DecodePixels(host::Texture{t->path, file, w, h, nullptr});
         if (c.side == 2) {
             EXPECT_EQ(px, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 128}));
         } else {
@@ -208,10 +211,16 @@ TEST(WireMadeTextures, AMadeTextureIsWrittenOnceAsAPngAtItsPath) {
                       (std::vector<std::uint8_t>{255, 0, 255, 255}))
                 << "the magenta checker";
         }
-        std::filesystem::remove(t->file);
+        std::filesystem::remove(file);
         EXPECT_EQ(ids.IdOf(*t), id) << "the same id, not written again";
-        EXPECT_FALSE(std::filesystem::exists(t->file));
+        EXPECT_FALSE(std::filesystem::exists(file));
     }
+    // With no made folder, nothing is written.
+    const auto t =
+        host::MadeTexture("Textures/good", dir.path() / "assets" / "Textures" / "good.png", {2, 1, DrawTwoByOne});
+    AssetIds ids;
+    EXPECT_EQ(ids.PathOf(ids.IdOf(*t)), t->file.native());
+    EXPECT_FALSE(std::filesystem::exists(t->file));
     const auto errors = cap.sink.Texts(host::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("\"Textures/bad\": could not be made: no ink; drawn as a placeholder"), std::string::npos)
