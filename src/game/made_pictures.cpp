@@ -221,13 +221,13 @@ void DrawSky(std::string_view resourcePath, std::vector<std::uint8_t>& rgba) {
     rgba = SkyPicture(NameOf(resourcePath)).TakePixels();
 }
 
-std::vector<std::string> PouringFruit();
+const std::vector<std::string>& PouringFruit();
 
 // The card's fruit is the piece's own picture as the game has it
 // ("Textures/Pieces/<ObjectName>"), so the card matches the belt's fruit.
 void DrawGroupCard(std::string_view resourcePath, std::vector<std::uint8_t>& rgba) {
     const std::string name = NameOf(resourcePath);
-    const std::vector<std::string> pouring = PouringFruit();
+    const std::vector<std::string>& pouring = PouringFruit();
     std::optional<Canvas> fruit;
     if (!pouring.empty()) {
         const std::string piece = "Textures/Pieces/" + pouring[GroupCardFruit(name, pouring.size())];
@@ -238,42 +238,59 @@ void DrawGroupCard(std::string_view resourcePath, std::vector<std::uint8_t>& rgb
     rgba = GroupCardPicture(name, fruit ? &*fruit : nullptr).TakePixels();
 }
 
-// The texts of `field` in the rows of a table, in order, once each, read from
-// the table's text asset (a scene's sky material loads before the game reads
-// its tables); kept while the text stays the same. A table that is missing or
-// does not parse names nothing here (the table loader reports it).
+// The plain string values of `field` in a table's text asset, in order,
+// once each (a scene's sky material loads before the game reads its tables).
+// A scan for `"field": "value"`, not a parse: it runs at start, where a
+// parse of the table would cost more than the rest of the picture lookup;
+// a value with an escape in it is left out (no picture name has one), and
+// a table that does not parse is reported by the table loader. Kept while
+// the text stays the same.
 const std::vector<std::string>& TableColumn(const char* table, const char* field) {
     struct Column {
         std::string text;
         std::vector<std::string> values;
+        bool read = false;
     };
     static std::map<std::string, Column, std::less<>> columns;
-    const std::string key = std::string(table) + "." + field;
-    const std::optional<std::string> text = host::Resources::LoadText(table);
-    Column& c = columns[key];
-    if (text && *text == c.text && !c.text.empty()) return c.values;
-    c.text = text ? *text : std::string();
+    Column& c = columns[std::string(table) + "." + field];
+    std::optional<std::string> text = host::Resources::LoadText(table);
+    if (!text) text.emplace();
+    if (c.read && *text == c.text) return c.values;
+    c.read = true;
+    c.text = std::move(*text);
     c.values.clear();
-    if (!text) return c.values;
-    try {
-        const host::Value rows = data::ParseJson(*text, table);
-        if (!rows.IsArray()) return c.values;
-        for (const host::Value& row : rows.Items()) {
-            const host::Value* v = row.IsObject() ? row.Find(field) : nullptr;
-            if (v == nullptr || !(v->IsString() || v->IsNumber()) || v->AsString().empty()) continue;
-            if (std::find(c.values.begin(), c.values.end(), v->AsString()) == c.values.end())
-                c.values.push_back(v->AsString());
-        }
-    } catch (const host::GameError&) {
-        c.values.clear();
+    // The field's name and closing quote, its opening quote checked after: a
+    // search led by the name's first letter, not by a quote (every string has two).
+    const std::string key = std::string(field) + "\"";
+    const std::string& t = c.text;
+    const auto skipSpace = [&t](std::size_t i) {
+        while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+        return i;
+    };
+    for (std::size_t at = t.find(key); at != std::string::npos; at = t.find(key, at + key.size())) {
+        if (at == 0 || t[at - 1] != '"') continue;
+        std::size_t i = skipSpace(at + key.size());
+        if (i >= t.size() || t[i] != ':') continue;
+        i = skipSpace(i + 1);
+        if (i >= t.size() || t[i] != '"') continue;
+        const std::size_t end = t.find('"', i + 1);
+        if (end == std::string::npos) break;
+        const std::string value = t.substr(i + 1, end - i - 1);
+        if (value.empty() || value.find('\\') != std::string::npos) continue;
+        if (std::find(c.values.begin(), c.values.end(), value) == c.values.end()) c.values.push_back(value);
     }
     return c.values;
 }
 
-// ObjectInfo's pieces that pour juice (an ObjectOutPut above 0), in table order.
-std::vector<std::string> PouringFruit() {
-    std::vector<std::string> out;
+// ObjectInfo's pieces that pour juice (an ObjectOutPut above 0), in table
+// order; kept while the table's text stays the same (every card asks).
+const std::vector<std::string>& PouringFruit() {
+    static std::optional<std::string> seen;
+    static std::vector<std::string> out;
     const std::optional<std::string> text = host::Resources::LoadText("ObjectInfo");
+    if (seen && text == *seen) return out;
+    seen = text;
+    out.clear();
     if (!text) return out;
     const host::Value rows = data::ParseJson(*text, "ObjectInfo");
     if (!rows.IsArray()) return out;

@@ -124,6 +124,29 @@ TEST_F(MadePictures, AFileAtThePathStandsInForTheMadePicture) {
     EXPECT_TRUE(tw.Errors().empty());
 }
 
+// The names are read from the tables' texts by a scan: spacing as JSON
+// allows, only the field's own string values, none with an escape.
+TEST_F(MadePictures, TheNamesAreTheFieldsPlainStringValues) {
+    tw.Asset("SceneInfo.json",
+             "[{\"BackgroundColor\" :\n \"sky_spaced\", \"CupIDs\": \"sky_cup\"},\n"
+             " {\"BackgroundColor\": \"sky_\\u0065\"}, {\"BackgroundColor\": 5},\n"
+             " {\"BackgroundColor\":\"sky_tight\"}]");
+    tw.Asset("AccountInfo.json", "[{\"ObjectGroupTexture\": \"group_7\"}]");
+    struct Case {
+        const char* path;
+        bool made;
+    };
+    for (const Case c : {Case{"Textures/sky_spaced", true}, Case{"Textures/sky_tight", true},
+                         Case{"Textures/group_7", true}, Case{"Textures/sky_cup", false}, Case{"Textures/sky_e", false},
+                         Case{"Textures/sky_\\u0065", false}, Case{"Textures/5", false}}) {
+        EXPECT_EQ(game::FindMadePicture(c.path).has_value(), c.made) << c.path;
+    }
+    // A new text is read again.
+    tw.Asset("SceneInfo.json", "[{\"BackgroundColor\": \"sky_new\"}]");
+    EXPECT_TRUE(game::FindMadePicture("Textures/sky_new"));
+    EXPECT_FALSE(game::FindMadePicture("Textures/sky_spaced"));
+}
+
 TEST_F(MadePictures, OnlyTheTablesNamesAreMade) {
     for (const char* path : {"Textures/sky_elsewhere", "Textures/group_99", "Textures/Pieces/sky_morning",
                              "Sounds/sky_morning", "Textures/"}) {
