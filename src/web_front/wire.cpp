@@ -45,8 +45,9 @@ std::string CheckerPng() {
 
 int AssetIds::IdOf(const host::Texture& texture) {
     if (!texture.made || madeFolder_.empty()) return IdOf(texture.file);
+    // Looked up by resource path: no path is built for a picture already handed over (every frame).
+    if (auto it = madeIds_.find(texture.path); it != madeIds_.end()) return it->second;
     const std::filesystem::path file = madeFolder_ / (texture.path + ".png");
-    if (ids_.count(file.native()) != 0) return IdOf(file);
     std::string png;
     try {
         png = host::EncodePng(texture.width, texture.height, host::DecodePixels(texture));
@@ -61,7 +62,9 @@ int AssetIds::IdOf(const host::Texture& texture) {
     } catch (const std::exception& e) {
         host::log::Error("texture \"" + texture.path + "\": cannot be handed to the painter: " + e.what());
     }
-    return IdOf(file);
+    const int id = IdOf(file);
+    madeIds_.emplace(texture.path, id);
+    return id;
 }
 
 const std::string& AssetIds::PathOf(int id) const {

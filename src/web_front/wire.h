@@ -61,6 +61,7 @@ private:
     std::map<std::string, int, std::less<>> ids_;
     std::vector<std::string> paths_;
     std::filesystem::path madeFolder_;
+    std::map<std::string, int, std::less<>> madeIds_;  // made textures' resource paths
 };
 
 // Writes `list` (already in painter's order: Finish() called) into `out`,

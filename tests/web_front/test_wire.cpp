@@ -212,7 +212,11 @@ TEST(WireMadeTextures, AMadeTextureIsWrittenOnceAsAPngAtItsPath) {
                 << "the magenta checker";
         }
         std::filesystem::remove(file);
-        EXPECT_EQ(ids.IdOf(*t), id) << "the same id, not written again";
+        {
+            host::testing::AllocationCounter counter;
+            EXPECT_EQ(ids.IdOf(*t), id) << "the same id, not written again";
+            EXPECT_EQ(counter.Allocations(), 0u) << "a picture handed over costs a frame nothing";
+        }
         EXPECT_FALSE(std::filesystem::exists(file));
     }
     // With no made folder, nothing is written.
