@@ -66,8 +66,8 @@ void LinePieces(host::World& world, int count) {
         piece->SetLocalPosition({-3.0f + 0.6f * static_cast<float>(i), -0.88f, 0});
         host::SceneObject* base = world.CreateObject("apple_base", piece);
         auto* box = base->AddComponent<host::BoxCollider>();
-        box->center = {0, 0.2f, 0};
-        box->size = {0.45f, 0.4f, 1};
+        box->SetCenter({0, 0.2f, 0});
+        box->SetSize({0.45f, 0.4f, 1});
         base->AddComponent<HitCounter>();
     }
 }

@@ -33,12 +33,12 @@ void BM_FullBeltFrameVsBarePositionWritesNoWorldStep(benchmark::State& state) {
     host::SceneObject* carrier = world.CreateObject("ConveyorEnity");
     host::SceneObject* limit = world.CreateObject("Limit");
     limit->SetPosition({-3.4f, -0.7f, 0});
-    limit->AddComponent<host::BoxCollider>()->size = {0.2f, 2, 2};
+    limit->AddComponent<host::BoxCollider>()->SetSize({0.2f, 2, 2});
     host::SceneObject* hammer = world.CreateObject("Hammer");
     hammer->SetPosition({0, 0.5f, 0});
     auto* head = hammer->AddComponent<host::BoxCollider>();
-    head->center = {0, -0.35f, 0};
-    head->size = {0.5f, 0.3f, 1};
+    head->SetCenter({0, -0.35f, 0});
+    head->SetSize({0.5f, 0.3f, 1});
     for (int i = 0; i < n; ++i) {
         host::SceneObject* p = fw::PoolManager::GetInstance().GetFruitObject(kNames[i % 11]);
         if (p == nullptr) {

@@ -52,7 +52,7 @@ struct Belt {
             piece->SetLocalPosition({1.0f + kSpacing * static_cast<float>(i), 0, 0});
             host::SceneObject* base = world.CreateObject("apple_base", piece);
             auto* box = base->AddComponent<host::BoxCollider>();
-            box->size = {0.5f, 0.5f, 1};
+            box->SetSize({0.5f, 0.5f, 1});
             base->AddComponent<BeltPiece>()->tail = &tail;
             volumes.push_back(box);
         }
@@ -63,7 +63,7 @@ struct Belt {
         host::SceneObject* limit = world.CreateObject("Limit");
         limit->SetPosition({-1, 0, 0});
         auto* limitBox = limit->AddComponent<host::BoxCollider>();
-        limitBox->size = {0.2f, 4, 4};
+        limitBox->SetSize({0.2f, 4, 4});
         volumes.push_back(limitBox);
     }
     void Frame() {

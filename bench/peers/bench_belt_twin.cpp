@@ -65,7 +65,7 @@ host::SceneObject* MakeArea(host::World& world, const char* name, float halfW, f
     host::SceneObject* o = world.CreateObject(name, parent);
     o->SetLocalPosition(at);
     auto* box = o->AddComponent<host::BoxCollider>();
-    box->size = {2 * halfW, 2 * halfH, 1};
+    box->SetSize({2 * halfW, 2 * halfH, 1});
     return o;
 }
 

@@ -419,10 +419,10 @@ void SceneControl::PlaceGapPiece(Supply& run, host::SceneObject& carrier) {
             // The 1st, 3rd, 5th ... piece of the run gets the striking box,
             // the others a box of no size, which the hammer passes through.
             if ((run.length - run.gLineLength) % 2 == 0) {
-                box->center = kGapBoxCenter;
-                box->size = kGapBoxSize;
+                box->SetCenter(kGapBoxCenter);
+                box->SetSize(kGapBoxSize);
             } else {
-                box->size = host::Vec3::Zero();
+                box->SetSize(host::Vec3::Zero());
             }
         }
     }

@@ -197,8 +197,8 @@ public:
         piece->SetPosition({x, -0.88f, 0});
         host::SceneObject* base = world().CreateObject(name + "_base", piece);
         auto* box = base->AddComponent<host::BoxCollider>();
-        box->center = {0, 0.2f, 0};
-        box->size = {0.45f, 0.4f, 1};
+        box->SetCenter({0, 0.2f, 0});
+        box->SetSize({0.45f, 0.4f, 1});
         return box;
     }
     std::string CurrentAniState() {

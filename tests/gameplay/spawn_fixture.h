@@ -138,7 +138,7 @@ protected:
         limit = tw->CreateObject("Limit");
         limit->SetPosition({-3.4f, -0.7f, 0});
         auto* box = limit->AddComponent<host::BoxCollider>();
-        box->size = {0.2f, 2, 2};
+        box->SetSize({0.2f, 2, 2});
         control = tw->CreateObject("SceneControl")->AddComponent<gameplay::SceneControl>();
         control->SkyMater = host::Resources::LoadMaterial("Materials/Sky");
         fw::EventCenter::AddListener(fw::EventCode::ObjPutFinish, fw::CallBack<>::Of([this] { ++finished; }));

@@ -56,8 +56,8 @@ protected:
         piece->SetPosition({0.1f, -0.88f, 0});
         host::SceneObject* base = (*tw)->CreateObject("apple_base", piece);
         pieceBox = base->AddComponent<host::BoxCollider>();
-        pieceBox->center = {0, 0.2f, 0};
-        pieceBox->size = {0.45f, 0.4f, 1};
+        pieceBox->SetCenter({0, 0.2f, 0});
+        pieceBox->SetSize({0.45f, 0.4f, 1});
         recorder = base->AddComponent<HitRecorder>();
         hammer = (*tw)->Find("Hammer")->GetComponent<gameplay::HammerControl>();
         hammerBox = (*tw)->Find("Hammer")->GetComponent<host::BoxCollider>();

@@ -30,8 +30,8 @@ protected:
         BuildScene();
         hammer = tw->CreateObject("Hammer");
         hammerBox = hammer->AddComponent<host::BoxCollider>();
-        hammerBox->center = {0, -0.35f, 0};
-        hammerBox->size = {0.5f, 0.3f, 1};
+        hammerBox->SetCenter({0, -0.35f, 0});
+        hammerBox->SetSize({0.5f, 0.3f, 1});
         ParkHammer();
     }
 
@@ -147,7 +147,7 @@ TEST_F(ObjectControlTest, LimitParksThePieceForTheNextPlacement) {
 // still carries it to "Limit".
 TEST_F(ObjectControlTest, APieceWithoutAStrikingBoxStillReachesLimit) {
     SceneObject* rock = Place("rock", 0);
-    Striking(rock)->size = Vec3::Zero();
+    Striking(rock)->SetSize(Vec3::Zero());
     tw.Step();
     MoveCarrierTo(-3.4f);
     tw.Step();
@@ -178,7 +178,7 @@ TEST_F(ObjectControlTest, AStrokeCountsOncePerTouchAndTheRailIsOutOfReach) {
     SceneObject* apple = Place("apple", 0);
     SceneObject* rock = Place("rock", 1);
     SceneObject* board = Place("muban", 2);
-    Striking(rock)->size = Vec3::Zero();  // the hammer passes through it
+    Striking(rock)->SetSize(Vec3::Zero());  // the hammer passes through it
     tw.Step();
     int railContacts = 0;
     for (SceneObject* p : {apple, rock, board}) {

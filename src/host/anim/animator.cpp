@@ -233,6 +233,7 @@ void Animator::SetController(std::shared_ptr<const AnimationController> controll
     selfPath_ = -1;
     blend_.clear();
     holdState_ = -1;
+    holdFast_ = false;
     holdStamps_.clear();
     current_ = 0;
     next_ = -1;
@@ -259,6 +260,7 @@ void Animator::Bind() {
     targets_.assign(c.paths.size(), ObjectRef());
     selfPath_ = -1;
     holdState_ = -1;
+    holdFast_ = false;
     for (std::size_t i = 0; i < c.paths.size(); ++i) {
         const std::string& path = c.paths[i];
         SceneObject* o = path.empty() ? &Object() : Object().FindChild(path);
@@ -331,6 +333,12 @@ void Animator::StartTransition(const AnimTransition& t) {
 // Small enough to inline into the system's loop, so a held animator costs
 // no call of its own; the rest of a step is StepOn.
 [[gnu::always_inline]] inline void Animator::Step(std::int64_t deltaTicks) {
+    // The same as the general check below when the speed is exactly 1 (Scaled
+    // then returns the ticks unchanged), with fewer loads: most pieces are here.
+    if (holdFast_ && Object().LocalStamp() == holdSelfStamp_) {
+        curTicks_ += deltaTicks;
+        return;
+    }
     curTicks_ += Scaled(deltaTicks, StateSpeed(current_));
     // A held pose (an idle piece's) that nobody changed since it was written:
     // no transition can start and writing it again would change nothing.
@@ -371,6 +379,7 @@ bool Animator::WriteActive(SceneObject* target, bool active) {
 
 void Animator::NoteHold(const AnimState& s) {
     const AnimationController& c = *controller_;
+    holdFast_ = false;
     if (holdState_ != current_) {
         holdState_ = -1;
         for (const AnimTrack& track : s.tracks) {
@@ -390,6 +399,7 @@ void Animator::NoteHold(const AnimState& s) {
         holdSelfOnly_ = holdSelfOnly_ && static_cast<int>(path) == selfPath_;
     }
     holdSelfStamp_ = Object().LocalStamp();
+    holdFast_ = holdSelfOnly_ && speed_ == 1.0f && s.speed == 1.0f && s.speedParam < 0;
 }
 
 bool Animator::HeldTargetsUnchanged() const {
@@ -404,6 +414,7 @@ bool Animator::HeldTargetsUnchanged() const {
 void Animator::ApplyPose() {
     if (next_ >= 0) {
         holdState_ = -1;
+        holdFast_ = false;
         ApplyBlend();
         return;
     }
@@ -438,6 +449,7 @@ void Animator::ApplyPose() {
         return;
     }
     holdState_ = -1;
+    holdFast_ = false;
     if (!timed) t = ClipSeconds(s, curTicks_);
     // Keeps the controller alive should a hook run by an "active" write replace it.
     const std::shared_ptr<const AnimationController> hold = controller_;
@@ -580,6 +592,7 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
     current_ = s;
     curTicks_ = static_cast<std::int64_t>(std::llround(n * static_cast<double>(st.lengthTicks)));
     next_ = -1;
+    holdFast_ = false;
 }
 
 AnimatorStateInfo Animator::Info(int state, std::int64_t ticks) const {

@@ -21,7 +21,8 @@
 // the two states' poses). A state whose pose holds (every track one key, none
 // "active") and that no transition can leave is not written again while its
 // targets' local transforms stay as the animator wrote them
-// (SceneObject::LocalStamp): an idle piece's animator only counts its time.
+// (SceneObject::LocalStamp): an idle piece's animator only counts its time
+// (without the speed arithmetic when its speed is exactly 1).
 //
 // Normalized time counts whole plays of the state's clip since the state was
 // entered (or Play'd): 1.0 is one full play; it keeps growing past 1 for
@@ -89,7 +90,10 @@ public:
 
     // Playback speed of the whole animator (1 by default); kept across enables.
     float Speed() const { return speed_; }
-    void SetSpeed(float speed) { speed_ = speed; }
+    void SetSpeed(float speed) {
+        speed_ = speed;
+        holdFast_ = false;
+    }
 
     // Animators stepped per frame in `world` (active and enabled, with a controller).
     static std::size_t LiveCount(const World& world);
@@ -161,6 +165,10 @@ private:
     // (an idle piece), that object's one stamp stands for them all.
     int holdState_ = -1;
     bool holdSelfOnly_ = false;
+    // A held pose on the own object only, at a speed of exactly 1 that no
+    // parameter scales: a step then only adds the frame's ticks, once the
+    // one stamp compare says nothing moved the object.
+    bool holdFast_ = false;
     std::uint64_t holdSelfStamp_ = 0;
     std::vector<std::uint64_t> holdStamps_;
     std::vector<std::string> reported_;

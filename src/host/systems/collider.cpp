@@ -77,8 +77,8 @@ bool Overlap(const OrientedBox& a, const OrientedBox& b) {
 }
 
 void BoxCollider::Configure(Settings& s) {
-    center = s.Vector3("center", center);
-    size = s.Vector3("size", size);
+    SetCenter(s.Vector3("center", center_));
+    SetSize(s.Vector3("size", size_));
     isTrigger = s.Bool("isTrigger", isTrigger);
 }
 
@@ -117,14 +117,14 @@ OrientedBox BoxCollider::WorldBox() const {
 
 OrientedBox BoxCollider::BoxAt(const Quat& q, Vec3 s, Vec3 p) const {
     OrientedBox box;
-    box.half = Abs(Scale(s, size)) * 0.5f;
+    box.half = Abs(Scale(s, size_)) * 0.5f;
     if (q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1) {
         // Unturned (most volumes): the general sums below with their zero
         // terms left out. The axes keep their defaults.
-        box.center = Scale(s, center) + p;
+        box.center = Scale(s, center_) + p;
         return box;
     }
-    box.center = q * Scale(s, center) + p;
+    box.center = q * Scale(s, center_) + p;
     // The columns of q's rotation matrix (q * unit axis, in fewer operations).
     const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
     const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;

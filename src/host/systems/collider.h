@@ -6,8 +6,8 @@
 // found and delivered by host/systems/triggers.h.
 //
 //   auto* box = piece->AddComponent<host::BoxCollider>();
-//   box->center = {-0.36f, 0.07f, 0};
-//   box->size = {0.3f, 0.14f, 1.2f};
+//   box->SetCenter({-0.36f, 0.07f, 0});
+//   box->SetSize({0.3f, 0.14f, 1.2f});
 //   box->isTrigger = true;  // the default; two solid boxes never make a contact
 #pragma once
 
@@ -39,13 +39,26 @@ bool Overlap(const OrientedBox& a, const OrientedBox& b);
 
 class BoxCollider : public Component {
 public:
-    Vec3 center;
-    Vec3 size = Vec3::One();
+    // Read as fields; written through SetCenter and SetSize, which give the
+    // volume a new shape stamp, so the trigger phase tells an unchanged box
+    // by one compare instead of comparing both vectors every frame.
+    const Vec3& center = center_;
+    const Vec3& size = size_;
+    void SetCenter(Vec3 c) {
+        center_ = c;
+        shapeStamp_ = NextShapeStamp();
+    }
+    void SetSize(Vec3 s) {
+        size_ = s;
+        shapeStamp_ = NextShapeStamp();
+    }
     // Trigger volumes report contacts; a solid box reports one only with a
     // trigger volume.
     bool isTrigger = true;
 
     BoxCollider() = default;
+    BoxCollider(const BoxCollider&) = delete;
+    BoxCollider& operator=(const BoxCollider&) = delete;
     // Leaves trigger detection also when freed without its disable hook
     // (teardown, a failed build), so the detection never meets a freed volume.
     ~BoxCollider() override;
@@ -55,7 +68,7 @@ public:
     // Axis-aligned world bounds enclosing the (rotated, scaled) volume.
     Vec3 WorldMin() const;
     Vec3 WorldMax() const;
-    bool HasVolume() const { return size.x != 0 && size.y != 0 && size.z != 0; }
+    bool HasVolume() const { return size_.x != 0 && size_.y != 0 && size_.z != 0; }
 
 protected:
     void Configure(Settings& s) override;
@@ -68,7 +81,15 @@ private:
     // The volume for its object's world rotation, scale and position.
     OrientedBox BoxAt(const Quat& q, Vec3 s, Vec3 p) const;
 
-    std::uint32_t triggerSlot_ = UINT32_MAX;  // place in the trigger system's volume list
+    // Unique across all volumes (a count shared by them), so a kept shape of
+    // one volume never matches another that later takes its place.
+    static std::uint64_t NextShapeStamp() { return ++shapeEpoch_; }
+    static inline std::uint64_t shapeEpoch_ = 0;
+
+    Vec3 center_;
+    Vec3 size_ = Vec3::One();
+    std::uint64_t shapeStamp_ = NextShapeStamp();  // changes with center_ or size_
+    std::uint32_t triggerSlot_ = UINT32_MAX;       // place in the trigger system's volume list
 };
 
 }  // namespace host

@@ -15,10 +15,6 @@ namespace host {
 namespace {
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Unturned(const Quat& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 std::uint32_t Bits(float f) {
     std::uint32_t u;
     std::memcpy(&u, &f, sizeof u);
@@ -93,18 +89,16 @@ Vec3 TriggerSystem::Reshape(std::size_t w, const BoxCollider* c) {
     Shape& shape = shapes_[w];
     const SceneObject& o = c->Object();
     const SceneObject::WorldPose& pose = o.KeptPose();
-    if (!shape.made || shape.turn != o.TurnStamp() || !SameBits(shape.center, c->center) ||
-        !SameBits(shape.size, c->size)) {
+    if (!shape.made || shape.turn != o.TurnStamp() || shape.boxStamp != c->shapeStamp_) {
         const OrientedBox box = c->BoxAt(pose.rotation, pose.scale, pose.position);
         // An unturned box is its own bounds (Extent and AxisAligned
         // would only add zero terms and find the default axes).
         const bool unturned = Unturned(pose.rotation);
         // BoxAt's center before its last addition, the position.
-        const Vec3 scaled = Scale(pose.scale, c->center);
+        const Vec3 scaled = Scale(pose.scale, c->center_);
         const Vec3 extent = unturned ? box.half : box.Extent();
         shape.turn = o.TurnStamp();
-        shape.center = c->center;
-        shape.size = c->size;
+        shape.boxStamp = c->shapeStamp_;
         offset_.Set(w, unturned ? scaled : pose.rotation * scaled);
         extent_.Set(w, extent);
         // A box flattened by a zero scale touches nothing.
@@ -152,8 +146,8 @@ inline void TriggerSystem::Gather(const BoxCollider* c, std::size_t w, const Gat
     // stamp is unchanged still has the same parent, so the links are checked
     // from the object up and the next one is alive) and the anchor did not
     // turn.
-    if (shape.made && SameBits(shape.center, c->center) && SameBits(shape.size, c->size) &&
-        shape.link[0]->localStamp_ == shape.linkStamp[0] && shape.link[1]->localStamp_ == shape.linkStamp[1]) {
+    if (shape.made && shape.boxStamp == c->shapeStamp_ && shape.link[0]->localStamp_ == shape.linkStamp[0] &&
+        shape.link[1]->localStamp_ == shape.linkStamp[1]) {
         const SceneObject::WorldPose& up = shape.anchor->KeptPose();
         at = shape.anchor->keptTurn_ == shape.anchorTurn ? up.position : Reshape(w, c);
     } else {

@@ -15,7 +15,7 @@
 //           if (other.Object().Name() == "Limit") Object().Parent()->SetActive(false);
 //       }
 //   };
-//   base->AddComponent<host::BoxCollider>()->size = {0.3f, 0.14f, 1.2f};
+//   base->AddComponent<host::BoxCollider>()->SetSize({0.3f, 0.14f, 1.2f});
 //   base->AddComponent<Piece>();
 //   world.Triggers().Queue(a, b);  // tests and front ends: delivered in the next trigger phase
 //
@@ -89,7 +89,7 @@ private:
         std::uint64_t seq;
     };
     // What a volume's box was last made from (its object's turn stamp: the
-    // world rotation and scale; its own center and size, bit for bit) and
+    // world rotation and scale; its own shape stamp, for its center and size) and
     // the path its position comes from: the volume's object and up to one
     // parent (the links), each with its local stamp, and the ancestor above
     // them (the anchor, the carrier of a piece) with its turn stamp. What
@@ -102,7 +102,7 @@ private:
     // instead of a parent walk per volume).
     struct Shape {
         std::uint64_t turn = 0;
-        Vec3 center, size;
+        std::uint64_t boxStamp = 0;  // the volume's shape stamp it was made for
         bool made = false;
         bool solid;  // every half size above zero and the extent finite
         // Only when made. Always two links: a shorter path repeats the

@@ -330,6 +330,49 @@ TEST_F(AnimatorTest, AHeldPoseIsWrittenAgainAfterSomethingElseChangedItsTarget) 
     }
 }
 
+// A held pose's time follows every speed: the animator's (changed while it
+// holds), the state's own and a speed parameter's; Play restarts the count.
+// An idle piece's hold at speed 1 takes a shorter path than the others, so
+// each case checks that a change of speed or state leaves that path.
+TEST_F(AnimatorTest, AHeldPoseCountsItsTimeAtEverySpeed) {
+    struct Case {
+        const char* what;
+        const char* stateSpeed;  // the state's "speed" and "speedParameter" settings
+        void (*change)(Animator& a);
+        float gain;  // normalized time gained in the 0.1 s step after the change
+    };
+    const Case cases[] = {
+        {"unchanged at speed 1", "", [](Animator&) {}, 0.1f},
+        {"animator speed 2 while held", "", [](Animator& a) { a.SetSpeed(2); }, 0.2f},
+        {"animator speed 0 while held", "", [](Animator& a) { a.SetSpeed(0); }, 0.0f},
+        {"animator speed 2, then 1 again", "",
+         [](Animator& a) {
+             a.SetSpeed(2);
+             a.SetSpeed(1);
+         },
+         0.1f},
+        {"state speed 0.5", R"("speed": 0.5,)", [](Animator&) {}, 0.05f},
+        {"speed parameter set to 3", R"("speedParameter": "Rate",)", [](Animator& a) { a.SetFloat("Rate", 3); }, 0.3f},
+        {"Play at half a play", "", [](Animator& a) { a.Play("idle", 0, 0.5f); }, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Animator* a =
+            Rig(std::string(R"({"parameters": [{"name": "Rate", "type": "float", "default": 1}],
+            "states": [{"name": "idle", "length": 1, "loop": true, )") +
+                c.stateSpeed + R"( "tracks": [{"path": "", "position": [{"time": 0, "value": [1, 2, 0]}]}]}]})");
+        tw.Step(3);  // held for a few frames first
+        c.change(*a);
+        // Counted from the change: Play sets the time itself.
+        const float from = a->GetCurrentStateInfo().normalizedTime;
+        tw.Step(1);
+        EXPECT_NEAR(a->GetCurrentStateInfo().normalizedTime - from, c.gain, 1e-5f);
+        EXPECT_EQ(root->LocalPosition(), Vec3(1, 2, 0));
+        tw->Destroy(root);
+        tw.Step(1);
+    }
+}
+
 // A one-key state that a transition leaves is not held: its exit time and
 // conditions are still checked every frame.
 TEST_F(AnimatorTest, AOneKeyStateStillLeavesByItsExitTime) {

@@ -58,8 +58,8 @@ TEST_P(WorldBounds, EncloseEveryCornerTightly) {
     child->SetLocalEulerAngles(p.childAngles);
     child->SetLocalScale(p.childScale);
     auto* box = child->AddComponent<host::BoxCollider>();
-    box->center = {-0.36f, 0.07f, 0.2f};
-    box->size = {0.3f, 0.14f, 1.2f};
+    box->SetCenter({-0.36f, 0.07f, 0.2f});
+    box->SetSize({0.3f, 0.14f, 1.2f});
     const Vec3 lo = box->WorldMin(), hi = box->WorldMax();
     constexpr float kTol = 1e-4f;
     Vec3 reachLo = hi, reachHi = lo;
@@ -103,7 +103,7 @@ TEST(BoxCollider, WorldBoxCenterIsTheObjectsTransformOfTheBoxCenter) {
             o->SetLocalScale({1.01f, 0.99f, 1});
         }
         auto* box = o->AddComponent<host::BoxCollider>();
-        box->center = {0.3f, -0.2f, 0.1f};
+        box->SetCenter({0.3f, -0.2f, 0.1f});
         const Vec3 want = o->TransformPoint(box->center);
         const Vec3 got = box->WorldBox().center;
         EXPECT_EQ(got.x, want.x) << "depth " << depth;

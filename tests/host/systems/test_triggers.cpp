@@ -49,7 +49,7 @@ Volume MakeVolume(TestWorld& tw, const std::string& name, Vec3 at, Vec3 size = {
     SceneObject* o = tw->CreateObject(name, parent);
     o->SetPosition(at);
     auto* box = o->AddComponent<host::BoxCollider>();
-    box->size = size;
+    box->SetSize(size);
     return {o, box, o->AddComponent<Hit>()};
 }
 
@@ -75,16 +75,16 @@ TEST(Contacts, BothSidesHearTheOtherVolume) {
 TEST(Contacts, OverlapStartsAContactOnceUntilTheVolumesPart) {
     TestWorld tw;
     SceneObject* hammer = tw->CreateObject("Hammer");
-    hammer->AddComponent<host::BoxCollider>()->size = {1, 1, 1};
+    hammer->AddComponent<host::BoxCollider>()->SetSize({1, 1, 1});
     auto* hh = hammer->AddComponent<Hit>();
     SceneObject* belt = tw->CreateObject("ConveyorEnity");
     belt->SetPosition({5, 0, 0});
     SceneObject* piece = tw->CreateObject("apple_base", belt);
     auto* box = piece->AddComponent<host::BoxCollider>();
-    box->size = {0.5f, 0.5f, 1};
+    box->SetSize({0.5f, 0.5f, 1});
     auto* hp = piece->AddComponent<Hit>();
     SceneObject* flat = tw->CreateObject("gap_base", belt);
-    flat->AddComponent<host::BoxCollider>()->size = {0, 0, 0};  // touches nothing
+    flat->AddComponent<host::BoxCollider>()->SetSize({0, 0, 0});  // touches nothing
     auto* hf = flat->AddComponent<Hit>();
 
     std::vector<int> enterFrames;
@@ -226,10 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                              [](TestWorld&, Volume& v) { v.box->SetEnabled(true); }},
                       Ending{"SizeZero",
                              [](TestWorld&, Volume& v) {
-                                 v.box->size = {0, 0, 0};
+                                 v.box->SetSize({0, 0, 0});
                              },
                              [](TestWorld&, Volume& v) {
-                                 v.box->size = {1, 1, 1};
+                                 v.box->SetSize({1, 1, 1});
                              }},
                       Ending{"ScaleZero",
                              [](TestWorld&, Volume& v) {
@@ -414,7 +414,7 @@ TEST(Triggers, ASteadyBeltFrameDoesNotAllocate) {
         SceneObject* piece = tw->CreateObject("apple_base", carrier);
         tail = 1.0f + 0.8f * static_cast<float>(i);
         piece->SetLocalPosition({tail, 0, 0});
-        piece->AddComponent<host::BoxCollider>()->size = {0.5f, 0.5f, 1};
+        piece->AddComponent<host::BoxCollider>()->SetSize({0.5f, 0.5f, 1});
         auto* bp = piece->AddComponent<BeltPiece>();
         bp->tail = &tail;
         bp->crushes = &crushes;
@@ -424,7 +424,7 @@ TEST(Triggers, ASteadyBeltFrameDoesNotAllocate) {
     hammer->AddComponent<host::BoxCollider>();
     SceneObject* limit = tw->CreateObject("Limit");
     limit->SetPosition({-1, 0, 0});
-    limit->AddComponent<host::BoxCollider>()->size = {0.2f, 4, 4};
+    limit->AddComponent<host::BoxCollider>()->SetSize({0.2f, 4, 4});
     auto frame = [&] {
         carrier->SetLocalPosition(carrier->LocalPosition() - Vec3{0.05f, 0, 0});
         tw.Step();
@@ -474,7 +474,7 @@ TEST(Triggers, FindsTheSameContactsInTheSameOrderAsATestOfEveryPair) {
     for (int i = 0; i < kCount; ++i) {
         SceneObject* o = tw->CreateObject("v" + std::to_string(i));
         auto* box = o->AddComponent<host::BoxCollider>();
-        box->size = {rng.Range(0.2f, 2.f), rng.Range(0.2f, 2.f), rng.Range(0.2f, 2.f)};
+        box->SetSize({rng.Range(0.2f, 2.f), rng.Range(0.2f, 2.f), rng.Range(0.2f, 2.f)});
         box->isTrigger = rng.Range(0, 4) != 0;
         o->AddComponent<Note>()->journal = &journal;
         boxes.push_back(box);
@@ -518,8 +518,8 @@ TEST(Triggers, VolumesUnderMovingTurnedScaledParentsMatchATestOfEveryPair) {
         o->AddComponent<Note>()->journal = &journal;
         for (int k = 0; k < 1 + i % 2; ++k) {
             auto* box = o->AddComponent<host::BoxCollider>();
-            box->center = {0.3f * static_cast<float>(k), 0, 0};
-            box->size = {rng.Range(0.2f, 1.f), rng.Range(0.2f, 1.f), 1};
+            box->SetCenter({0.3f * static_cast<float>(k), 0, 0});
+            box->SetSize({rng.Range(0.2f, 1.f), rng.Range(0.2f, 1.f), 1});
             box->isTrigger = rng.Range(0, 3) != 0;
             boxes.push_back(box);
         }
@@ -559,8 +559,8 @@ TEST(Triggers, VolumesChangingNowAndThenMatchATestOfEveryPair) {
         objects.push_back(o);
         for (int k = 0; k < 1 + i % 2; ++k) {
             auto* box = o->AddComponent<host::BoxCollider>();
-            box->center = {0.3f * static_cast<float>(k), 0, 0};
-            box->size = {rng.Range(0.2f, 0.8f), rng.Range(0.2f, 0.8f), 1};
+            box->SetCenter({0.3f * static_cast<float>(k), 0, 0});
+            box->SetSize({rng.Range(0.2f, 0.8f), rng.Range(0.2f, 0.8f), 1});
             box->isTrigger = rng.Range(0, 3) != 0;
             boxes.push_back(box);
         }
@@ -577,8 +577,8 @@ TEST(Triggers, VolumesChangingNowAndThenMatchATestOfEveryPair) {
             case 2: carrier->SetLocalScale({rng.Range(0.5f, 2.f), rng.Range(0.5f, 2.f), 1}); break;
             case 3: object->SetLocalPosition({rng.Range(-2.f, 2.f), rng.Range(-1.f, 1.f), 0}); break;
             case 4: object->SetParent(carriers[pick(carriers.size())], false); break;
-            case 5: box->center = {rng.Range(-0.5f, 0.5f), rng.Range(-0.5f, 0.5f), 0}; break;
-            case 6: box->size = {rng.Range(0.2f, 1.2f), rng.Range(0.2f, 1.2f), 1}; break;
+            case 5: box->SetCenter({rng.Range(-0.5f, 0.5f), rng.Range(-0.5f, 0.5f), 0}); break;
+            case 6: box->SetSize({rng.Range(0.2f, 1.2f), rng.Range(0.2f, 1.2f), 1}); break;
             default: break;  // nothing moves
         }
         PairSet now;
@@ -655,8 +655,8 @@ TEST(Triggers, ALongRandomBeltRunMatchesTheStraightforwardDetection) {
     std::vector<host::BoxCollider*> boxes;
     const auto addBox = [&](SceneObject* o, Vec3 center, Vec3 size, bool trigger) {
         auto* box = o->AddComponent<host::BoxCollider>();
-        box->center = center;
-        box->size = size;
+        box->SetCenter(center);
+        box->SetSize(size);
         box->isTrigger = trigger;
         boxes.push_back(box);
     };
@@ -715,8 +715,8 @@ TEST(Triggers, ALongRandomBeltRunMatchesTheStraightforwardDetection) {
             case 2: base->SetLocalEulerAngles({0, rng.Range(0.f, 40.f), rng.Range(0.f, 40.f)}); break;
             case 3: base->SetLocalScale({rng.Range(0.5f, 1.5f), 1, 1}); break;
             case 4: base->SetParent(pieces[pick(pieces.size())], false); break;
-            case 5: box->center = {rng.Range(-0.3f, 0.3f), rng.Range(0.f, 0.4f), 0}; break;
-            case 6: box->size = {rng.Range(0.1f, 0.6f), rng.Range(0.1f, 0.6f), 1}; break;
+            case 5: box->SetCenter({rng.Range(-0.3f, 0.3f), rng.Range(0.f, 0.4f), 0}); break;
+            case 6: box->SetSize({rng.Range(0.1f, 0.6f), rng.Range(0.1f, 0.6f), 1}); break;
             case 7: carrier->SetLocalEulerAngles({0, 0, rng.Range(-3.f, 3.f)}); break;
             case 8: carrier->SetLocalScale({rng.Range(0.9f, 1.1f), 1, 1}); break;
             case 9: stand->SetLocalPosition({rng.Range(-0.2f, 0.2f), rng.Range(-0.1f, 0.1f), 0}); break;
