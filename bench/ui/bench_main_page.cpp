@@ -18,6 +18,7 @@
 #include "data/records.h"
 #include "framework/testing_reset.h"
 #include "game/game_panels.h"
+#include "host/draw/texture.h"
 #include "host/io/resources.h"
 #include "host/io/storage.h"
 #include "host/io/template.h"
@@ -72,7 +73,8 @@ void BM_MainPageOpenClose(benchmark::State& state) {
     const std::string canvas = Shipped("UI/Canvas.tpl.json");
     const std::string page = Shipped("UI/MainPagePanel.tpl.json");
     const std::string card = Shipped("UI/ObjGroupGridPanel.tpl.json");
-    const std::string picture = Shipped("Textures/group_10.png");
+    // A card picture of the group pictures' size (the game draws the shipped ones).
+    const std::string picture = host::EncodePng(120, 120, std::vector<std::uint8_t>(120 * 120 * 4, 255));
     if (page.empty() || card.empty() || picture.empty()) {
         state.SkipWithError("the shipped templates are not found (set JUICEBELT_ASSETS)");
         return;

@@ -9,6 +9,7 @@
 #include "game/game_feel.h"
 #include "game/game_panels.h"
 #include "game/game_sounds.h"
+#include "game/made_pictures.h"
 #include "game/made_sounds.h"
 #include "game/run_readout.h"
 #include "gameplay/conveyor_control.h"
@@ -53,6 +54,8 @@ void RegisterGameComponents() {
     host::Catalogue::Register<DeadEndNotice>("DeadEndNotice");
     // The sounds those components play, made at run time (made_sounds.h).
     RegisterMadeSounds();
+    // The skies and group cards, drawn when first shown (made_pictures.h).
+    RegisterMadePictures();
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 // jb_make_art: writes the game's pictures - shapes, shading and outlines
-// drawn here, nothing taken from elsewhere - for every texture the game loads:
+// drawn by our own code, nothing taken from elsewhere - for every texture the
+// game loads:
 // the sky of every level (SceneInfo's BackgroundColor names, with the scenery
 // below the belt), the group card pictures (AccountInfo's ObjectGroupTexture
 // names: a crate of the group's fruit), the piece pictures
@@ -17,7 +18,12 @@
 // highlight. Pictures are small (the page downloads them): sized for the
 // screen they are shown on, no bigger.
 //
-// Usage: jb_make_art [asset root]   (default: the source tree's assets/)
+// The skies and the group cards are drawn by the game itself at run time
+// (src/game/made_pictures.h, whose recipes this tool calls) and are not
+// shipped; the tool writes them only when asked, to a folder of their own
+// (--made), for the README's pictures and for comparison.
+//
+// Usage: jb_make_art [--made FOLDER] [asset root]   (default root: the source tree's assets/)
 // Output is deterministic: the same tables give the same files, byte for byte.
 #include <zlib.h>
 
@@ -28,12 +34,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "game/made_pictures.h"
+#include "host/core/error.h"
+#include "host/draw/texture.h"
 
 #ifndef JB_DEFAULT_ASSET_ROOT
 #define JB_DEFAULT_ASSET_ROOT "assets"
@@ -43,33 +55,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Rgba {
-    float r, g, b, a = 1;
-};
-
-Rgba Mix(Rgba x, Rgba y, float t) {
-    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
-}
-
-Rgba Hex(unsigned rgb) {
-    return {static_cast<float>((rgb >> 16) & 0xff) / 255.f, static_cast<float>((rgb >> 8) & 0xff) / 255.f,
-            static_cast<float>(rgb & 0xff) / 255.f, 1};
-}
-
-// Hue 0..1 at full saturation scaled by s, value v.
-Rgba Hsv(float h, float s, float v) {
-    h = h - std::floor(h);
-    const float i = std::floor(h * 6), f = h * 6 - i;
-    const float p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
-    switch (static_cast<int>(i) % 6) {
-        case 0: return {v, t, p};
-        case 1: return {q, v, p};
-        case 2: return {p, v, t};
-        case 3: return {p, q, v};
-        case 4: return {t, p, v};
-        default: return {v, p, q};
-    }
-}
+using namespace game::art;
 
 // --- Palette PNG -----------------------------------------------------------
 
@@ -230,331 +216,15 @@ std::vector<std::uint8_t> PalettePng(const std::vector<std::uint8_t>& px, int w,
     return out;
 }
 
-// An RGBA picture, rows top to bottom, drawn with coverage-based edges.
-class Canvas {
-public:
-    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0) {}
-    int W() const { return w_; }
-    int H() const { return h_; }
-
-    // The colour at (u, v) in pixel centres, bilinear, clamped to the edges
-    // (straight alpha: colours weighted by their alpha).
-    Rgba Sample(float u, float v) const {
-        const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
-        const float fx = u - static_cast<float>(x0), fy = v - static_cast<float>(y0);
-        float r = 0, g = 0, b = 0, a = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int x = std::clamp(x0 + (k & 1), 0, w_ - 1), y = std::clamp(y0 + (k >> 1), 0, h_ - 1);
-            const float wgt = ((k & 1) ? fx : 1 - fx) * ((k >> 1) ? fy : 1 - fy);
-            const std::uint8_t* p = &px_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + x) * 4];
-            const float pa = p[3] / 255.f * wgt;
-            r += p[0] / 255.f * pa;
-            g += p[1] / 255.f * pa;
-            b += p[2] / 255.f * pa;
-            a += pa;
-        }
-        return a > 0 ? Rgba{r / a, g / a, b / a, a} : Rgba{0, 0, 0, 0};
-    }
-
-    // Source-over blend of `c` at `coverage` (0..1).
-    void Blend(int x, int y, Rgba c, float coverage) {
-        if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
-        const float a = std::clamp(c.a * coverage, 0.f, 1.f);
-        if (a <= 0) return;
-        std::uint8_t* p = &px_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + x) * 4];
-        const float da = p[3] / 255.f;
-        const float oa = a + da * (1 - a);
-        auto ch = [&](int i, float s) {
-            const float d = p[i] / 255.f;
-            const float o = oa > 0 ? (s * a + d * da * (1 - a)) / oa : 0;
-            p[i] = static_cast<std::uint8_t>(std::lround(std::clamp(o, 0.f, 1.f) * 255));
-        };
-        ch(0, c.r);
-        ch(1, c.g);
-        ch(2, c.b);
-        p[3] = static_cast<std::uint8_t>(std::lround(oa * 255));
-    }
-
-    // Fills by a signed distance (negative inside), one pixel of soft edge,
-    // over the pixels of the box (x0, y0) - (x1, y1) that lie on the canvas.
-    template <class Dist>
-    void FillShape(Rgba c, float x0, float y0, float x1, float y1, Dist dist) {
-        const int ya = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-        const int yb = std::min(h_, static_cast<int>(std::ceil(y1)) + 1);
-        const int xa = std::max(0, static_cast<int>(std::floor(x0)) - 1);
-        const int xb = std::min(w_, static_cast<int>(std::ceil(x1)) + 1);
-        for (int y = ya; y < yb; ++y) {
-            for (int x = xa; x < xb; ++x) {
-                const float d = dist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-                Blend(x, y, c, std::clamp(0.5f - d, 0.f, 1.f));
-            }
-        }
-    }
-
-    void Circle(float cx, float cy, float r, Rgba c) {
-        FillShape(c, cx - r, cy - r, cx + r, cy + r, [&](float x, float y) { return std::hypot(x - cx, y - cy) - r; });
-    }
-    void Ring(float cx, float cy, float r, float width, Rgba c) {
-        const float o = r + width / 2;
-        FillShape(c, cx - o, cy - o, cx + o, cy + o,
-                  [&](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - width / 2; });
-    }
-    void RoundedRect(float x0, float y0, float x1, float y1, float radius, Rgba c) {
-        const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
-        FillShape(c, x0, y0, x1, y1, [&](float x, float y) {
-            const float qx = std::fabs(x - cx) - hx + radius, qy = std::fabs(y - cy) - hy + radius;
-            const float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
-            return std::hypot(ox, oy) + std::min(std::max(qx, qy), 0.f) - radius;
-        });
-    }
-    void VerticalGradient(Rgba top, Rgba bottom) {
-        for (int y = 0; y < h_; ++y) {
-            const Rgba c = Mix(top, bottom, static_cast<float>(y) / static_cast<float>(std::max(1, h_ - 1)));
-            for (int x = 0; x < w_; ++x) Blend(x, y, c, 1);
-        }
-    }
-
-    // The game's one look: `base` lit from the top left over the box, a dark
-    // outline `outline` pixels wide in the shape's own hue.
-    template <class Dist>
-    void Shaded(Rgba base, float x0, float y0, float x1, float y1, float outline, Dist dist) {
-        const Rgba light = Mix(base, {1, 1, 1, base.a}, 0.35f), dark = Mix(base, {0, 0, 0, base.a}, 0.3f);
-        const Rgba rim = Mix(base, {0.08f, 0.04f, 0.06f, base.a}, 0.72f);
-        const float w = std::max(1.f, x1 - x0), h = std::max(1.f, y1 - y0);
-        const int ya = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-        const int yb = std::min(h_, static_cast<int>(std::ceil(y1)) + 1);
-        const int xa = std::max(0, static_cast<int>(std::floor(x0)) - 1);
-        const int xb = std::min(w_, static_cast<int>(std::ceil(x1)) + 1);
-        for (int y = ya; y < yb; ++y) {
-            for (int x = xa; x < xb; ++x) {
-                const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-                const float d = dist(px, py);
-                const float cover = std::clamp(0.5f - d, 0.f, 1.f);
-                if (cover <= 0) continue;
-                const float t = std::clamp(((px - x0) / w * 0.45f + (py - y0) / h * 0.55f), 0.f, 1.f);
-                Rgba c = t < 0.45f ? Mix(light, base, t / 0.45f) : Mix(base, dark, (t - 0.45f) / 0.55f);
-                c = Mix(c, rim, std::clamp(d + outline + 0.5f, 0.f, 1.f));
-                Blend(x, y, c, cover);
-            }
-        }
-    }
-
-    // Writes the picture as a palette PNG (at most `colours` colours with
-    // their alpha, chosen by median cut when there are more), a fraction of
-    // the size of an RGBA one for pictures like ours.
-    bool Save(const fs::path& file, std::size_t colours) const {
-        fs::create_directories(file.parent_path());
-        const std::vector<std::uint8_t> png = PalettePng(px_, w_, h_, colours);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return static_cast<bool>(out);
-    }
-    const std::vector<std::uint8_t>& Pixels() const { return px_; }
-
-private:
-    int w_, h_;
-    std::vector<std::uint8_t> px_;
-};
-
-// Our own 5 x 7 digit shapes, seven rows of five cells per digit.
-const char* const kDigits[10][7] = {
-    {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."},
-    {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."},
-    {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"},
-    {"####.", "....#", "....#", ".###.", "....#", "....#", "####."},
-    {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."},
-    {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."},
-    {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."},
-    {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."},
-    {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."},
-    {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."},
-};
-
-// Draws digit `d` with its top-left at (x, y), cells of `cell` pixels.
-void Digit(Canvas& cv, int d, float x, float y, float cell, Rgba c) {
-    for (int row = 0; row < 7; ++row) {
-        for (int col = 0; col < 5; ++col) {
-            if (kDigits[d][row][col] != '#') continue;
-            const float cx0 = x + col * cell, cy0 = y + row * cell;
-            cv.RoundedRect(cx0 - 0.5f, cy0 - 0.5f, cx0 + cell + 0.5f, cy0 + cell + 0.5f, cell * 0.3f, c);
-        }
-    }
-}
-
-// Draws a number's digits centred at (cx, cy), cells of `cell` pixels.
-void Number(Canvas& cv, const std::string& digits, float cx, float cy, float cell, Rgba c) {
-    const float gap = cell;
-    const float width = static_cast<float>(digits.size()) * 5 * cell + static_cast<float>(digits.size() - 1) * gap;
-    float x = cx - width / 2;
-    for (char ch : digits) {
-        if (ch >= '0' && ch <= '9') Digit(cv, ch - '0', x, cy - 3.5f * cell, cell, c);
-        x += 5 * cell + gap;
-    }
-}
-
-unsigned NameHash(const std::string& s) {
-    unsigned h = 2166136261u;
-    for (unsigned char ch : s) h = (h ^ ch) * 16777619u;
-    return h;
-}
-
-// Signed distances (negative inside) for the shaded shapes.
-float EllipseDist(float x, float y, float cx, float cy, float rx, float ry) {
-    const float nx = (x - cx) / rx, ny = (y - cy) / ry;
-    return (std::sqrt(nx * nx + ny * ny) - 1) * std::min(rx, ry);
-}
-float BoxDist(float x, float y, float cx, float cy, float hx, float hy, float r) {
-    const float qx = std::fabs(x - cx) - hx + r, qy = std::fabs(y - cy) - hy + r;
-    return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
-}
-
-void ShadedEllipse(Canvas& cv, float cx, float cy, float rx, float ry, Rgba c, float outline) {
-    cv.Shaded(c, cx - rx, cy - ry, cx + rx, cy + ry, outline,
-              [=](float x, float y) { return EllipseDist(x, y, cx, cy, rx, ry); });
-}
-void ShadedBox(Canvas& cv, float x0, float y0, float x1, float y1, float r, Rgba c, float outline) {
-    const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
-    cv.Shaded(c, x0, y0, x1, y1, outline, [=](float x, float y) { return BoxDist(x, y, cx, cy, hx, hy, r); });
-}
-// A soft white highlight, the light's reflection at the top left.
-void Highlight(Canvas& cv, float cx, float cy, float rx, float ry, float alpha = 0.55f) {
-    cv.FillShape({1, 1, 1, alpha}, cx - rx, cy - ry, cx + rx, cy + ry,
-                 [=](float x, float y) { return EllipseDist(x, y, cx, cy, rx, ry); });
-}
-// A leaf: a pointed ellipse turned by `angle` (radians).
-void Leaf(Canvas& cv, float cx, float cy, float len, float wid, float angle, Rgba c, float outline) {
-    const float ca = std::cos(angle), sa = std::sin(angle);
-    cv.Shaded(c, cx - len, cy - len, cx + len, cy + len, outline, [=](float x, float y) {
-        const float u = (x - cx) * ca + (y - cy) * sa, v = -(x - cx) * sa + (y - cy) * ca;
-        // Two circle arcs meeting at the tips (a vesica).
-        const float r = (len * len + wid * wid) / (2 * wid);
-        return std::max(std::hypot(u, v - (wid - r)), std::hypot(u, v + (wid - r))) - r;
-    });
-}
-void Stem(Canvas& cv, float x0, float y0, float x1, float y1, float width, Rgba c) {
-    const float len = std::max(0.001f, std::hypot(x1 - x0, y1 - y0));
-    const float minx = std::min(x0, x1) - width, maxx = std::max(x0, x1) + width;
-    const float miny = std::min(y0, y1) - width, maxy = std::max(y0, y1) + width;
-    cv.Shaded(c, minx, miny, maxx, maxy, width * 0.3f, [=](float x, float y) {
-        const float t = std::clamp(((x - x0) * (x1 - x0) + (y - y0) * (y1 - y0)) / (len * len), 0.f, 1.f);
-        return std::hypot(x - (x0 + t * (x1 - x0)), y - (y0 + t * (y1 - y0))) - width / 2;
-    });
-}
-
-// A sky: the level's whole background, covering the world from x -2.9 to 2.9
-// and y -6.7 to 6.7 (the "Sky" rectangle of the start scene, tall enough for
-// a 9:21 phone): a gradient by the name's time of day with the sun or moon
-// high on the left, away from the belt's line (y -0.98) so no yellow fruit
-// sits on yellow; hills behind the belt and a meadow with a path, bushes and
-// flowers below it, where the cups stand.
-constexpr float kSkyWidth = 5.8f, kSkyHeight = 13.4f;
-
-Canvas Sky(const std::string& name) {
-    struct Look {
-        const char* word;
-        unsigned top, bottom, disc;
-        bool stars;
-        float dusk;  // how much the ground darkens
-    };
-    static const Look looks[] = {
-        {"morning", 0x8fd3f4, 0xfdf1c7, 0xfff3a0, false, 0.f},
-        {"noon", 0x3a8ee6, 0xbfe6ff, 0xfffbe0, false, 0.f},
-        {"afternoon", 0x5aa4e0, 0xf6d7a0, 0xffe27a, false, 0.05f},
-        {"sunset", 0x5b3d8a, 0xff9a5a, 0xffd066, false, 0.25f},
-        {"night", 0x0b1030, 0x2a3468, 0xe8ecff, true, 0.55f},
-    };
-    Look look{"", 0, 0, 0xffffff, false, 0.1f};
-    bool known = false;
-    for (const Look& l : looks) {
-        if (name.find(l.word) != std::string::npos) {
-            look = l;
-            known = true;
-        }
-    }
-    const int W = 270, H = 624;  // 46.5 pixels a unit: the hills keep smooth edges on a 3x phone
-    Canvas cv(W, H);
-    const float ppu = static_cast<float>(W) / kSkyWidth;
-    const float d = static_cast<float>(W) / 180.f;  // pixel sizes below are for a 180 wide picture
-    auto X = [&](float wx) { return (wx + kSkyWidth / 2) * ppu; };
-    auto Y = [&](float wy) { return (kSkyHeight / 2 - wy) * ppu; };
-    Rgba top = Hex(look.top), bottom = Hex(look.bottom);
-    if (!known) {
-        const float hue = static_cast<float>(NameHash(name) % 1000) / 1000.f;
-        top = Hsv(hue, 0.6f, 0.5f);
-        bottom = Hsv(hue, 0.2f, 0.95f);
-    }
-    // Sky down to the horizon behind the hills.
-    const float horizon = Y(-0.6f);
-    for (int y = 0; y < H; ++y) {
-        const Rgba c = Mix(top, bottom, std::clamp(static_cast<float>(y) / horizon, 0.f, 1.f));
-        for (int x = 0; x < W; ++x) cv.Blend(x, y, c, 1);
-    }
-    if (look.stars) {
-        unsigned st = NameHash(name);
-        for (int i = 0; i < 60; ++i) {
-            st = st * 1664525u + 1013904223u;
-            const float x = static_cast<float>(st % static_cast<unsigned>(W));
-            st = st * 1664525u + 1013904223u;
-            const float y = static_cast<float>(st % static_cast<unsigned>(horizon * 0.8f));
-            cv.Circle(x, y, 0.8f * d, {1, 1, 1, 0.8f});
-        }
-    }
-    // The sun (or moon), up and to the left: clear of the belt and the gear badge.
-    const Rgba disc = Hex(look.disc);
-    const float sx = X(-1.6f), sy = Y(2.5f);
-    cv.Circle(sx, sy, 26 * d, {disc.r, disc.g, disc.b, 0.18f});
-    cv.Circle(sx, sy, 19 * d, {disc.r, disc.g, disc.b, 0.3f});
-    cv.Circle(sx, sy, 14 * d, disc);
-    // A few soft clouds (none at night).
-    if (!look.stars) {
-        for (const auto& c : {std::pair<float, float>{0.9f, 3.6f}, {-0.6f, 1.4f}, {1.9f, 0.8f}}) {
-            const float cx = X(c.first), cy = Y(c.second);
-            for (int k = -1; k <= 1; ++k)
-                cv.Circle(cx + static_cast<float>(k) * 9 * d, cy - (k == 0 ? 4.f * d : 0.f), 8 * d, {1, 1, 1, 0.7f});
-        }
-    }
-    const Rgba night = Hex(0x0a1224);
-    auto ground = [&](unsigned rgb) { return Mix(Hex(rgb), night, look.dusk); };
-    // Far hills behind the belt, then the near ones.
-    cv.Circle(X(-2.2f), Y(-1.9f), 2.0f * ppu, ground(0x8cbf74));
-    cv.Circle(X(1.6f), Y(-2.3f), 2.3f * ppu, ground(0x7ab066));
-    cv.Circle(X(-0.2f), Y(-2.6f), 2.0f * ppu, ground(0x6aa65c));
-    // The meadow from just below the belt to the bottom of the tallest screen.
-    const float meadowTop = Y(-1.3f);
-    for (int y = static_cast<int>(meadowTop); y < H; ++y) {
-        const float t = (static_cast<float>(y) - meadowTop) / (static_cast<float>(H) - meadowTop);
-        const Rgba c = Mix(ground(0x5e9e4e), ground(0x3f7a3a), t);
-        for (int x = 0; x < W; ++x) cv.Blend(x, y, c, 1);
-    }
-    cv.FillShape(ground(0x74b05e), 0, meadowTop - 6 * d, static_cast<float>(W), meadowTop + 8 * d,
-                 [&](float x, float y) {
-                     return y - (meadowTop + 2 * d * std::sin(x / d * 0.09f));  // a soft grass edge
-                 });
-    // A sandy path winding down between the cup row and the left edge.
-    cv.FillShape(ground(0xd8c08a), 0, meadowTop, static_cast<float>(W), static_cast<float>(H), [&](float x, float y) {
-        const float t = (y - meadowTop) / (static_cast<float>(H) - meadowTop);
-        const float centre = X(-1.6f) + std::sin(t * 3.2f) * 0.35f * ppu;
-        const float half = (0.12f + 0.3f * t) * ppu;
-        return std::fabs(x - centre) - half;
-    });
-    // Bushes and flowers, placed by a fixed sequence.
-    unsigned r = 12345u;
-    auto next = [&r] {
-        r = r * 1664525u + 1013904223u;
-        return static_cast<float>((r >> 8) % 10000u) / 10000.f;
-    };
-    for (int i = 0; i < 7; ++i) {
-        const float wx = -2.8f + next() * 5.6f, wy = -4.2f - next() * 2.4f;
-        const float rad = (0.16f + next() * 0.14f) * ppu;
-        ShadedEllipse(cv, X(wx), Y(wy), rad * 1.3f, rad, ground(0x3f8a3c), 1.2f * d);
-    }
-    static const unsigned petals[] = {0xffffff, 0xffd23a, 0xff7aa0, 0xb48cff};
-    for (int i = 0; i < 40; ++i) {
-        const float wx = -2.85f + next() * 5.7f, wy = -1.6f - next() * 5.0f;
-        const Rgba c = Mix(Hex(petals[i % 4]), night, look.dusk * 0.6f);
-        cv.Circle(X(wx), Y(wy), (1.1f + next() * 0.6f) * d, c);
-    }
-    return cv;
+// Writes the picture as a palette PNG (at most `colours` colours with their
+// alpha, chosen by median cut when there are more), a fraction of the size of
+// an RGBA one for pictures like ours.
+bool Save(const Canvas& cv, const fs::path& file, std::size_t colours) {
+    fs::create_directories(file.parent_path());
+    const std::vector<std::uint8_t> png = PalettePng(cv.Pixels(), cv.W(), cv.H(), colours);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(out);
 }
 
 // A gear badge: a cog (eight teeth round a disc, shaded, outlined) in the
@@ -608,54 +278,6 @@ Canvas HandPicture() {
     for (int i = 0; i < 3; ++i) {  // the folded fingers' creases
         const float x = 118 + 13.0f * static_cast<float>(i);
         cv.RoundedRect(x, 112, x + 3, 150, 1.5f, {0.6f, 0.5f, 0.45f, 0.8f});
-    }
-    return cv;
-}
-
-// `src` drawn into `dst` scaled to the box (x, y, w, h), bilinear.
-void Stamp(Canvas& dst, const Canvas& src, float x, float y, float w, float h) {
-    for (int py = static_cast<int>(std::floor(y)); py < static_cast<int>(std::ceil(y + h)); ++py) {
-        for (int px = static_cast<int>(std::floor(x)); px < static_cast<int>(std::ceil(x + w)); ++px) {
-            const float u = (static_cast<float>(px) + 0.5f - x) / w * static_cast<float>(src.W()) - 0.5f;
-            const float v = (static_cast<float>(py) + 0.5f - y) / h * static_cast<float>(src.H()) - 0.5f;
-            if (u < -0.5f || v < -0.5f || u > static_cast<float>(src.W()) - 0.5f ||
-                v > static_cast<float>(src.H()) - 0.5f) {
-                continue;
-            }
-            const Rgba c = src.Sample(u, v);
-            if (c.a > 0) dst.Blend(px, py, {c.r, c.g, c.b, 1}, c.a);
-        }
-    }
-}
-
-// A group card picture: a crate of the group's fruit (the fruit of the
-// tables taken in turn, group by group) on a tile of its colour, the group's
-// number on a tag.
-Canvas GroupPicture(const std::string& name, const std::vector<Canvas>& fruit) {
-    std::string digits;
-    for (char ch : name) {
-        if (ch >= '0' && ch <= '9') digits += ch;
-    }
-    const int number = digits.empty() ? static_cast<int>(NameHash(name) % 1000) : std::stoi(digits);
-    const float hue = std::fmod(static_cast<float>(number) * 0.137f, 1.f);
-    Canvas cv(120, 120);
-    cv.RoundedRect(4, 6, 116, 118, 18, {0, 0, 0, 0.25f});
-    ShadedBox(cv, 4, 4, 116, 114, 18, Hsv(hue, 0.35f, 0.97f), 2.5f);
-    if (!fruit.empty()) {
-        const Canvas& f = fruit[static_cast<std::size_t>(number) % fruit.size()];
-        const float aspect = static_cast<float>(f.H()) / static_cast<float>(f.W());
-        const float fw = 46, fh = fw * aspect;
-        // Three in the crate: two behind, one in front.
-        Stamp(cv, f, 14, 62 - fh, fw, fh);
-        Stamp(cv, f, 60, 60 - fh, fw, fh);
-        Stamp(cv, f, 37, 70 - fh, fw, fh);
-    }
-    // The crate's front: two slats.
-    ShadedBox(cv, 12, 62, 108, 84, 4, Hex(0xc08a50), 2);
-    ShadedBox(cv, 12, 86, 108, 106, 4, Hex(0xb07a42), 2);
-    if (!digits.empty()) {
-        ShadedBox(cv, 74, 8, 112, 30, 8, Hex(0xfff6e0), 1.5f);
-        Number(cv, digits, 93, 19, 2, Hsv(hue, 0.8f, 0.35f));
     }
     return cv;
 }
@@ -1031,12 +653,35 @@ Canvas AppIcon(int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const fs::path root = argc > 1 ? fs::path(argv[1]) : fs::path(JB_DEFAULT_ASSET_ROOT);
+    fs::path root = JB_DEFAULT_ASSET_ROOT, made;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--made" && i + 1 < argc) {
+            made = argv[++i];
+        } else if (a.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "usage: jb_make_art [--made FOLDER] [asset root]\n");
+            return 2;
+        } else {
+            root = a;
+        }
+    }
     const fs::path textures = root / "Textures";
     int failures = 0, written = 0;
+    // The pictures the game makes itself go to the --made folder, or nowhere:
+    // a file in the assets would stand in for the made one and be downloaded.
+    auto saveMade = [&](const Canvas& cv, const std::string& resource, std::size_t colours) {
+        if (made.empty()) return;
+        if (Save(cv, made / (resource + ".png"), colours)) {
+            ++written;
+            std::printf("%s (%d x %d, made by the game)\n", resource.c_str(), cv.W(), cv.H());
+        } else {
+            ++failures;
+            std::fprintf(stderr, "jb_make_art: cannot write %s under %s\n", resource.c_str(), made.string().c_str());
+        }
+    };
     auto save = [&](const Canvas& cv, const std::string& resource, std::size_t colours = kSpriteColours) {
         const fs::path file = root / (resource + ".png");
-        if (cv.Save(file, colours)) {
+        if (Save(cv, file, colours)) {
             ++written;
             std::printf("%s (%d x %d)\n", resource.c_str(), cv.W(), cv.H());
         } else {
@@ -1064,10 +709,12 @@ int main(int argc, char** argv) {
     };
 
     for (const std::string& sky : names("SceneInfo", "BackgroundColor"))
-        save(Sky(sky), "Textures/" + sky, kGradientColours);
+        saveMade(game::SkyPicture(sky), "Textures/" + sky, kGradientColours);
     // Pieces: the picture is as large as the template's model ("Model"'s
     // renderer "size", in world units), so the template decides the shape.
-    std::vector<Canvas> fruit;  // the pieces that pour, for the group cards
+    // The files of the pieces that pour, for the group cards: a card shows the
+    // piece as its file has it, as the game's own card does.
+    std::vector<fs::path> fruit;
     {
         nlohmann::json rows;
         if (!ReadJson(root / "ObjectInfo.json", rows)) {
@@ -1109,13 +756,32 @@ int main(int argc, char** argv) {
                             1};
                 }
             }
-            Canvas picture = PiecePicture(name, w, h, flow);
-            save(picture, "Textures/Pieces/" + name);
-            if (row.value("ObjectOutPut", 0) > 0) fruit.push_back(std::move(picture));
+            const std::string resource = "Textures/Pieces/" + name;
+            save(PiecePicture(name, w, h, flow), resource);
+            if (row.value("ObjectOutPut", 0) > 0) fruit.push_back(root / (resource + ".png"));
         }
     }
     for (const std::string& group : names("AccountInfo", "ObjectGroupTexture")) {
-        save(GroupPicture(group, fruit), "Textures/" + group);
+        std::optional<Canvas> f;
+        if (!fruit.empty()) {
+            const fs::path file = fruit[game::GroupCardFruit(group, fruit.size())];
+            try {
+                host::Texture t{group, file, 0, 0, nullptr};
+                std::string bytes;
+                {
+                    std::ifstream in(file, std::ios::binary);
+                    bytes.assign(std::istreambuf_iterator<char>(in), {});
+                }
+                std::string why;
+                if (!host::ReadPngInfo(bytes, t.width, t.height, why)) throw host::GameError(why);
+                f.emplace(t.width, t.height, host::DecodePixels(t));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "jb_make_art: cannot read %s: %s\n", file.string().c_str(), e.what());
+                ++failures;
+                continue;
+            }
+        }
+        saveMade(game::GroupCardPicture(group, f ? &*f : nullptr), "Textures/" + group, kSpriteColours);
     }
     save(MalletHead(), "Textures/Mallet");
     save(MalletHandle(), "Textures/MalletHandle");

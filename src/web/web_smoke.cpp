@@ -2,7 +2,8 @@
 // (/assets, packed at link time), steps the world a fixed number of frames with
 // no front end attached, checks that a save survives a write and a rewrite on
 // this target's file system, checks the made sounds against the files they
-// stand for, and prints one summary line. Run under node with
+// stand for and the made pictures against their pinned pixels, and prints one
+// summary line. Run under node with
 // `node --no-experimental-fetch jb_web_smoke.js [frames [scene]]`; the scene
 // (a template path under the asset root) replaces the start scene.
 // Rule: exit status 0 only when the scene loaded and nothing logged an error
@@ -21,6 +22,7 @@
 
 #include "app/demo_components.h"
 #include "game/component_catalogue.h"
+#include "game/made_pictures.h"
 #include "game/made_sounds.h"
 #include "host/core/error.h"
 #include "host/core/log.h"
@@ -109,6 +111,12 @@ int main(int argc, char** argv) {
     for (const game::MadeSound& s : game::kMadeSounds) {
         if (!game::MadeSoundMatchesItsFile(s)) {
             host::log::Error(std::string("made sound \"") + s.path + "\" differs from the file it stands for");
+        }
+    }
+    // So are the pictures it makes: the pixels of the native build.
+    for (const game::MadePicturePin& p : game::kMadePicturePins) {
+        if (!game::MadePictureMatchesItsPin(p)) {
+            host::log::Error(std::string("made picture \"") + p.path + "\" differs from its pinned pixels");
         }
     }
 

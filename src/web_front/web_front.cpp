@@ -71,6 +71,7 @@ void PageConsoleSink::Write(const host::LogLine& line) {
 WebFront::WebFront(FrontSettings settings)
     : settings_(std::move(settings)), dataDirKey_(FolderPrefix(settings_.dataDir)) {
     host::log::AddSink(&counter_);
+    textures_.SetMadeFolder(settings_.madePictures);
 }
 
 WebFront::~WebFront() {

@@ -54,6 +54,10 @@ namespace web_front {
 struct FrontSettings {
     std::string assets = "/assets";
     std::string dataDir = "/data";
+    // Where the pictures the game makes are written for the page's painter,
+    // which reads every picture by path: outside the asset root (a file there
+    // would stand in for the made picture) and the data directory (synced).
+    std::string madePictures = "/made";
     std::string scene;  // empty: the start scene
 };
 

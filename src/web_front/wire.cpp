@@ -2,8 +2,15 @@
 #include "web_front/wire.h"
 
 #include <cmath>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "host/core/error.h"
+#include "host/core/log.h"
+#include "host/io/storage.h"
 
 namespace web_front {
 
@@ -14,6 +21,49 @@ int AssetIds::IdOf(const std::filesystem::path& file) {
     const int id = static_cast<int>(paths_.size());
     paths_.push_back(key);
     ids_.emplace(key, id);
+    return id;
+}
+
+namespace {
+
+// The 8 x 8 magenta and black checker every painter draws for a missing picture.
+std::string CheckerPng() {
+    constexpr int kSide = 8;
+    std::vector<std::uint8_t> px(kSide * kSide * 4, 0);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            std::uint8_t* p = &px[static_cast<std::size_t>(y * kSide + x) * 4];
+            const bool magenta = ((x >> 1) + (y >> 1)) % 2 == 0;
+            p[0] = p[2] = magenta ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    return host::EncodePng(kSide, kSide, px);
+}
+
+}  // namespace
+
+int AssetIds::IdOf(const host::Texture& texture) {
+    if (!texture.made || madeFolder_.empty()) return IdOf(texture.file);
+    // Looked up by resource path: no path is built for a picture already handed over (every frame).
+    if (auto it = madeIds_.find(texture.path); it != madeIds_.end()) return it->second;
+    const std::filesystem::path file = madeFolder_ / (texture.path + ".png");
+    std::string png;
+    try {
+        png = host::EncodePng(texture.width, texture.height, host::DecodePixels(texture));
+    } catch (const std::exception& e) {
+        host::log::Error(std::string(e.what()) + "; drawn as a placeholder");
+        png = CheckerPng();
+    }
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        host::WriteFileAtomic(file, png);
+    } catch (const std::exception& e) {
+        host::log::Error("texture \"" + texture.path + "\": cannot be handed to the painter: " + e.what());
+    }
+    const int id = IdOf(file);
+    madeIds_.emplace(texture.path, id);
     return id;
 }
 
@@ -66,7 +116,7 @@ void EncodeDrawList(const host::DrawList& list, AssetIds& textures, AssetIds& fo
             p[16 + 2 * i] = c.uv[i].y;
         }
         p[23] = c.radius;
-        p[24] = static_cast<float>(c.texture ? textures.IdOf(c.texture->file) : -1);
+        p[24] = static_cast<float>(c.texture ? textures.IdOf(*c.texture) : -1);
         p[25] = static_cast<float>(c.font ? fonts.IdOf(c.font->Path()) : -1);
         p[26] = c.fontSize;
         p[27] = c.ascent;

@@ -46,6 +46,13 @@ class AssetIds {
 public:
     // -1 for an empty path.
     int IdOf(const std::filesystem::path& file);
+    // The id of a texture's file. A made texture's picture is written the
+    // first time, as a PNG under the made folder at its resource path (where
+    // the page's painter reads it by path, like a shipped one); one that
+    // cannot be made gets one error line and the placeholder checker there.
+    // With no made folder a made texture is written nowhere.
+    int IdOf(const host::Texture& texture);
+    void SetMadeFolder(std::filesystem::path folder) { madeFolder_ = std::move(folder); }
     // The path of an id given out; "" for any other number.
     const std::string& PathOf(int id) const;
     std::size_t Size() const { return paths_.size(); }
@@ -53,6 +60,8 @@ public:
 private:
     std::map<std::string, int, std::less<>> ids_;
     std::vector<std::string> paths_;
+    std::filesystem::path madeFolder_;
+    std::map<std::string, int, std::less<>> madeIds_;  // made textures' resource paths
 };
 
 // Writes `list` (already in painter's order: Finish() called) into `out`,

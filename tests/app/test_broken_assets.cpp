@@ -5,9 +5,13 @@
 
 #include <sys/wait.h>
 #include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "backend/offscreen.h"
+#include "game/made_pictures.h"
 #include "host/core/log.h"
 #include "host/draw/draw_system.h"
 #include "host/draw/texture.h"
@@ -30,6 +34,19 @@ protected:
         o.assets = assets.string();
         return Start(o);
     }
+    // The start scene's sky with neither a file nor a maker: the game makes
+    // the skies the level table names, so the copy's levels name another.
+    void RemoveSkyMorning(const std::filesystem::path& assets) {
+        std::filesystem::remove(assets / "Textures/sky_morning.png");
+        const std::filesystem::path table = assets / "SceneInfo.json";
+        std::ifstream in(table);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string rows = text.str();
+        for (std::size_t at = rows.find("sky_morning"); at != std::string::npos; at = rows.find("sky_morning"))
+            rows.replace(at, 11, "sky_noon");
+        std::ofstream(table, std::ios::trunc) << rows;
+    }
     std::vector<std::string> ErrorsMentioning(const std::string& what) const {
         std::vector<std::string> found;
         for (const std::string& e : cap.sink.Texts(host::LogLevel::Error)) {
@@ -48,7 +65,7 @@ protected:
 
 TEST_F(BrokenAssetTest, AMissingTextureIsOneErrorLineAndAPlaceholderAndTheGameStarts) {
     const std::filesystem::path assets = CopyAssets();
-    std::filesystem::remove(assets / "Textures/sky_morning.png");
+    RemoveSkyMorning(assets);
     StartOn(assets);
     Steps(5);
     Draw();
@@ -63,6 +80,48 @@ TEST_F(BrokenAssetTest, AMissingTextureIsOneErrorLineAndAPlaceholderAndTheGameSt
     const backend::Rgba p = shot.Pixel(3, 3);
     const bool magenta = p.r > 240 && p.g < 15 && p.b > 240, black = p.r < 15 && p.g < 15 && p.b < 15;
     EXPECT_TRUE(magenta || black) << int(p.r) << " " << int(p.g) << " " << int(p.b);
+}
+
+// A group card whose piece picture is gone cannot be made: one error line
+// per card that shows that piece, and the magenta checker in its place.
+TEST_F(BrokenAssetTest, ACardThatCannotBeMadeIsOneErrorLineAndThePlaceholder) {
+    const std::filesystem::path assets = CopyAssets();
+    // The card of the first group shows the pouring piece its number picks (game::GroupCardFruit).
+    std::ifstream in(assets / "ObjectInfo.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto rows = nlohmann::json::parse(text.str());
+    std::vector<std::string> pouring;
+    for (const auto& row : rows) {
+        if (row.value("ObjectOutPut", 0) > 0) pouring.push_back(row["ObjectName"].get<std::string>());
+    }
+    ASSERT_FALSE(pouring.empty());
+    const std::string piece = pouring[game::GroupCardFruit("group_10", pouring.size())];
+    ASSERT_TRUE(std::filesystem::remove(assets / "Textures/Pieces" / (piece + ".png"))) << piece;
+    std::size_t cards = 0;  // the cards showing that piece
+    for (int g = 10; g <= 33; ++g)
+        cards += game::GroupCardFruit("group_" + std::to_string(g), pouring.size()) ==
+                 game::GroupCardFruit("group_10", pouring.size());
+    StartOn(assets);
+    Steps(30);
+    Draw();
+    Draw();
+    const auto errors = ErrorsMentioning("could not be made");
+    EXPECT_EQ(errors.size(), cards) << testing::PrintToString(cap.sink.Texts(host::LogLevel::Error));
+    for (const std::string& e : errors) {
+        EXPECT_NE(e.find("Textures/Pieces/" + piece), std::string::npos) << e;
+        EXPECT_NE(e.find("placeholder"), std::string::npos) << e;
+    }
+    EXPECT_EQ(cap.sink.Texts(host::LogLevel::Error).size(), errors.size()) << "nothing else fails";
+    EXPECT_NE(ErrorsMentioning("\"Textures/group_10\"").size(), 0u);
+    int magenta = 0;
+    for (int y = 0; y < shot.Height(); ++y) {
+        for (int x = 0; x < shot.Width(); ++x) {
+            const backend::Rgba p = shot.Pixel(x, y);
+            magenta += p.r > 240 && p.g < 15 && p.b > 240;
+        }
+    }
+    EXPECT_GT(magenta, 20) << "the first card's picture is the checker";
 }
 
 TEST_F(BrokenAssetTest, AFontThatCannotLoadIsOneErrorLineAndTextsShowAsBoxes) {
@@ -84,7 +143,7 @@ TEST_F(BrokenAssetTest, AFontThatCannotLoadIsOneErrorLineAndTextsShowAsBoxes) {
 
 TEST_F(BrokenAssetTest, TheProgramRunsOnBrokenAssetsAndSaysWhatIsBroken) {
     const std::filesystem::path assets = CopyAssets();
-    std::filesystem::remove(assets / "Textures/sky_morning.png");
+    RemoveSkyMorning(assets);
     tmp.Write("assets/Fonts/DejaVuSans.ttf", "not a font");
     const std::filesystem::path png = tmp.path() / "shot.png";
     const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u JUICEBELT_FONT '") +

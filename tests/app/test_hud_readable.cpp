@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,12 +53,18 @@ TEST_F(HudReadableTest, TheGearCaptionAndTheNoteReadOnEverySky) {
         ASSERT_NE(lines.back().second, nullptr) << name;
     }
 
+    // Every sky the levels name (the game makes them: no files to list).
+    std::vector<std::string> names;
+    const std::optional<std::string> table = host::Resources::LoadText("SceneInfo");
+    ASSERT_TRUE(table);
+    for (const auto& row : nlohmann::json::parse(*table)) {
+        const std::string name = row.value("BackgroundColor", "");
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
     int skies = 0;
-    for (const auto& e : std::filesystem::directory_iterator(host::Resources::Root() / "Textures")) {
-        const std::string file = e.path().filename().string();
-        if (file.rfind("sky_", 0) != 0 || e.path().extension() != ".png") continue;
+    for (const std::string& file : names) {
         ++skies;
-        const auto tex = host::Resources::LoadTexture("Textures/" + e.path().stem().string());
+        const auto tex = host::Resources::LoadTexture("Textures/" + file);
         ASSERT_TRUE(tex && !host::IsPlaceholder(*tex)) << file;
         const std::vector<std::uint8_t> px = host::DecodePixels(*tex);
         for (const auto& [name, text] : lines) {

@@ -24,6 +24,7 @@
 #include "gameplay/scene_control.h"
 #include "host/core/scene.h"
 #include "host/core/world.h"
+#include "host/draw/texture.h"
 #include "host/io/resources.h"
 #include "host/systems/collider.h"
 #include "host/testing/test_world.h"
@@ -85,8 +86,9 @@ protected:
         const std::filesystem::path shipped = host::Resources::Root();
         tw.UseTempAssets();
         tw.Asset("Animations/Piece.controller.json", ReadBytes(shipped / "Animations/Piece.controller.json"));
-        tw.Asset("Textures/sky1.png", ReadBytes(shipped / "Textures/sky_morning.png"));
-        tw.Asset("Textures/sky2.png", ReadBytes(shipped / "Textures/sky_noon.png"));
+        // Two skies of their own (the game draws the shipped ones; this layer has no maker).
+        tw.Asset("Textures/sky1.png", host::EncodePng(4, 4, std::vector<std::uint8_t>(64, 200)));
+        tw.Asset("Textures/sky2.png", host::EncodePng(4, 4, std::vector<std::uint8_t>(64, 255)));
         tw.Asset("Textures/notapicture.txt", "text");
         tw.Asset("Materials/Sky.mat.json", "{}");
         for (const char* n : {"apple", "pear", "kiwi", "muban"}) {

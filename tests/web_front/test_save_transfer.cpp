@@ -42,6 +42,7 @@ protected:
         web_front::FrontSettings fs;
         fs.assets = "";
         fs.dataDir = DataDir().string();
+        fs.madePictures = (DataDir().parent_path() / "made").string();
         front = std::make_unique<WebFront>(fs);
         EXPECT_EQ(front->Init(""), 0);
         for (int i = 0; i < 5; ++i) front->Frame(1.0 / 60.0);

@@ -56,10 +56,12 @@ protected:
         host::Audio::Reset();
     }
     std::filesystem::path DataDir() const { return tmp.path() / "data"; }
+    std::filesystem::path MadeDir() const { return tmp.path() / "made"; }
     WebFront& Make() {
         web_front::FrontSettings fs;
         fs.assets = "";  // the build's asset root (the tests' JUICEBELT_ASSETS)
         fs.dataDir = DataDir().string();
+        fs.madePictures = MadeDir().string();
         front = std::make_unique<WebFront>(fs);
         front->SetSyncRequest([this] { ++syncCalls; });
         return *front;
@@ -151,6 +153,19 @@ TEST_F(WebFrontTest, TheGameStartsOnTheMainPageWithItsNewSavesSynced) {
     EXPECT_TRUE(std::filesystem::exists(DataDir() / "PlayerInfo.xml"));
     EXPECT_EQ(host::app::Platform(), host::app::kPlatformWeb);
     EXPECT_TRUE(Errors().empty());
+}
+
+// The pictures the game makes go to the painter under the made folder at
+// their resource paths, never into the asset root (where a file would stand
+// in for the made picture from then on) or the synced data directory.
+TEST_F(WebFrontTest, MadePicturesAreWrittenUnderTheMadeFolderOnly) {
+    Start();
+    Frames(30);  // the main page with its sky and the upgrade grid's cards
+    for (const char* path : {"Textures/sky_morning", "Textures/group_10"}) {
+        EXPECT_TRUE(std::filesystem::exists(MadeDir() / (std::string(path) + ".png"))) << path;
+        EXPECT_FALSE(std::filesystem::exists(host::Resources::Root() / (std::string(path) + ".png"))) << path;
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
 }
 
 TEST_F(WebFrontTest, ATapOnTheStartButtonStartsALevelRun) {

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "host/core/error.h"
+#include "host/core/log.h"
 #include "host/draw/font.h"
+#include "host/io/storage.h"
 #include "host/testing/alloc_counter.h"
+#include "host/testing/test_world.h"
 
 namespace {
 
@@ -165,6 +170,65 @@ TEST(DrawWire, AShortOrForeignArrayIsRefused) {
     other = wire;
     other[1] = 1.5f;
     EXPECT_THROW(DecodeWire(other.data(), other.size()), host::GameError);
+}
+
+// A made texture goes to the painter as a PNG at its file's path, written
+// the first time it is put on the wire (the page's painter reads every
+// picture by path); one whose recipe fails gets the placeholder checker there
+// and one error line.
+void DrawTwoByOne(std::string_view, std::vector<std::uint8_t>& rgba) { rgba = {255, 0, 0, 255, 0, 0, 255, 128}; }
+void DrawNothing(std::string_view, std::vector<std::uint8_t>&) { throw host::GameError("no ink"); }
+
+TEST(WireMadeTextures, AMadeTextureIsWrittenOnceAsAPngAtItsPath) {
+    host::testing::TempDir dir;
+    host::ScopedLogCapture cap;
+    struct Case {
+        const char* name;
+        host::TextureRecipe recipe;
+        int side;  // of the PNG written
+    };
+    for (const Case& c : {Case{"good", {2, 1, DrawTwoByOne}, 2}, Case{"bad", {2, 1, DrawNothing}, 8}}) {
+        const auto t = host::MadeTexture(std::string("Textures/") + c.name,
+                                         dir.path() / "assets" / "Textures" / (std::string(c.name) + ".png"), c.recipe);
+        AssetIds ids;
+        ids.SetMadeFolder(dir.path() / "made");
+        const int id = ids.IdOf(*t);
+        EXPECT_EQ(id, 0);
+        const std::filesystem::path file = dir.path() / "made" / "Textures" / (std::string(c.name) + ".png");
+        EXPECT_EQ(ids.PathOf(id), file.native());
+        EXPECT_FALSE(std::filesystem::exists(t->file)) << "nothing is written where a file would stand in for it";
+        std::string why;
+        const auto png = host::ReadFile(file, 1 << 20, &why);
+        ASSERT_TRUE(png) << c.name << ": " << why;
+        int w = 0, h = 0;
+        ASSERT_TRUE(host::ReadPngInfo(*png, w, h, why)) << c.name << ": " << why;
+        EXPECT_EQ(w, c.side) << c.name;
+        const std::vector<std::uint8_t> px = host::DecodePixels(host::Texture{t->path, file, w, h, nullptr});
+        if (c.side == 2) {
+            EXPECT_EQ(px, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 128}));
+        } else {
+            EXPECT_EQ((std::vector<std::uint8_t>(px.begin(), px.begin() + 4)),
+                      (std::vector<std::uint8_t>{255, 0, 255, 255}))
+                << "the magenta checker";
+        }
+        std::filesystem::remove(file);
+        {
+            host::testing::AllocationCounter counter;
+            EXPECT_EQ(ids.IdOf(*t), id) << "the same id, not written again";
+            EXPECT_EQ(counter.Allocations(), 0u) << "a picture handed over costs a frame nothing";
+        }
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    // With no made folder, nothing is written.
+    const auto t =
+        host::MadeTexture("Textures/good", dir.path() / "assets" / "Textures" / "good.png", {2, 1, DrawTwoByOne});
+    AssetIds ids;
+    EXPECT_EQ(ids.PathOf(ids.IdOf(*t)), t->file.native());
+    EXPECT_FALSE(std::filesystem::exists(t->file));
+    const auto errors = cap.sink.Texts(host::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\"Textures/bad\": could not be made: no ink; drawn as a placeholder"), std::string::npos)
+        << errors[0];
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <string>
 
 #include "host/core/error.h"
@@ -131,6 +135,123 @@ bool QuickPngCheck(std::string_view bytes, int width, int height) {
 }
 }  // namespace
 
+struct MadePixels {
+    TextureRecipe recipe;
+    std::once_flag drawn;
+    std::vector<std::uint8_t> rgba;
+    std::string fault;  // set when the recipe failed
+};
+
+std::shared_ptr<const Texture> MadeTexture(std::string_view resourcePath, std::filesystem::path file,
+                                           const TextureRecipe& recipe) {
+    auto made = std::make_shared<MadePixels>();
+    made->recipe = recipe;
+    return std::make_shared<const Texture>(
+        Texture{std::string(resourcePath), std::move(file), recipe.width, recipe.height, std::move(made)});
+}
+
+namespace {
+
+// The pixels of a made texture, drawn on the first call. The recipe runs
+// once: its failure is kept and raised again on every later call.
+const std::vector<std::uint8_t>& MadePixelsOf(const Texture& texture) {
+    MadePixels& m = *texture.made;
+    std::call_once(m.drawn, [&] {
+        const std::size_t n = static_cast<std::size_t>(m.recipe.width) * static_cast<std::size_t>(m.recipe.height) * 4;
+        std::vector<std::uint8_t> px(n, 0);
+        try {
+            if (m.recipe.draw == nullptr) throw GameError("no recipe");
+            m.recipe.draw(texture.path, px);
+            if (px.size() != n) throw GameError("it drew the wrong number of pixels");
+            m.rgba = std::move(px);
+        } catch (const std::exception& e) {
+            m.fault = "texture \"" + texture.path + "\": could not be made: " + e.what();
+        }
+    });
+    if (!m.fault.empty()) throw GameError(m.fault);
+    return m.rgba;
+}
+
+std::array<std::uint32_t, 256> CrcTable() {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        t[n] = c;
+    }
+    return t;
+}
+
+void PutBe32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
+}
+
+// Appends one chunk: length, type, data, the CRC of type and data.
+void PutChunk(std::string& out, const char* type, std::string_view data) {
+    static const std::array<std::uint32_t, 256> table = CrcTable();
+    PutBe32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.append(type, 4);
+    out.append(data);
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = start; i < out.size(); ++i)
+        crc = table[(crc ^ static_cast<unsigned char>(out[i])) & 0xff] ^ (crc >> 8);
+    PutBe32(out, crc ^ 0xffffffffu);
+}
+
+}  // namespace
+
+std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
+    const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+    if (width <= 0 || height <= 0 || rgba.size() != w * h * 4) throw GameError("EncodePng: no pixels of that size");
+    bool opaque = true;
+    for (std::size_t i = 3; i < rgba.size() && opaque; i += 4) opaque = rgba[i] == 255;
+    const std::size_t channels = opaque ? 3 : 4;
+    // The raw image: each row a filter byte (0: none) and its pixels.
+    std::string raw;
+    raw.reserve((w * channels + 1) * h);
+    for (std::size_t y = 0; y < h; ++y) {
+        raw.push_back(0);
+        const std::uint8_t* row = rgba.data() + y * w * 4;
+        for (std::size_t x = 0; x < w; ++x) raw.append(reinterpret_cast<const char*>(row + x * 4), channels);
+    }
+    // zlib: a header, stored blocks of at most 65 535 bytes, the Adler-32 of the raw bytes.
+    std::string z = {0x78, 0x01};
+    std::uint32_t a = 1, b = 0;
+    std::size_t at = 0;
+    do {  // the raw image is never empty: at least one row's filter byte
+        const std::size_t len = std::min<std::size_t>(65535, raw.size() - at);
+        const bool last = at + len == raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(static_cast<char>(len & 0xff));
+        z.push_back(static_cast<char>(len >> 8));
+        z.push_back(static_cast<char>(~len & 0xff));
+        z.push_back(static_cast<char>((~len >> 8) & 0xff));
+        z.append(raw, at, len);
+        at += len;
+    } while (at < raw.size());
+    // Adler-32, reduced every 5 552 bytes (the most that cannot overflow 32 bits).
+    for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t end = std::min(raw.size(), i + 5552);
+        for (; i < end; ++i) {
+            a += static_cast<unsigned char>(raw[i]);
+            b += a;
+        }
+        a %= 65521u;
+        b %= 65521u;
+    }
+    PutBe32(z, (b << 16) | a);
+    std::string png(reinterpret_cast<const char*>(kPngSignature), sizeof kPngSignature);
+    std::string ihdr;
+    PutBe32(ihdr, static_cast<std::uint32_t>(width));
+    PutBe32(ihdr, static_cast<std::uint32_t>(height));
+    ihdr += std::string{8, static_cast<char>(opaque ? 2 : 6), 0, 0, 0};  // 8 bits, RGB or RGBA, deflate, no interlace
+    PutChunk(png, "IHDR", ihdr);
+    PutChunk(png, "IDAT", z);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
 Sprite Sprite::Whole(std::shared_ptr<const Texture> texture) {
     Sprite s;
     if (texture) s.rect = {0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)};
@@ -185,10 +306,11 @@ bool ReadPngInfo(std::string_view bytes, int& width, int& height, std::string& f
 }
 
 std::shared_ptr<const Texture> PlaceholderTexture(std::string_view resourcePath) {
-    return std::make_shared<const Texture>(Texture{std::string(resourcePath), {}, 8, 8});
+    return std::make_shared<const Texture>(Texture{std::string(resourcePath), {}, 8, 8, nullptr});
 }
 
 std::vector<std::uint8_t> DecodePixels(const Texture& texture) {
+    if (texture.made) return MadePixelsOf(texture);
     std::string why;
     const auto bytes = ReadFile(texture.file, read_limit::kTexture, &why);
     if (!bytes) throw GameError("texture \"" + texture.path + "\": cannot be read: " + why);

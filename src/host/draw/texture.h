@@ -2,7 +2,9 @@
 // library - where its file is and its size in pixels. A texture is read and
 // checked once, when it is loaded by resource path (Resources::LoadTexture:
 // its header and chunks); the pixels themselves are decoded, and their data
-// checked, by the drawing layer (DecodePixels).
+// checked, by the drawing layer (DecodePixels). A texture may instead be
+// made by code (a TextureRecipe): its size is known at load, its pixels are
+// drawn the first time a painter asks for them.
 // Rule for callers: a Texture or Sprite handed out by Resources is shared by
 // every user of that path and never changes; hold it by shared_ptr.
 //
@@ -21,11 +23,26 @@
 
 namespace host {
 
+// A picture drawn by code instead of read from a file: its size up front and
+// the function that draws it.
+struct TextureRecipe {
+    int width = 0;
+    int height = 0;
+    // Draws the picture at `resourcePath` into `rgba` (width x height pixels,
+    // 8 bits a channel, rows top to bottom, all clear at the call). Raises
+    // GameError when it cannot.
+    void (*draw)(std::string_view resourcePath, std::vector<std::uint8_t>& rgba) = nullptr;
+};
+
+// A made texture's recipe and, once drawn, its pixels or its fault.
+struct MadePixels;
+
 struct Texture {
     std::string path;            // resource path it was loaded from ("Textures/sky_noon")
-    std::filesystem::path file;  // the PNG file, for the drawing layer
+    std::filesystem::path file;  // the PNG file, for the drawing layer (a made one: where its file would be)
     int width = 0;               // pixels
     int height = 0;
+    std::shared_ptr<MadePixels> made;  // set when the picture is drawn by code, not read from `file`
 };
 
 // A rectangle in pixels, x to the right and y up from the texture's
@@ -78,8 +95,21 @@ bool ReadPngInfo(std::string_view bytes, int& width, int& height, std::string& f
 std::shared_ptr<const Texture> PlaceholderTexture(std::string_view resourcePath);
 inline bool IsPlaceholder(const Texture& t) { return t.file.empty(); }
 
+// The texture made by `recipe` for `resourcePath`, its size the recipe's;
+// nothing is drawn until DecodePixels. `file` is where a file of it would be.
+std::shared_ptr<const Texture> MadeTexture(std::string_view resourcePath, std::filesystem::path file,
+                                           const TextureRecipe& recipe);
+inline bool IsMade(const Texture& t) { return t.made != nullptr; }
+
+// The PNG file of `rgba` (width x height, rows top to bottom): 8-bit RGB when
+// every pixel is opaque, else RGBA, with no filters and the image data in
+// stored (uncompressed) deflate blocks - quick to write and to read, for
+// pictures that live in memory only.
+std::string EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba);
+
 // The texture's pixels as RGBA, 8 bits per channel, rows top to bottom.
-// Raises GameError naming the path when the file cannot be read or decoded.
+// Raises GameError naming the path when the file cannot be read or decoded,
+// or when a made texture's recipe fails (drawn once; a failure is kept).
 std::vector<std::uint8_t> DecodePixels(const Texture& texture);
 
 }  // namespace host

@@ -380,6 +380,12 @@ std::shared_ptr<const AnimationController> Resources::LoadController(std::string
 std::optional<fs::path> Resources::TexturePath(std::string_view resourcePath) { return Resolve(resourcePath, ".png"); }
 
 namespace {
+// The recipe finder of the made pictures (SetTextureMakers).
+Resources::TextureMakers& Makers() {
+    static Resources::TextureMakers find = nullptr;
+    return find;
+}
+
 // The texture at the path, loaded and cached once; a file that is present but
 // broken leaves its fault (naming the file) in `fault`, a missing one leaves
 // it empty. `loaded` tells whether this call read the file.
@@ -397,12 +403,22 @@ std::shared_ptr<const Texture> LoadTextureQuietly(std::string_view resourcePath,
             int w = 0, h = 0;
             std::string bad;
             if (ReadPngInfo(*bytes, w, h, bad, PngCheck::Layout)) {
-                texture = std::make_shared<const Texture>(Texture{std::string(resourcePath), *file, w, h});
+                texture = std::make_shared<const Texture>(Texture{std::string(resourcePath), *file, w, h, nullptr});
             } else {
                 fault = where + bad;
             }
         } else {
             fault = where + "cannot be read: " + why;
+        }
+    } else if (!refused && Makers() != nullptr) {
+        if (const std::optional<TextureRecipe> recipe = Makers()(resourcePath)) {
+            if (recipe->width <= 0 || recipe->height <= 0 || recipe->width > kMaxTextureSide ||
+                recipe->height > kMaxTextureSide) {
+                fault = "texture \"" + std::string(resourcePath) + "\": its maker gives a size of " +
+                        std::to_string(recipe->width) + " x " + std::to_string(recipe->height) + " pixels";
+            } else {
+                texture = MadeTexture(resourcePath, c.root / (std::string(resourcePath) + ".png"), *recipe);
+            }
         }
     }
     if (!refused) c.textures.emplace(std::string(resourcePath), texture);
@@ -492,10 +508,17 @@ std::shared_ptr<Material> Resources::LoadMaterial(std::string_view resourcePath)
     return material;
 }
 
+void Resources::SetTextureMakers(TextureMakers find) {
+    if (Makers() == find) return;  // set again at another start: what was made stays
+    Makers() = find;
+    ClearCache();
+}
+
 AssetKind Resources::KindOf(std::string_view resourcePath) {
     if (!IsValidPath(resourcePath)) return AssetKind::None;
     if (Resolve(resourcePath, ".tpl.json")) return AssetKind::Template;
     if (Resolve(resourcePath, ".png")) return AssetKind::Texture;
+    if (Makers() != nullptr && Makers()(resourcePath)) return AssetKind::Texture;
     if (Resolve(resourcePath, ".mat.json")) return AssetKind::Material;
     for (const char* ext : {".json", ".xml", ".txt"}) {
         if (Resolve(resourcePath, ext)) return AssetKind::Text;

@@ -3,7 +3,8 @@
 // Lookup (also in assets/README.md):
 //   template  -> <root>/<path>.tpl.json
 //   text      -> <root>/<path>.json, else .xml, else .txt (first that exists)
-//   texture   -> <root>/<path>.png (sprites: the whole texture)
+//   texture   -> <root>/<path>.png (sprites: the whole texture), else the
+//                picture the texture makers make for the path (a file wins)
 //   material  -> <root>/<path>.mat.json
 //   animation controller -> <root>/<path>.controller.json
 //   sound clip -> <root>/<path>.wav (loaded by host::Audio, audio.h)
@@ -59,8 +60,14 @@ public:
     // The texture's file, when there is one (pixels are read by the drawing layer).
     static std::optional<std::filesystem::path> TexturePath(std::string_view resourcePath);
     // The texture with its pixel size, checked once (a broken PNG: one error
-    // line, then empty like a missing one). Shared and immutable.
+    // line, then empty like a missing one). Shared and immutable. With no
+    // file, the texture makers' recipe for the path (drawn on first use).
     static std::shared_ptr<const Texture> LoadTexture(std::string_view resourcePath);
+    // Pictures made by code: `find` gives the recipe for a resource path
+    // that has one (none for any other). Asked only where no file is; kept
+    // across root changes; nullptr for none. Replacing it clears the caches.
+    using TextureMakers = std::optional<TextureRecipe> (*)(std::string_view resourcePath);
+    static void SetTextureMakers(TextureMakers find);
     // The sprite covering the whole texture at the path, at
     // Sprite::kDefaultPixelsPerUnit; empty where LoadTexture is.
     static std::shared_ptr<const Sprite> LoadSprite(std::string_view resourcePath);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <optional>
+
+#include "host/core/error.h"
 #include "host/io/resources.h"
 #include "host/png_fixture.h"
 #include "host/testing/test_world.h"
@@ -286,3 +289,124 @@ TEST(Textures, DecodePixelsOfAFileBrokenSinceLoadRaises) {
 }
 
 }  // namespace
+
+// --- Pictures made by code --------------------------------------------------
+
+namespace made_test {
+
+int g_draws = 0;
+
+// A 3 x 2 picture whose pixels say where they are; the top-left one half clear.
+void DrawGradient(std::string_view, std::vector<std::uint8_t>& rgba) {
+    ++g_draws;
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 10);
+    rgba[3] = 128;
+}
+void DrawFails(std::string_view, std::vector<std::uint8_t>&) {
+    ++g_draws;
+    throw host::GameError("the ink ran out");
+}
+void DrawsTooFew(std::string_view, std::vector<std::uint8_t>& rgba) { rgba.resize(4); }
+
+std::optional<host::TextureRecipe> Find(std::string_view path) {
+    if (path == "Textures/made") return host::TextureRecipe{3, 2, DrawGradient};
+    if (path == "Textures/fails") return host::TextureRecipe{3, 2, DrawFails};
+    if (path == "Textures/short") return host::TextureRecipe{3, 2, DrawsTooFew};
+    if (path == "Textures/huge") return host::TextureRecipe{host::kMaxTextureSide + 1, 1, DrawGradient};
+    return std::nullopt;
+}
+
+struct MadeTextures : ::testing::Test {
+    TestWorld tw;
+    MadeTextures() {
+        tw.UseTempAssets();
+        Resources::SetTextureMakers(Find);
+        g_draws = 0;
+    }
+    ~MadeTextures() override { Resources::SetTextureMakers(nullptr); }
+};
+
+TEST_F(MadeTextures, AMadeTextureHasItsSizeAtLoadAndIsDrawnOnceAtFirstDecode) {
+    auto t = Resources::LoadTexture("Textures/made");
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(host::IsMade(*t));
+    EXPECT_FALSE(host::IsPlaceholder(*t));
+    EXPECT_EQ(t->width, 3);
+    EXPECT_EQ(t->height, 2);
+    EXPECT_EQ(g_draws, 0) << "nothing is drawn at load";
+    const std::vector<std::uint8_t> px = host::DecodePixels(*t);
+    ASSERT_EQ(px.size(), 24u);
+    EXPECT_EQ(px[3], 128);
+    EXPECT_EQ(px[23], 230);
+    EXPECT_EQ(host::DecodePixels(*t), px);
+    EXPECT_EQ(g_draws, 1);
+    EXPECT_EQ(Resources::LoadTexture("Textures/made"), t) << "cached like a file";
+    EXPECT_EQ(Resources::KindOf("Textures/made"), host::AssetKind::Texture);
+    EXPECT_TRUE(tw.Errors().empty());
+}
+
+TEST_F(MadeTextures, AFileAtThePathWins) {
+    tw.Asset("Textures/made.png", png_fixture::Flat(5, 7));
+    auto t = Resources::LoadTexture("Textures/made");
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(host::IsMade(*t));
+    EXPECT_EQ(t->width, 5);
+    EXPECT_EQ(g_draws, 0);
+}
+
+TEST_F(MadeTextures, ARecipeThatFailsRaisesOnEveryDecodeAndIsDrawnOnce) {
+    for (const char* path : {"Textures/fails", "Textures/short"}) {
+        auto t = Resources::LoadTexture(path);
+        ASSERT_TRUE(t) << path;
+        for (int i = 0; i < 2; ++i) {
+            try {
+                host::DecodePixels(*t);
+                ADD_FAILURE() << path << " decoded";
+            } catch (const host::GameError& e) {
+                EXPECT_NE(std::string(e.what()).find(std::string("\"") + path + "\": could not be made"),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+    }
+    EXPECT_EQ(g_draws, 1) << "the failing recipe ran once";
+}
+
+TEST_F(MadeTextures, ARecipeOfAnUnacceptedSizeIsOneErrorAndNoTexture) {
+    EXPECT_FALSE(Resources::LoadTexture("Textures/huge"));
+    ASSERT_EQ(tw.Errors().size(), 1u);
+    EXPECT_NE(tw.Errors()[0].find("Textures/huge"), std::string::npos) << tw.Errors()[0];
+    EXPECT_FALSE(Resources::LoadTexture("Textures/none")) << "no file and no recipe: missing";
+    EXPECT_EQ(tw.Errors().size(), 1u);
+}
+
+}  // namespace made_test
+
+// EncodePng's files read back as the same pixels through the PNG check and
+// the decoder: opaque pictures as RGB, others as RGBA, and pictures whose
+// image data needs more than one stored block.
+TEST(EncodePng, ReadsBackAsTheSamePixels) {
+    struct Case {
+        int w, h;
+        bool opaque;
+    };
+    for (const Case c : {Case{1, 1, true}, Case{3, 2, false}, Case{300, 200, true}, Case{200, 100, false}}) {
+        std::vector<std::uint8_t> px(static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4);
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 5));
+        for (std::size_t i = 3; i < px.size(); i += 4) px[i] = c.opaque ? 255 : static_cast<std::uint8_t>(i);
+        const std::string png = host::EncodePng(c.w, c.h, px);
+        EXPECT_EQ(png[25], c.opaque ? 2 : 6) << "colour type, " << c.w << " x " << c.h;
+        int w = 0, h = 0;
+        std::string fault;
+        ASSERT_TRUE(host::ReadPngInfo(png, w, h, fault)) << fault;
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        int dw = 0, dh = 0, n = 0;
+        unsigned char* got = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()),
+                                                   static_cast<int>(png.size()), &dw, &dh, &n, 4);
+        ASSERT_NE(got, nullptr) << stbi_failure_reason();
+        EXPECT_EQ(std::vector<std::uint8_t>(got, got + px.size()), px) << c.w << " x " << c.h;
+        stbi_image_free(got);
+    }
+    EXPECT_THROW(host::EncodePng(2, 2, std::vector<std::uint8_t>(15)), host::GameError);
+}

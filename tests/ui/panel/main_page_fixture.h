@@ -22,6 +22,7 @@
 #include "game/game_panels.h"
 #include "host/core/error.h"
 #include "host/core/scene.h"
+#include "host/draw/texture.h"
 #include "host/io/prefs.h"
 #include "host/io/resources.h"
 #include "host/io/storage.h"
@@ -135,7 +136,8 @@ protected:
         const std::string canvas = Shipped("UI/Canvas.tpl.json");
         const std::string page = Shipped("UI/MainPagePanel.tpl.json");
         const std::string card = Shipped("UI/ObjGroupGridPanel.tpl.json");
-        picture_ = Shipped("Textures/group_10.png");
+        // A card picture of the group pictures' size (the game draws the shipped ones).
+        picture_ = host::EncodePng(120, 120, std::vector<std::uint8_t>(120 * 120 * 4, 255));
         // The top bar's pictures: its own (with the title) and the gold coin.
         const std::string titleBar = Shipped("Textures/TitleBar.png"), coin = Shipped("Textures/Coin.png");
         tw.Asset("Textures/TitleBar.png", titleBar);
