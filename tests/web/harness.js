@@ -109,12 +109,10 @@ function toCss(box, x, y) {
     return { x: (box.offsetX + x * box.scale) / box.dpr, y: (box.offsetY + y * box.scale) / box.dpr };
 }
 
-// The canvas's pixels [r, g, b] at backing-store points [[x, y], ...].
+// The canvas's pixels [r, g, b] at backing-store points [[x, y], ...], read
+// through the page's painter (a WebGL canvas has no 2D context to read).
 async function backingPixels(page, points) {
-    return page.evaluate((pts) => {
-        const ctx = document.getElementById('screen').getContext('2d');
-        return pts.map(([x, y]) => Array.from(ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)));
-    }, points);
+    return page.evaluate((pts) => window.juicebelt.pixels(pts), points);
 }
 
 // The canvas's pixels at logical points, read in one go with the letterbox
@@ -126,9 +124,7 @@ async function logicalPixels(page, points) {
         const logical = (window.juicebelt && window.juicebelt.logical) || fallback;
         const scale = Math.min(el.width / logical.width, el.height / logical.height);
         const offsetX = (el.width - logical.width * scale) / 2, offsetY = (el.height - logical.height * scale) / 2;
-        const ctx = el.getContext('2d');
-        return pts.map(([x, y]) => Array.from(ctx.getImageData(Math.floor(offsetX + x * scale),
-                                                               Math.floor(offsetY + y * scale), 1, 1).data.slice(0, 3)));
+        return window.juicebelt.pixels(pts.map(([x, y]) => [offsetX + x * scale, offsetY + y * scale]));
     }, [points, LOGICAL]);
 }
 

@@ -81,22 +81,33 @@
     // `files` reaches the program: texturePath(id), fontPath(id) (strings, ''
     // when unknown), readFile(path) (a Uint8Array; throws when it cannot),
     // error(text) (one error line).
+    // Throws when the canvas gives no 2D context (it already holds another kind).
     function Painter(canvas, files) {
-        this.canvas = canvas;
-        this.ctx = canvas.getContext('2d', { alpha: false });
-        this.files = files;
-        this.textures = new Map();  // id -> {bitmap, failed, opaque}
-        this.fonts = new Map();     // id -> {family, ready}
-        this.tinted = new Map();    // "id:r,g,b" -> canvas
-        this.scaled = new Map();    // "id:r,g,b:source rect" -> {canvas, width, height, made}
-        this.backingCap = MAX_BACKING_RATIO;  // lowered by lowerBackingRatio()
-        this.frameCount = 0;
-        this.logicalWidth = 1080;  // the last drawn list's logical screen
-        this.logicalHeight = 1920;
-        this.scale = 1;
-        this.offsetX = 0;
-        this.offsetY = 0;
-        this.placeholder = null;
+        const ctx = canvas.getContext('2d', { alpha: false });
+        if (ctx === null) throw new Error('the canvas has no 2D context');
+        this.kind = '2d';
+        this.ctx = ctx;
+        initState(this, canvas, files);
+    }
+
+    // What both painters keep: the canvas, the program's files, the textures
+    // and fonts read from them, the backing-store cap and the last frame's
+    // letterbox (Painter here, GlPainter in gl_painter.js).
+    function initState(p, canvas, files) {
+        p.canvas = canvas;
+        p.files = files;
+        p.textures = new Map();  // id -> {bitmap, failed, opaque}
+        p.fonts = new Map();     // id -> {family, loading}
+        p.tinted = new Map();    // "id:r,g,b" -> canvas
+        p.scaled = new Map();    // "id:r,g,b:source rect" -> {canvas, width, height, made}
+        p.backingCap = MAX_BACKING_RATIO;  // lowered by lowerBackingRatio()
+        p.frameCount = 0;
+        p.logicalWidth = 1080;  // the last drawn list's logical screen
+        p.logicalHeight = 1920;
+        p.scale = 1;
+        p.offsetX = 0;
+        p.offsetY = 0;
+        p.placeholder = null;
     }
 
     // Textures and fonts asked for but not yet usable: 0 once every one the
@@ -435,7 +446,7 @@
             path = this.files.texturePath(id);
             const bytes = this.files.readFile(path);
             t.opaque = pngOpaque(bytes);
-            createImageBitmap(new Blob([bytes], { type: 'image/png' })).then((bitmap) => {
+            this.decode(bytes).then((bitmap) => {
                 t.bitmap = bitmap;
             }, (err) => {
                 t.failed = true;
@@ -445,6 +456,11 @@
             t.failed = true;
             this.files.error('texture ' + id + ' "' + path + '": cannot be read (' + err + '); drawn as a placeholder');
         }
+    };
+
+    // The decoded picture of a texture file's bytes (a promise).
+    Painter.prototype.decode = function (bytes) {
+        return createImageBitmap(new Blob([bytes], { type: 'image/png' }));
     };
 
     Painter.prototype.placeholderImage = function () {
@@ -531,7 +547,25 @@
         }
     };
 
+    // The canvas's pixels [r, g, b] at backing-store points [[x, y], ...]
+    // (for the page's tests: what the player sees).
+    Painter.prototype.readPixels = function (points) {
+        return points.map(([x, y]) => Array.from(this.ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)));
+    };
+
+    // The whole backing store, RGBA rows from the top (for the page's tests).
+    Painter.prototype.readImage = function () {
+        return this.ctx.getImageData(0, 0, this.canvas.width, this.canvas.height).data;
+    };
+
     Painter.pngOpaque = pngOpaque;  // for the page's tests
     Painter.FrameBudget = FrameBudget;
+    // What the WebGL painter (gl_painter.js) shares with this one.
+    Painter.initState = initState;
+    Painter.channel = channel;
+    Painter.isBlank = isBlank;
+    Painter.newCanvas = newCanvas;
+    Painter.layout = { HEADER, COMMAND, GLYPH, VERTEX, CLIP, KIND_SHAPE, KIND_POLYGON, KIND_SPRITE, KIND_TEXT,
+                       SHAPE_ROUNDED, SHAPE_ELLIPSE };
     window.JuicebeltPainter = Painter;
 })();
