@@ -26,6 +26,11 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, has
 const LOGICAL = { width: 1080, height: Math.round(1080 * PHONE.viewport.height / PHONE.viewport.width) };
 
 class Harness {
+    // `args`: more command-line switches for Chromium.
+    constructor(args = []) {
+        this.args = args;
+    }
+
     async start() {
         if (!fs.existsSync(path.join(PAGE_DIR, 'index.html'))) {
             throw new Error('no built page in ' + PAGE_DIR + ' (run scripts/build_web.sh)');
@@ -33,7 +38,7 @@ class Harness {
         const { chromium } = require(path.join(NODE_MODULES, 'playwright-core'));
         this.server = await serve(PAGE_DIR, 0);
         this.base = address(this.server);
-        this.browser = await chromium.launch({ executablePath: CHROMIUM, headless: true });
+        this.browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: this.args });
     }
 
     async stop() {

@@ -88,6 +88,20 @@
         return { x: 0, y: shelf.y };
     };
 
+    // Adds the atlas cell (x, y, w, h) to the rectangles not yet uploaded:
+    // it widens the last one when it sits right of it on the same row with
+    // the same top (the packer fills a row left to right), else it is a
+    // rectangle of its own; a cell a taller than the row's rectangle grows it.
+    function addDirty(list, x, y, w, h) {
+        const last = list.length > 0 ? list[list.length - 1] : null;
+        if (last !== null && last.y === y && last.x + last.w === x) {
+            last.w += w;
+            last.h = Math.max(last.h, h);
+            return;
+        }
+        list.push({ x: x, y: y, w: w, h: h });
+    }
+
     // Where a glyph's pen position (backing pixels) puts it: the whole pixel
     // left of it, the quarter-pixel offset from there (0 .. SUBPIXEL_STEPS-1)
     // and the baseline rounded to a whole pixel, so a cached glyph lands on
@@ -101,9 +115,13 @@
         return { x: ix, step: step, y: Math.round(y) };
     }
 
-    // The font size a glyph is rasterised at: quarter pixels (a tween that
-    // grows a text does not make a new glyph for every frame's size).
-    function atlasSize(size) {
+    // The font size a glyph is rasterised at: quarter pixels for a text
+    // whose size held since the last frame; one of 8 steps an octave
+    // (9 % apart, the glyph stretched the rest of the way) for a text whose
+    // size is new, so a tween that grows a text uses a few sizes instead of
+    // making new glyphs every frame.
+    function atlasSize(size, settled) {
+        if (!settled) return Math.pow(2, Math.round(Math.log2(Math.max(0.25, size)) * 8) / 8);
         return Math.max(0.25, Math.round(size * 4) / 4);
     }
 
@@ -183,13 +201,18 @@
         this.white = this.makeTexture(1, 1, new Uint8Array([255, 255, 255, 255]), false);
         this.placeholderTexture = null;
         // The glyph atlas: a texture, the packer that places glyphs in it, the
-        // glyphs by key, and a 2D canvas that rasterises each new glyph.
+        // glyphs by key, and its copy on a 2D canvas that rasterises new
+        // glyphs; what changed there is uploaded once before the next draw
+        // call (one read of the canvas a batch, not one a glyph).
         this.atlasSide = Math.min(ATLAS_SIDE, gl.getParameter(gl.MAX_TEXTURE_SIZE));
         this.atlas = this.makeTexture(this.atlasSide, this.atlasSide, null, false);
         this.packer = new ShelfPacker(this.atlasSide, this.atlasSide);
-        this.glyphs = new Map();
+        this.glyphs = new Map();  // "font[l]:size" -> Map(code point * SUBPIXEL_STEPS + pen step -> glyph)
+        this.textSizes = new Map();  // "font:size" -> the last frame a text was drawn at that size
         this.glyphCanvas = null;
         this.glyphContext = null;
+        this.glyphFont = '';
+        this.atlasDirty = [];  // rectangles of the canvas not yet in the texture
         this.screen = { x0: 0, y0: 0, x1: 0, y1: 0 };
         this.scissor = null;  // the batch under way's
         this.last = null;  // a copy of the last drawn wire list, for readPixels()
@@ -281,6 +304,7 @@
     GlPainter.prototype.flush = function () {
         if (this.indexCount === 0) return;
         const gl = this.gl;
+        if (this.atlasDirty.length > 0) this.uploadAtlas();
         gl.bufferData(gl.ARRAY_BUFFER, this.vertices.subarray(0, this.vertexCount * FLOATS), gl.STREAM_DRAW);
         gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, this.indices.subarray(0, this.indexCount), gl.STREAM_DRAW);
         gl.drawElements(gl.TRIANGLES, this.indexCount, gl.UNSIGNED_SHORT, 0);
@@ -531,13 +555,20 @@
         if (!(size > 0)) return;
         const family = this.fontFamily(fontId);
         const font = this.fonts.get(fontId);
-        const rasterSize = atlasSize(size), stretch = size / rasterSize;
+        const exact = atlasSize(size, true), sizeKey = fontId + ':' + exact;
+        const seen = this.textSizes.get(sizeKey);
+        const settled = seen !== undefined && seen >= this.frameCount - 1;
+        if (seen === undefined && this.textSizes.size >= 1024) this.textSizes.clear();
+        this.textSizes.set(sizeKey, this.frameCount);
+        const rasterSize = settled ? exact : atlasSize(size, false), stretch = size / rasterSize;
+        const glyphs = this.glyphSet(fontId, font.loading, rasterSize);
         for (let j = 0; j < count; ++j) {
             const q = glyphBase + (first + j) * L.GLYPH;
             const cp = f[q];
             if (isBlank(cp) || !(cp > 0) || cp > 0x10FFFF) continue;
             const pen = penCell(ox + f[q + 1] * s, oy + f[q + 2] * s);
-            const glyph = this.glyph(fontId, family, font.loading, rasterSize, cp, pen.step);
+            if (!settled) pen.step = 0;  // a text that grows or shrinks moves anyway
+            const glyph = this.glyph(glyphs, family, rasterSize, cp, pen.step);
             if (glyph === null || glyph.w === 0) continue;
             const x0 = pen.x - glyph.left * stretch, y0 = pen.y - glyph.ascent * stretch;
             const x1 = x0 + glyph.w * stretch, y1 = y0 + glyph.h * stretch;
@@ -557,17 +588,35 @@
     // (left, ascent). A glyph drawn while its font still loads is kept apart
     // from the loaded font's. When the atlas is full it starts again (what
     // the batch drew from it is drawn first).
-    GlPainter.prototype.glyph = function (fontId, family, loading, size, cp, step) {
-        const key = fontId + (loading ? 'l' : '') + ':' + size + ':' + cp + ':' + step;
-        let glyph = this.glyphs.get(key);
+    GlPainter.prototype.glyphSet = function (fontId, loading, size) {
+        const key = fontId + (loading ? 'l:' : ':') + size;
+        let set = this.glyphs.get(key);
+        if (set === undefined) {
+            set = new Map();
+            this.glyphs.set(key, set);
+        }
+        return set;
+    };
+
+    GlPainter.prototype.glyph = function (glyphs, family, size, cp, step) {
+        const key = cp * SUBPIXEL_STEPS + step;
+        let glyph = glyphs.get(key);
         if (glyph !== undefined) return glyph;
         if (this.glyphCanvas === null) {
             this.glyphCanvas = document.createElement('canvas');
+            this.glyphCanvas.width = this.atlasSide;
+            this.glyphCanvas.height = this.atlasSide;
             this.glyphContext = this.glyphCanvas.getContext('2d', { willReadFrequently: true });
+            this.glyphContext.textBaseline = 'alphabetic';
+            this.glyphContext.textAlign = 'left';
+            this.glyphContext.fillStyle = '#fff';
         }
-        let ctx = this.glyphContext;
+        const ctx = this.glyphContext;
         const font = size.toFixed(2) + 'px ' + family;
-        ctx.font = font;
+        if (this.glyphFont !== font) {  // the canvas parses every font it is given
+            ctx.font = font;
+            this.glyphFont = font;
+        }
         const text = String.fromCodePoint(cp);
         const m = ctx.measureText(text);
         const left = Math.ceil(Math.max(0, m.actualBoundingBoxLeft || 0)) + GLYPH_PAD;
@@ -577,42 +626,38 @@
         const w = left + right, h = ascent + descent;
         if (w <= 2 * GLYPH_PAD + 1 || h <= 2 * GLYPH_PAD) {
             glyph = { x: 0, y: 0, w: 0, h: 0, left: 0, ascent: 0 };  // nothing to draw
-            this.glyphs.set(key, glyph);
+            glyphs.set(key, glyph);
             return glyph;
         }
         let at = this.packer.place(w, h);
         if (at === null) {
             this.flush();
             this.packer.reset();
-            this.glyphs.clear();
+            for (const set of this.glyphs.values()) set.clear();  // the sets stay: callers hold them
             at = this.packer.place(w, h);
             if (at === null) return null;  // larger than the whole atlas
         }
-        const gc = this.glyphCanvas;
-        if (gc.width < w || gc.height < h) {
-            gc.width = Math.max(gc.width, w);
-            gc.height = Math.max(gc.height, h);
-            ctx = this.glyphContext;
-        }
-        ctx.clearRect(0, 0, w, h);
-        ctx.font = font;
-        ctx.textBaseline = 'alphabetic';
-        ctx.textAlign = 'left';
-        ctx.fillStyle = '#fff';
-        ctx.fillText(text, left + step / SUBPIXEL_STEPS, ascent);
-        const pixels = ctx.getImageData(0, 0, w, h);
-        const gl = this.gl;
-        if (this.boundTexture !== this.atlas) {
-            this.flush();
-            gl.bindTexture(gl.TEXTURE_2D, this.atlas);
-            this.boundTexture = this.atlas;
-        }
-        gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, true);
-        gl.texSubImage2D(gl.TEXTURE_2D, 0, at.x, at.y, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-        gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+        ctx.clearRect(at.x, at.y, w, h);
+        ctx.fillText(text, at.x + left + step / SUBPIXEL_STEPS, at.y + ascent);
+        addDirty(this.atlasDirty, at.x, at.y, w, h);
         glyph = { x: at.x, y: at.y, w: w, h: h, left: left, ascent: ascent };
-        this.glyphs.set(key, glyph);
+        glyphs.set(key, glyph);
         return glyph;
+    };
+
+    // The atlas canvas's changed rectangles into the atlas texture (the
+    // cost of reading and uploading grows with their pixels).
+    GlPainter.prototype.uploadAtlas = function () {
+        const gl = this.gl;
+        gl.bindTexture(gl.TEXTURE_2D, this.atlas);
+        gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, true);
+        for (const d of this.atlasDirty) {
+            const pixels = this.glyphContext.getImageData(d.x, d.y, d.w, d.h);
+            gl.texSubImage2D(gl.TEXTURE_2D, 0, d.x, d.y, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        }
+        this.atlasDirty.length = 0;
+        gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+        if (this.boundTexture !== this.atlas) gl.bindTexture(gl.TEXTURE_2D, this.boundTexture);
     };
 
     // --- reading back (the page's tests) ------------------------------------
@@ -643,5 +688,6 @@
     GlPainter.penCell = penCell;
     GlPainter.atlasSize = atlasSize;
     GlPainter.scissorOf = scissorOf;
+    GlPainter.addDirty = addDirty;
     window.JuicebeltGlPainter = GlPainter;
 })();
