@@ -6,7 +6,8 @@
 //
 // Rule a caller must know: start() before the first page and stop() after
 // the last; every page gets a context of its own (its own browser storage)
-// unless one is passed in.
+// unless one is passed in. JB_WEB_PAINTER=2d in the environment opens every
+// page with painter=2d (the tests then check the 2D painter's pictures).
 'use strict';
 
 const fs = require('fs');
@@ -18,6 +19,7 @@ const ROOT = path.resolve(__dirname, '..', '..');
 const PAGE_DIR = process.env.JB_WEB_PAGE_DIR || path.join(ROOT, 'build', 'web', 'page');
 const NODE_MODULES = process.env.JB_WEB_NODE_MODULES || path.join(ROOT, 'build', 'web-test', 'node_modules');
 const CHROMIUM = process.env.JB_CHROMIUM || '/usr/bin/chromium';
+const PAINTER = process.env.JB_WEB_PAINTER || '';
 
 // A phone in portrait: 390 x 844 CSS pixels at 3 device pixels each, touch.
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
@@ -55,6 +57,8 @@ class Harness {
 
     // Opens `file` (default the game's page) with `query`; `errors` collects
     // console errors, uncaught page errors and failed requests as text.
+    // `ownPainter` keeps JB_WEB_PAINTER out of the query (tests of the
+    // painter's choice).
     async open(query = '', options = {}) {
         const context = options.context || (await this.newContext());
         const page = await context.newPage();
@@ -70,6 +74,10 @@ class Harness {
             errors.push('request failed: ' + r.url());
         });
         if (options.route) await options.route(page);
+        // JB_WEB_PAINTER=2d runs every test on the page's 2D painter (its fallback).
+        if (PAINTER && !options.file && !options.ownPainter && !/(^|&)painter=/.test(query)) {
+            query += (query ? '&' : '') + 'painter=' + PAINTER;
+        }
         await page.goto(this.base + (options.file || '') + (query ? '?' + query : ''));
         return { page, context, errors };
     }

@@ -31,7 +31,9 @@ const plain = (v) => JSON.parse(JSON.stringify(v));
 function loadGlPainter() {
     const window = {};
     const context = vm.createContext({ window });
-    for (const file of ['painter.js', 'gl_painter.js']) vm.runInContext(fs.readFileSync(path.join(PAGE, file), 'utf8'), context);
+    for (const file of ['painter.js', 'gl_painter.js']) {
+        vm.runInContext(fs.readFileSync(path.join(PAGE, file), 'utf8'), context);
+    }
     return window.JuicebeltGlPainter;
 }
 
@@ -121,7 +123,8 @@ test('the atlas packer never overlaps two rectangles and says when the atlas is 
             const at = packer.place(w, h);
             if (at === null) continue;
             const r = { x: at.x, y: at.y, w, h };
-            assert.ok(r.x >= 0 && r.y >= 0 && r.x + w <= side && r.y + h <= side, name + ': inside ' + JSON.stringify(r));
+            const inside = r.x >= 0 && r.y >= 0 && r.x + w <= side && r.y + h <= side;
+            assert.ok(inside, name + ': inside ' + JSON.stringify(r));
             for (const other of placed) assert.ok(!overlap(r, other), name + ': ' + JSON.stringify([r, other]));
             placed.push(r);
         }
@@ -142,7 +145,8 @@ test('the uploaded rectangles cover every glyph cell, merged along a row', () =>
         ['side by side on a row', [[0, 10, 5, 6], [5, 10, 4, 6], [9, 10, 7, 5]], [[0, 10, 16, 6]]],
         ['a gap between them', [[0, 10, 5, 6], [6, 10, 4, 6]], [[0, 10, 5, 6], [6, 10, 4, 6]]],
         ['another row', [[0, 0, 5, 6], [0, 6, 5, 6]], [[0, 0, 5, 6], [0, 6, 5, 6]]],
-        ['back to an earlier row', [[0, 0, 5, 6], [0, 6, 5, 6], [5, 0, 5, 6]], [[0, 0, 5, 6], [0, 6, 5, 6], [5, 0, 5, 6]]],
+        ['back to an earlier row', [[0, 0, 5, 6], [0, 6, 5, 6], [5, 0, 5, 6]],
+         [[0, 0, 5, 6], [0, 6, 5, 6], [5, 0, 5, 6]]],
         ['a taller cell grows the rectangle', [[0, 0, 5, 4], [5, 0, 5, 6]], [[0, 0, 10, 6]]],
     ];
     for (const [name, cells, want] of cases) {

@@ -30,8 +30,8 @@ async function comparePainters(page, far) {
         const list = window.juicebelt.wireList();
         const make = (kind) => {
             const c = document.createElement('canvas');
-            c.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;width:' + screen.clientWidth + 'px;height:' +
-                              screen.clientHeight + 'px';
+            c.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;width:' + screen.clientWidth +
+                              'px;height:' + screen.clientHeight + 'px';
             document.body.appendChild(c);
             return window.juicebelt.newPainter(kind, c);
         };
@@ -63,7 +63,7 @@ async function comparePainters(page, far) {
 }
 
 test('the WebGL painter draws the picture the 2D painter draws, on the main page and in a run', TIMEOUT, async () => {
-    const { page, context, errors } = await h.open('');
+    const { page, context, errors } = await h.open('', { ownPainter: true });
     await waitStatus(page, (s) => s.screen === 'main');
     await page.waitForFunction(() => window.juicebelt.timings.mainDrawn !== null);
     assert.strictEqual(await page.evaluate(() => window.juicebelt.painter), 'webgl');
@@ -100,7 +100,7 @@ test('the 2D painter draws where the address asks for it or the browser has no W
     const cases = [['painter=2d', 'painter=2d', null, '2d'], ['no WebGL', '', noWebGl, '2d'],
                    ['default', '', null, 'webgl'], ['another painter= value', 'painter=webgl', null, 'webgl']];
     for (const [name, query, route, want] of cases) {
-        const { page, context, errors } = await h.open(query, { route });
+        const { page, context, errors } = await h.open(query, { route, ownPainter: true });
         await waitStatus(page, (s) => s.screen === 'main');
         await page.waitForFunction(() => window.juicebelt.timings.mainDrawn !== null);
         await page.waitForTimeout(300);
@@ -114,7 +114,7 @@ test('the 2D painter draws where the address asks for it or the browser has no W
 });
 
 test('a lost WebGL context moves the page to the 2D painter on a fresh canvas, and play goes on', TIMEOUT, async () => {
-    const { page, context, errors } = await h.open('');
+    const { page, context, errors } = await h.open('', { ownPainter: true });
     await waitStatus(page, (s) => s.screen === 'main');
     await page.waitForFunction(() => window.juicebelt.timings.mainDrawn !== null);
     const warnings = [];

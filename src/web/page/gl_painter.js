@@ -543,7 +543,8 @@
                 if (isBlank(f[q])) continue;
                 const gap = f[q + 3] * 0.1;
                 const x = Math.round(ox + (f[q + 1] + gap) * s), y = Math.round(oy + (f[q + 2] - ascent) * s);
-                const bw = Math.max(1, Math.round((f[q + 3] - 2 * gap) * s)), bh = Math.max(1, Math.round((ascent + descent) * s));
+                const bw = Math.max(1, Math.round((f[q + 3] - 2 * gap) * s));
+                const bh = Math.max(1, Math.round((ascent + descent) * s));
                 this.solidRect(x, y, bw + 1, 1, r, g, b, a);
                 this.solidRect(x, y + bh, bw + 1, 1, r, g, b, a);
                 this.solidRect(x, y + 1, 1, bh - 1, r, g, b, a);

@@ -550,7 +550,8 @@
     // The canvas's pixels [r, g, b] at backing-store points [[x, y], ...]
     // (for the page's tests: what the player sees).
     Painter.prototype.readPixels = function (points) {
-        return points.map(([x, y]) => Array.from(this.ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)));
+        const ctx = this.ctx;
+        return points.map(([x, y]) => Array.from(ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)));
     };
 
     // The whole backing store, RGBA rows from the top (for the page's tests).
