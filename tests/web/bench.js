@@ -86,10 +86,10 @@ async function frameTimes(h, speed, levels, frames = FRAMES, painter = 'webgl') 
         frame: window.juicebelt.frameTimes.slice(a, a + n),
         draw: window.juicebelt.drawTimes.slice(a, a + n),
         status: window.juicebelt.status(),
+        painter: window.juicebelt.painter,
+        ratio: window.juicebelt.backingRatio,
     }), [from, frames]);
     await context.close();
-    got.painter = await page.evaluate(() => window.juicebelt.painter);
-    got.ratio = await page.evaluate(() => window.juicebelt.backingRatio);
     got.steps = got.status.frames - start.frames;
     got.gameSeconds = got.status.gameTime - start.gameTime;
     return got;
@@ -120,7 +120,7 @@ async function hotLoop(h, calls, rounds) {
 
 // Busy milliseconds a frame of the page's thread and of the GPU process's
 // threads (its main thread and the display compositor) in a trace of
-// `frames` frames: the union of each thread's tasks.
+// `frames` frames: the union of each thread's top-level tasks.
 function busyPerFrame(events, frames) {
     const names = new Map();
     for (const e of events) {
@@ -128,7 +128,7 @@ function busyPerFrame(events, frames) {
     }
     const tasks = new Map();  // thread -> [[start, end], ...]
     for (const e of events) {
-        if (e.ph !== 'X' || e.name !== 'RunTask' || !(e.dur > 0)) continue;
+        if (e.ph !== 'X' || !/(^|,)toplevel(,|$)/.test(e.cat) || !(e.dur > 0)) continue;
         const key = e.pid + ':' + e.tid;
         if (!tasks.has(key)) tasks.set(key, []);
         tasks.get(key).push([e.ts, e.ts + e.dur]);
