@@ -188,23 +188,17 @@ std::vector<std::string> SplitAt(std::string_view text, char separator) {
     }
 }
 
+// The lists through the Into forms: the same parts and faults without a
+// string per part (a start-up checks a few hundred table fields).
 std::vector<std::int32_t> ParseIntList(std::string_view text, std::string_view source) {
-    const std::vector<std::string> parts = SplitCommas(text);
     std::vector<std::int32_t> out;
-    out.reserve(parts.size());
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        out.push_back(ParseEntry([&] { return ParseInt(parts[i]); }, source, i, text));
-    }
+    ParseIntListInto(text, out, source);
     return out;
 }
 
 std::vector<float> ParseFloatList(std::string_view text, std::string_view source) {
-    const std::vector<std::string> parts = SplitCommas(text);
     std::vector<float> out;
-    out.reserve(parts.size());
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        out.push_back(ParseEntry([&] { return ParseFloat(parts[i]); }, source, i, text));
-    }
+    ParseFloatListInto(text, out, source);
     return out;
 }
 

@@ -94,6 +94,10 @@ struct FontCache {
     // and one broken file must not give one error line per text.
     std::set<std::string, std::less<>> reported;
     fs::path defaultPath;
+    // Each spelling of a file path with its canonical key: every text asks
+    // for its font, and making a path canonical walks it (a file-system call
+    // per part, each through JavaScript in the page).
+    std::map<std::string, std::string, std::less<>> keys;
 };
 FontCache& Cache() {
     static FontCache c;
@@ -198,22 +202,26 @@ Font::Font(std::unique_ptr<FontData> data) : data_(std::move(data)) {}
 Font::~Font() = default;
 
 std::shared_ptr<const Font> Font::Load(const fs::path& file) {
-    std::error_code ec;
-    fs::path key = fs::weakly_canonical(file, ec);
-    if (ec) key = file;
     FontCache& c = Cache();
-    if (auto it = c.fonts.find(key.string()); it != c.fonts.end()) return it->second;
+    auto spelled = c.keys.find(file.native());
+    if (spelled == c.keys.end()) {
+        std::error_code ec;
+        fs::path canonical = fs::weakly_canonical(file, ec);
+        spelled = c.keys.emplace(file.native(), ec ? file.string() : canonical.string()).first;
+    }
+    const std::string& key = spelled->second;
+    if (auto it = c.fonts.find(key); it != c.fonts.end()) return it->second;
     std::string fault;
     std::unique_ptr<FontData> data = Parse(file, fault);
     if (data == nullptr) {
-        if (c.reported.insert(key.string()).second) {
+        if (c.reported.insert(key).second) {
             log::Error("font not loaded: \"" + file.string() + "\": " + fault + "; texts show as boxes");
         }
         return nullptr;  // not cached: a file that appears later loads
     }
-    c.reported.erase(key.string());
+    c.reported.erase(key);
     std::shared_ptr<const Font> font(new Font(std::move(data)));
-    c.fonts.emplace(key.string(), font);
+    c.fonts.emplace(key, font);
     return font;
 }
 
@@ -249,6 +257,7 @@ void Font::SetDefaultPath(fs::path file) { Cache().defaultPath = std::move(file)
 void Font::ClearCache() {
     Cache().fonts.clear();
     Cache().reported.clear();
+    Cache().keys.clear();
 }
 
 // ---------------------------------------------------------------------------

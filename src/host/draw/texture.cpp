@@ -33,20 +33,21 @@ std::uint32_t Be32(const unsigned char* p) {
 
 // The common PNG (not interlaced; 8 bits a channel grey, grey and alpha, RGB
 // or RGBA; grey or a palette at 1, 2, 4 or 8 bits; only the chunks stb_image
-// reads or skips) checked as the full decode would check it, for a fraction
-// of the cost: the chunks stand where the decoder wants them (a palette of
-// whole entries, at most 256, before the image data; a transparency chunk
-// after the palette and no longer than it, or as long as one grey or RGB
-// colour, never with an alpha channel), the image data inflates to exactly
-// one filter byte and one row of pixels per line, and every filter byte
-// names a filter. True: the decode would succeed. False: not known; the
-// caller decodes to find out (and for the reason).
-bool QuickPngCheck(std::string_view bytes, int width, int height) {
+// reads or skips) laid out as the decoder wants it: the chunks whole and in
+// the file, a palette of whole entries, at most 256, before the image data;
+// a transparency chunk after the palette and no longer than it, or as long
+// as one grey or RGB colour, never with an alpha channel; some image data;
+// an end chunk. False: broken or another kind; the caller decodes to find
+// out (and for the reason). The image data is appended to `idat` when given.
+struct PngLayout {
+    int channels = 0;
+    int depth = 0;
+};
+bool WalkCommonPng(std::string_view bytes, PngLayout& layout, std::string* idat) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t at = sizeof kPngSignature;
-    std::string idat;
-    bool first = true, ended = false;
+    bool first = true, ended = false, sawData = false;
     int channels = 0, depth = 0, colour = 0;
     std::uint32_t paletteEntries = 0;
     while (!ended) {
@@ -73,12 +74,12 @@ bool QuickPngCheck(std::string_view bytes, int width, int height) {
         } else if (first) {
             return false;
         } else if (std::memcmp(type, "PLTE", 4) == 0) {
-            if (colour != 3 || paletteEntries != 0 || !idat.empty() || len == 0 || len > 256 * 3 || len % 3 != 0) {
+            if (colour != 3 || paletteEntries != 0 || sawData || len == 0 || len > 256 * 3 || len % 3 != 0) {
                 return false;
             }
             paletteEntries = len / 3;
         } else if (std::memcmp(type, "tRNS", 4) == 0) {
-            if (!idat.empty()) return false;
+            if (sawData) return false;
             if (colour == 3) {
                 if (paletteEntries == 0 || len > paletteEntries) return false;
             } else if (colour == 4 || colour == 6 || len != static_cast<std::uint32_t>(channels) * 2) {
@@ -86,7 +87,8 @@ bool QuickPngCheck(std::string_view bytes, int width, int height) {
             }
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
             if (colour == 3 && paletteEntries == 0) return false;
-            idat.append(reinterpret_cast<const char*>(data), len);
+            sawData = sawData || len > 0;
+            if (idat != nullptr) idat->append(reinterpret_cast<const char*>(data), len);
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             ended = true;
         } else if ((type[0] & 0x20) == 0) {
@@ -95,12 +97,25 @@ bool QuickPngCheck(std::string_view bytes, int width, int height) {
         first = false;
         at += 12 + len;
     }
-    const std::size_t bits =
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) * static_cast<std::size_t>(depth);
+    if (!sawData) return false;
+    layout.channels = channels;
+    layout.depth = depth;
+    return true;
+}
+
+// The common PNG checked as the full decode would check it, for a fraction
+// of the cost: laid out as above, the image data inflates to exactly one
+// filter byte and one row of pixels per line, and every filter byte names a
+// filter. True: the decode would succeed. False: not known.
+bool QuickPngCheck(std::string_view bytes, int width, int height) {
+    PngLayout layout;
+    std::string idat;
+    if (!WalkCommonPng(bytes, layout, &idat)) return false;
+    const std::size_t bits = static_cast<std::size_t>(width) * static_cast<std::size_t>(layout.channels) *
+                             static_cast<std::size_t>(layout.depth);
     const std::size_t row = (bits + 7) / 8 + 1;
     const std::size_t expected = row * static_cast<std::size_t>(height);
-    if (idat.empty() || idat.size() > static_cast<std::size_t>(INT_MAX) ||
-        expected > static_cast<std::size_t>(INT_MAX)) {
+    if (idat.size() > static_cast<std::size_t>(INT_MAX) || expected > static_cast<std::size_t>(INT_MAX)) {
         return false;
     }
     int got = 0;
@@ -123,7 +138,7 @@ Sprite Sprite::Whole(std::shared_ptr<const Texture> texture) {
     return s;
 }
 
-bool ReadPngInfo(std::string_view bytes, int& width, int& height, std::string& fault) {
+bool ReadPngInfo(std::string_view bytes, int& width, int& height, std::string& fault, PngCheck check) {
     width = height = 0;
     if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0) {
         fault = "not a PNG file";
@@ -147,9 +162,12 @@ bool ReadPngInfo(std::string_view bytes, int& width, int& height, std::string& f
     }
     // A header alone does not make a picture: a truncated or corrupt file is
     // reported here, at load, and not by the drawing layer. The common kind
-    // is checked without decoding its pixels (a start-up loads several);
-    // any other is decoded once.
-    if (QuickPngCheck(bytes, w, h)) {
+    // is checked without decoding its pixels (a start-up loads several) -
+    // with the layout check only its chunks, the image data being inflated
+    // when the pixels are first decoded; any other kind is decoded once.
+    PngLayout layout;
+    const bool known = check == PngCheck::Layout ? WalkCommonPng(bytes, layout, nullptr) : QuickPngCheck(bytes, w, h);
+    if (known) {
         width = w;
         height = h;
         return true;
@@ -186,7 +204,9 @@ std::vector<std::uint8_t> DecodePixels(const Texture& texture) {
     }
     StbPixels px;
     px.data = stbi_load_from_memory(data, len, &w, &h, &c, 4);
-    if (px.data == nullptr) throw GameError("texture \"" + texture.path + "\": " + StbReason());
+    if (px.data == nullptr) {
+        throw GameError("texture \"" + texture.path + "\": corrupt PNG data (" + StbReason() + ")");
+    }
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     return std::vector<std::uint8_t>(px.data, px.data + n);
 }

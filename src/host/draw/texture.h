@@ -1,7 +1,8 @@
 // Textures and sprites: what the runtime knows of a picture without a window
 // library - where its file is and its size in pixels. A texture is read and
-// checked once, when it is loaded by resource path (Resources::LoadTexture);
-// the pixels themselves are decoded by the drawing layer (DecodePixels).
+// checked once, when it is loaded by resource path (Resources::LoadTexture:
+// its header and chunks); the pixels themselves are decoded, and their data
+// checked, by the drawing layer (DecodePixels).
 // Rule for callers: a Texture or Sprite handed out by Resources is shared by
 // every user of that path and never changes; hold it by shared_ptr.
 //
@@ -57,9 +58,19 @@ struct Sprite {
 // pixels are decoded, so a hostile header cannot ask for gigabytes.
 inline constexpr int kMaxTextureSide = 8192;
 
-// Checks PNG bytes (signature, header, a full decode) and fills width and
-// height. On a fault returns false with the reason in `fault` (no path).
-bool ReadPngInfo(std::string_view bytes, int& width, int& height, std::string& fault);
+// How much of a PNG ReadPngInfo checks. Full: everything the decode would
+// check (the common kinds by inflating their image data, any other by a
+// decode). Layout: for the common kinds only the signature, the header and
+// the chunks (a truncated or cut file is still refused); their image data is
+// first inflated when the drawing layer decodes the pixels (DecodePixels
+// raises then, and the painters draw the placeholder with one error line).
+// The resource loader uses Layout so a start-up does not inflate every
+// picture it loads before anything is drawn.
+enum class PngCheck { Full, Layout };
+
+// Checks PNG bytes and fills width and height. On a fault returns false with
+// the reason in `fault` (no path).
+bool ReadPngInfo(std::string_view bytes, int& width, int& height, std::string& fault, PngCheck check = PngCheck::Full);
 
 // A stand-in for a picture that is missing or broken: the path it stands
 // for, no file, 8 x 8 pixels. Front ends draw their placeholder (a magenta

@@ -1,10 +1,15 @@
 // Resource lookup under the asset root, with caches for text and templates.
 #include "host/io/resources.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include "host/anim/animation_controller.h"
 #include "host/core/error.h"
@@ -44,6 +49,19 @@ struct Cache {
         std::string fault;  // why a present file gave no controller; empty when missing
     };
     std::map<std::string, ControllerEntry, std::less<>> controllers;
+    // The asset tree as one listing, taken at the first lookup after the root
+    // or the caches were set: a lookup then costs no file-system call (in the
+    // page every such call goes through JavaScript). Files reached through a
+    // symbolic link are not listed: a path under one of `links` is checked
+    // on its own, so a link leading outside the root is still refused aloud.
+    struct Listing {
+        bool taken = false;
+        bool usable = false;  // false: the walk failed; every lookup checks its file
+        std::set<std::string, std::less<>> files;
+        std::set<std::string, std::less<>> links;
+        std::size_t entries = 0;  // seen so far, folders included
+    };
+    Listing listing;
 };
 Cache& State() {
     static Cache c;
@@ -126,6 +144,7 @@ void Resources::ClearCache() {
     State().reportedTextures.clear();
     State().materials.clear();
     State().controllers.clear();
+    State().listing = Cache::Listing{};
 }
 
 bool Resources::IsValidPath(std::string_view p) {
@@ -145,6 +164,90 @@ bool Resources::IsValidPath(std::string_view p) {
 }
 
 namespace {
+// Lists the folder `dir` (whose path under the root is `rel`, empty or
+// ending in '/') and the folders in it; false when a folder cannot be read.
+// Plain POSIX calls: the path classes would cost more than the walk itself.
+// A root with more than this many entries (an asset setting pointing at a
+// home folder or at /, by mistake) is not listed: its lookups check their
+// files one by one, as a listing would take longer than they all do.
+constexpr std::size_t kMaxListedEntries = 20000;
+
+bool ListFolder(Cache::Listing& l, const std::string& dir, const std::string& rel, int depth) {
+    if (depth > 64) return false;  // deeper than any asset tree: a loop or a hostile tree
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return false;
+    bool ok = true;
+    std::vector<std::string> folders;
+    while (const dirent* e = readdir(d)) {
+        const char* name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (++l.entries > kMaxListedEntries) {
+            ok = false;
+            break;
+        }
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (lstat((dir + '/' + name).c_str(), &st) != 0) {
+                ok = false;
+                break;
+            }
+            type = S_ISLNK(st.st_mode)   ? DT_LNK
+                   : S_ISDIR(st.st_mode) ? DT_DIR
+                   : S_ISREG(st.st_mode) ? DT_REG
+                                         : DT_UNKNOWN;
+        }
+        if (type == DT_LNK) {
+            l.links.insert(rel + name);  // not followed: paths under it are checked one by one
+        } else if (type == DT_REG) {
+            l.files.insert(rel + name);
+        } else if (type == DT_DIR) {
+            folders.emplace_back(name);
+        }
+    }
+    closedir(d);
+    for (std::size_t i = 0; ok && i < folders.size(); ++i) {
+        ok = ListFolder(l, dir + '/' + folders[i], rel + folders[i] + '/', depth + 1);
+    }
+    return ok;
+}
+
+void TakeListing() {
+    Cache& c = State();
+    Cache::Listing& l = c.listing;
+    l = Cache::Listing{};
+    l.taken = true;
+    std::error_code ec;
+    if (!fs::is_directory(c.root, ec)) {
+        l.usable = true;  // no root: nothing is found, as a lookup file by file would find nothing
+        return;
+    }
+    l.usable = ListFolder(l, c.root.native(), "", 0);
+    if (!l.usable) {
+        l.files.clear();
+        l.links.clear();
+    }
+}
+
+enum class Listed { File, Missing, Unknown };
+
+// What the listing says of a relative file path; Unknown when the path lies
+// under a symbolic link or no listing could be taken.
+Listed Look(const std::string& rel) {
+    Cache::Listing& l = State().listing;
+    if (!l.taken) TakeListing();
+    if (!l.usable) return Listed::Unknown;
+    if (l.files.count(rel) != 0) return Listed::File;
+    if (!l.links.empty()) {
+        for (std::size_t slash = 0;; ++slash) {
+            slash = rel.find('/', slash);
+            if (l.links.count(std::string_view(rel).substr(0, slash)) != 0) return Listed::Unknown;
+            if (slash == std::string::npos) break;
+        }
+    }
+    return Listed::Missing;
+}
+
 // The file for the path if it exists inside the root. A refused path logs an
 // error line and sets `refused` (refusals are not cached, so every request
 // with a bad path is refused aloud).
@@ -155,7 +258,11 @@ std::optional<fs::path> ResolveFile(std::string_view resourcePath, std::string_v
         refused = true;
         return std::nullopt;
     }
-    fs::path file = State().root / fs::path(std::string(resourcePath) + std::string(extension));
+    std::string rel = std::string(resourcePath) + std::string(extension);
+    const Listed listed = Look(rel);
+    if (listed == Listed::Missing) return std::nullopt;
+    fs::path file = State().root / fs::path(std::move(rel));
+    if (listed == Listed::File) return file;  // listed without a link on its way: inside the root
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return std::nullopt;
     if (!InsideRoot(file)) {
@@ -289,7 +396,7 @@ std::shared_ptr<const Texture> LoadTextureQuietly(std::string_view resourcePath,
         if (auto bytes = ReadFile(*file, read_limit::kTexture, &why)) {
             int w = 0, h = 0;
             std::string bad;
-            if (ReadPngInfo(*bytes, w, h, bad)) {
+            if (ReadPngInfo(*bytes, w, h, bad, PngCheck::Layout)) {
                 texture = std::make_shared<const Texture>(Texture{std::string(resourcePath), *file, w, h});
             } else {
                 fault = where + bad;

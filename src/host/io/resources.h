@@ -40,6 +40,9 @@ public:
     static const std::filesystem::path& Root();
     static void SetRoot(std::filesystem::path root);  // clears the caches
     static void ResetRoot();                          // back to the default; clears the caches
+    // Drops every cached asset and the listing of the asset tree, so files
+    // written under the root since are seen. Lookups read one listing of the
+    // tree, taken at the first lookup after this or SetRoot.
     static void ClearCache();
 
     static std::optional<std::string> LoadText(std::string_view resourcePath);

@@ -88,17 +88,21 @@
         console.warn('juicebelt page: ' + text);
     }
 
-    // Before the program starts: the lock, then the saves. Run as soon as the
+    // Before the program starts: the lock and the saves. Run as soon as the
     // runtime script is parsed (Module.preInit), so the lock and the browser
-    // storage's read go on while the program compiles, not after it.
+    // storage's read go on while the program compiles, not after it. The
+    // saves are read while the lock is asked for (reading writes nothing,
+    // and both wait on the browser), so the program starts after the slower
+    // of the two, not after both in turn.
     function prepare() {
         rt('addRunDependency')('jb-lock');
+        const firstRead = readData();
         lockReady.then(() => {
             if (lockState === 'refused') {
                 // The program does not start while the other tab holds the
-                // lock: this tab reads and writes no save. It queues for the
-                // lock and starts when the other tab goes away, so a player
-                // who closes that tab (or reloads this one while the closing
+                // lock: this tab writes no save. It queues for the lock and
+                // starts when the other tab goes away, so a player who
+                // closes that tab (or reloads this one while the closing
                 // tab still lets go) is not left on the notice.
                 refuse('Juicebelt is already open in another tab or window.\nPlay it there, or close it: ' +
                        'this page starts when it closes.');
@@ -106,7 +110,8 @@
                     lockState = 'held';
                     failure = null;
                     message.hidden = true;
-                    startProgram();
+                    // The other tab may have saved since the first read: read again.
+                    firstRead.then(() => (storageBroken === null ? syncFromStorage() : null)).then(startProgram);
                     return new Promise(() => {});  // held until the page goes away
                 }).catch((err) => {
                     console.warn('juicebelt page: waiting for the one-tab lock failed (' + errorText(err) + ')');
@@ -118,11 +123,13 @@
     }
 
     function startProgram() {
-        mountData();
         rt('removeRunDependency')('jb-lock');
     }
 
-    function mountData() {
+    // Mounts the browser storage at /data and reads it; the program waits
+    // for the read (a run dependency). Resolves when the read is over,
+    // whatever its outcome (a fault is kept in storageBroken).
+    function readData() {
         const FS = rt('FS');
         try {
             FS.mkdir('/data');
@@ -130,15 +137,21 @@
         } catch (err) {
             storageBroken = 'the browser storage cannot be mounted: ' + errorText(err);
             console.error('juicebelt page: ' + storageBroken + '; progress will not be kept');
-            return;
+            return Promise.resolve();
         }
         rt('addRunDependency')('jb-data');
-        FS.syncfs(true, (err) => {
-            if (err) {
-                storageBroken = 'the browser storage cannot be read: ' + errorText(err);
-                console.error('juicebelt page: ' + storageBroken + '; progress will not be kept');
-            }
-            rt('removeRunDependency')('jb-data');
+        return syncFromStorage().then(() => rt('removeRunDependency')('jb-data'));
+    }
+
+    function syncFromStorage() {
+        return new Promise((resolve) => {
+            rt('FS').syncfs(true, (err) => {
+                if (err) {
+                    storageBroken = 'the browser storage cannot be read: ' + errorText(err);
+                    console.error('juicebelt page: ' + storageBroken + '; progress will not be kept');
+                }
+                resolve();
+            });
         });
     }
 

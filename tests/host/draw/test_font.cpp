@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -254,6 +255,21 @@ TEST_F(Fonts, WidthsDoNotDependOnWhatWasMeasuredBefore) {
 TEST_F(Fonts, LoadingAFileAgainGivesTheCachedFont) {
     EXPECT_EQ(Font::Load(font->Path()), font);
     EXPECT_EQ(Font::LoadResource("Fonts/DejaVuSans"), font);
+}
+
+// The cache is keyed by the file, not by how its path is spelled: a link
+// to it and a path through "." give the same font, asked once or again.
+TEST(FontLoad, SpellingsOfOneFileShareOneFont) {
+    host::testing::TempDir dir;
+    std::filesystem::copy_file(Font::DefaultPath(), dir.path() / "a.ttf");
+    std::filesystem::create_symlink(dir.path() / "a.ttf", dir.path() / "b.ttf");
+    const auto a = Font::Load(dir.path() / "a.ttf");
+    ASSERT_NE(a, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Font::Load(dir.path() / "b.ttf"), a) << round;
+        EXPECT_EQ(Font::Load(dir.path() / "." / "a.ttf"), a) << round;
+        EXPECT_EQ(Font::Load(dir.path() / "a.ttf"), a) << round;
+    }
 }
 
 TEST(FontDefault, SetDefaultPathAndTheEnvironmentChooseTheFile) {

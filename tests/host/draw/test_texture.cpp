@@ -52,6 +52,56 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"ZeroWide", png_fixture::WithWidth(0), "header"}),
     [](const ::testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
 
+// The loader's layout check refuses what is cut or truncated, like the full
+// check; a file whose chunks are whole but whose image data is wrong passes
+// it with its size, and decoding its pixels raises, naming the path (the
+// painters then draw the placeholder with one error line).
+struct LayoutCase {
+    const char* name;
+    std::string bytes;
+    bool passesLayout;
+};
+
+class PngLayoutCheck : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PngLayoutCheck, RefusesCutFilesAndLeavesTheImageDataToTheDecode) {
+    const LayoutCase& c = GetParam();
+    int w = 0, h = 0;
+    std::string fault;
+    ASSERT_FALSE(host::ReadPngInfo(c.bytes, w, h, fault, host::PngCheck::Full)) << "the fixture is broken";
+    fault.clear();
+    EXPECT_EQ(host::ReadPngInfo(c.bytes, w, h, fault, host::PngCheck::Layout), c.passesLayout) << fault;
+    if (!c.passesLayout) {
+        EXPECT_NE(fault.find("corrupt"), std::string::npos) << fault;
+        return;
+    }
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    TestWorld tw;
+    tw.Asset("Textures/bad.png", c.bytes);
+    auto t = Resources::LoadTexture("Textures/bad");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width, 3);
+    EXPECT_TRUE(tw.Errors().empty());
+    try {
+        host::DecodePixels(*t);
+        ADD_FAILURE() << "decoded";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("Textures/bad"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("corrupt PNG data"), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PngLayoutCheck,
+    ::testing::Values(LayoutCase{"HeaderWithoutPixels", png_fixture::Truncated(40), false},
+                      LayoutCase{"PixelsCutShort", png_fixture::Flat(16, 16).substr(0, 60), false},
+                      LayoutCase{"EndChunkCutOff",
+                                 png_fixture::Flat(16, 16).substr(0, png_fixture::Flat(16, 16).size() - 6), false},
+                      LayoutCase{"ALineMissing", png_fixture::FromRows(3, 2, png_fixture::Rows(3, 1, 0)), true},
+                      LayoutCase{"AnUnknownFilter", png_fixture::FromRows(3, 2, png_fixture::Rows(3, 2, 9)), true}),
+    [](const ::testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.name); });
+
 // The hand-made file of the broken cases above, with its rows right; and
 // with a line more than the header says, which the decoder reads too.
 TEST(PngInfo, AHandMadePictureWithItsRowsRightOrALineMoreIsRead) {

@@ -49,6 +49,7 @@ TEST(Resources, LookupRuleCachingAndRefusals) {
     host::testing::TempDir outside;
     outside.Write("secret.json", "{}");
     std::filesystem::create_symlink(outside.path(), host::Resources::Root() / "link");
+    host::Resources::ClearCache();  // the tree changed: lookups take a new listing of it
     tw.log().Clear();
     EXPECT_FALSE(host::Resources::LoadText("link/secret"));
     EXPECT_FALSE(host::Resources::LoadText("link/secret"));
@@ -58,6 +59,52 @@ TEST(Resources, LookupRuleCachingAndRefusals) {
     EXPECT_TRUE(load.IsDone());
     EXPECT_EQ(load.Asset(), host::Resources::LoadTemplate("Prefabs/Objects/apple"));
 }
+
+// Lookups read one listing of the tree; files reached through a link are
+// checked one by one, so a link inside the root is followed only when it
+// stays inside, whether it names a file or a folder, and files beside the
+// links are found from the listing.
+struct LinkCase {
+    const char* name;
+    bool folder;
+    bool inside;
+};
+
+class ResourceLinks : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(ResourceLinks, AreFollowedOnlyInsideTheRoot) {
+    const LinkCase& c = GetParam();
+    TestWorld tw;
+    tw.Asset("Real/secret.json", R"({"in": 1})");
+    tw.Asset("Plain.json", R"({"plain": 1})");
+    host::testing::TempDir outside;
+    outside.Write("Real/secret.json", R"({"out": 1})");
+    const std::filesystem::path from = c.inside ? host::Resources::Root() : outside.path();
+    if (c.folder) {
+        std::filesystem::create_directory_symlink(from / "Real", host::Resources::Root() / "link");
+    } else {
+        std::filesystem::create_directory(host::Resources::Root() / "link");
+        std::filesystem::create_symlink(from / "Real/secret.json", host::Resources::Root() / "link/secret.json");
+    }
+    host::Resources::ClearCache();
+    const auto text = host::Resources::LoadText("link/secret");
+    if (c.inside) {
+        EXPECT_EQ(text.value_or(""), R"({"in": 1})");
+        EXPECT_TRUE(tw.Errors().empty());
+    } else {
+        EXPECT_FALSE(text);
+        ASSERT_EQ(tw.Errors().size(), 1u);
+        EXPECT_NE(tw.Errors()[0].find("outside the asset root"), std::string::npos) << tw.Errors()[0];
+    }
+    EXPECT_EQ(host::Resources::LoadText("Plain").value_or(""), R"({"plain": 1})");
+    EXPECT_FALSE(host::Resources::LoadText("link/none"));
+    EXPECT_EQ(tw.Errors().size(), c.inside ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResourceLinks,
+                         ::testing::Values(LinkCase{"FolderInside", true, true}, LinkCase{"FolderOutside", true, false},
+                                           LinkCase{"FileInside", false, true}, LinkCase{"FileOutside", false, false}),
+                         [](const ::testing::TestParamInfo<LinkCase>& i) { return std::string(i.param.name); });
 
 TEST(Resources, AssetsAboveTheReadLimitAreRefusedAloud) {
     TestWorld tw;
