@@ -857,9 +857,12 @@
         // The canvas's [r, g, b] at backing-store points [[x, y], ...], as the player sees them.
         pixels: (points) => painter.readPixels(points),
         // For tests that compare the painters: a copy of the program's last
-        // wire draw list, and a painter of either kind on a canvas of their own.
+        // wire draw list, and a painter of either kind on a canvas of their
+        // own, reading the program's files through wrap(files) when given.
         wireList: () => { const list = drawList(); return list === null ? null : list.slice(); },
-        newPainter: (kind, on) => (kind === 'webgl' ? window.JuicebeltGlPainter.create(on, painterFiles)
-                                                     : new window.JuicebeltPainter(on, painterFiles)),
+        newPainter: (kind, on, wrap) => {
+            const files = wrap ? wrap(painterFiles) : painterFiles;
+            return kind === 'webgl' ? window.JuicebeltGlPainter.create(on, files) : new window.JuicebeltPainter(on, files);
+        },
     });
 })();
