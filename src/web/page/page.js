@@ -862,7 +862,8 @@
         wireList: () => { const list = drawList(); return list === null ? null : list.slice(); },
         newPainter: (kind, on, wrap) => {
             const files = wrap ? wrap(painterFiles) : painterFiles;
-            return kind === 'webgl' ? window.JuicebeltGlPainter.create(on, files) : new window.JuicebeltPainter(on, files);
+            if (kind === 'webgl') return window.JuicebeltGlPainter.create(on, files);
+            return new window.JuicebeltPainter(on, files);
         },
     });
 })();
