@@ -190,6 +190,7 @@
         attribute('aShape', 2, 12);
         gl.enable(gl.BLEND);
         gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);  // premultiplied colours and texels
+        this.blending = true;
         gl.disable(gl.DEPTH_TEST);
         gl.disable(gl.CULL_FACE);
         gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
@@ -313,8 +314,17 @@
     };
 
     // Room for `vertices` more vertices and `indices` more indices in the
-    // batch, sampling `texture` (null: any); returns the first new vertex's number.
-    GlPainter.prototype.reserve = function (vertices, indices, texture) {
+    // batch, sampling `texture` (null: any), blended over what is drawn or,
+    // with `opaque`, written over it (an opaque picture at full alpha: the
+    // same pixels, without reading the ones below); returns the first new
+    // vertex's number.
+    GlPainter.prototype.reserve = function (vertices, indices, texture, opaque = false) {
+        if (opaque === this.blending) {
+            this.flush();
+            if (opaque) this.gl.disable(this.gl.BLEND);
+            else this.gl.enable(this.gl.BLEND);
+            this.blending = !opaque;
+        }
         if (texture !== null && texture !== this.boundTexture) {
             this.flush();
             this.gl.bindTexture(this.gl.TEXTURE_2D, texture);
@@ -510,7 +520,8 @@
         const tint = t !== undefined && t.failed ? [1, 1, 1] : [channel(f[c + 3]) / 255, channel(f[c + 4]) / 255,
                                                                 channel(f[c + 5]) / 255];
         const s = this.scale, ox = this.offsetX, oy = this.offsetY;
-        const first = this.reserve(4, 6, texture);
+        const opaque = a >= 1 && t !== undefined && t.opaque === true && !t.failed;
+        const first = this.reserve(4, 6, texture, opaque);
         for (let k = 0; k < 4; ++k) {
             this.vertex(ox + f[c + 7 + 2 * k] * s, oy + f[c + 8 + 2 * k] * s, f[c + 15 + 2 * k], f[c + 16 + 2 * k],
                         tint[0] * a, tint[1] * a, tint[2] * a, a, 0, 0, 0, 0, 0, MODE_TEXTURE);
