@@ -5,6 +5,7 @@
 // line naming it and exit status 1 (2: the run itself logged errors; 3: the
 // autoplay won fewer levels than asked).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/cli_checks.h"
 #include "app/crash_report.h"
@@ -219,7 +221,18 @@ int RunWindow(app::GameSession& s, std::unique_ptr<backend::Window> window, bool
     });
     const auto t0 = std::chrono::steady_clock::now();
     // The window steps the session's world; the session counts nothing here.
-    while (!window->Closed()) window->RunFrame();
+    // Each drawn frame's time (events, steps, drawing, present) is kept for
+    // the summary: how many took longer than a 60 Hz screen's 16.7 ms, and
+    // how many missed a whole refresh (33.3 ms).
+    std::vector<float> frameMs;
+    frameMs.reserve(1 << 16);
+    while (!window->Closed()) {
+        const std::uint64_t drawn = window->GetStats().frames;
+        const auto f0 = std::chrono::steady_clock::now();
+        window->RunFrame();
+        if (window->GetStats().frames == drawn) continue;  // nothing drawn (minimised)
+        frameMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - f0).count());
+    }
     if (!o.screenshot.empty()) {
         window->RequestScreenshot(o.screenshot);
         window->StepFrames(0);
@@ -234,6 +247,20 @@ int RunWindow(app::GameSession& s, std::unique_ptr<backend::Window> window, bool
     std::printf("window: %llu steps, %llu frames drawn, %.2f s of game time, %.3f s wall\n",
                 static_cast<unsigned long long>(window->Steps()),
                 static_cast<unsigned long long>(window->GetStats().frames), s.World().Time(), wall);
+    if (!frameMs.empty()) {
+        const auto over = [&](float ms) {
+            return static_cast<long long>(
+                std::count_if(frameMs.begin(), frameMs.end(), [ms](float f) { return f > ms; }));
+        };
+        const long long late = over(1000.f / 60.f), missed = over(2000.f / 60.f);
+        std::sort(frameMs.begin(), frameMs.end());
+        const auto at = [&](double q) { return frameMs[static_cast<std::size_t>(q * double(frameMs.size() - 1))]; };
+        std::printf(
+            "window frames: %zu drawn, %lld over 16.7 ms, %lld over 33.3 ms; p50 %.2f ms, p99 %.2f ms, max "
+            "%.2f ms; %llu steps dropped\n",
+            frameMs.size(), late, missed, at(0.5), at(0.99), frameMs.back(),
+            static_cast<unsigned long long>(window->GetStats().droppedSteps));
+    }
     std::printf("log: %zu lines, %zu errors\n", s.LogLines(), s.ErrorCount());
     return Verdict(s);
 }

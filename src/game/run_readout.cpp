@@ -146,8 +146,10 @@ void RunReadout::OnTick() {
         if (waiting) c.a = 0.6f + 0.4f * std::abs(std::sin(static_cast<float>(GetWorld().RealTime()) * 6.2831853f));
         img->color = c;
     }
+    // Light with the template's dark shadow, so the line reads on every sky
+    // from morning to night; the full cup's call in a light green like its full bar.
     if (host::Text* t = noteText_.get()) {
-        t->color = waiting ? host::Color{1, 1, 1, 1} : host::Color{0.25f, 0.2f, 0.15f, 0.8f};
+        t->color = waiting ? host::Color{0.75f, 1, 0.6f, 1} : host::Color{1, 1, 1, 0.92f};
     }
 }
 

@@ -1,11 +1,15 @@
 // The screens that say what the game is doing, drawn as a player sees them
 // (offscreen, the shipped start scene): the back key's question covers the
-// running level with its box, "Paused" dims the whole screen, and both go
-// away again leaving the level's picture as it was.
+// running level with its box, "Paused" dims the whole screen (the question's
+// words too, when it is open), and both go away again leaving the level's
+// picture as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backend/offscreen.h"
 #include "host/audio/audio.h"
@@ -54,7 +58,9 @@ TEST_F(FeedbackScreens, TheQuestionCoversTheRunWithItsBoxAndLeavesNothingBehind)
 
 TEST_F(FeedbackScreens, PausedDimsTheScreenUntilItGoes) {
     app::GameSession& s = Start();
-    Steps(5);
+    // Past the main page's first frames (and a fade-in, where one runs:
+    // after another session in the same process), so the corner stands still.
+    Steps(30);
     const backend::Rgba corner = Draw(10, 950);
     s.ShowPaused(true);
     const backend::Rgba dimmed = Draw(10, 950);
@@ -62,6 +68,47 @@ TEST_F(FeedbackScreens, PausedDimsTheScreenUntilItGoes) {
     s.ShowPaused(false);
     Steps(1);
     EXPECT_EQ(Draw(10, 950), corner);
+}
+
+// The app going to the background while the question is open: "Paused"
+// covers it, and the question's words no longer show through the dim to
+// cross "Paused" and "Touch to go on".
+TEST_F(FeedbackScreens, PausedOverTheQuestionHidesTheQuestionsWords) {
+    app::GameSession& s = Start();
+    Steps(5);
+    ASSERT_TRUE(session_test::TapObject(s, "MainPagePanel/StartGameBtn"));
+    Steps(60);
+    ASSERT_TRUE(s.Back());
+    Steps(1);
+    Draw(0, 0);
+    // The box (its cream) and the dark words in it, as the question shows.
+    int x0 = shot.Width(), x1 = -1, y0 = shot.Height(), y1 = -1;
+    for (int y = 0; y < shot.Height(); ++y) {
+        for (int x = 0; x < shot.Width(); ++x) {
+            if (!Near(shot.Pixel(x, y), 255, 247, 230)) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    ASSERT_GT(x1, x0) << "the question's box shows";
+    std::vector<std::pair<int, int>> words;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const backend::Rgba p = shot.Pixel(x, y);
+            if (p.r + p.g + p.b < 300) words.emplace_back(x, y);
+        }
+    }
+    ASSERT_GT(words.size(), 100u) << "the question's words";
+    s.ShowPaused(true);
+    const backend::Rgba box = Draw((x0 + x1) / 2, y0 + 4);
+    // Dark words on the cream box stay darker than the box under the dim;
+    // "Paused" and its note are light, so any pixel lighter than the box is theirs.
+    int worst = 0;
+    for (const auto& [x, y] : words) {
+        const backend::Rgba p = shot.Pixel(x, y);
+        worst = std::max({worst, box.r - p.r, box.g - p.g, box.b - p.b});
+    }
+    EXPECT_LE(worst, 24) << "how far the question's words stand out from its box under the dim";
+    s.ShowPaused(false);
 }
 
 }  // namespace

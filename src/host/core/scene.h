@@ -253,6 +253,8 @@ private:
     // the epoch it was last checked in; what moved of the local transform
     // since (the position; the rotation or scale).
     mutable WorldPose kept_;
+    // Once refreshed, a child's kept position is exactly keptShift_ plus its
+    // parent's kept position: the trigger system places volumes by that sum.
     mutable Vec3 keptShift_;
     mutable std::uint64_t keptStamp_ = 0, keptTurn_ = 0, keptParentStamp_ = 0, keptParentTurn_ = 0, keptEpoch_ = 0;
     mutable bool moved_ = true, turned_ = true;

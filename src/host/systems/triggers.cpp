@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #include "host/core/scene.h"
@@ -18,6 +19,21 @@ template <class T>
 bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+std::uint32_t Bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+float FromBits(std::uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+// 1 for infinity and NaN, 0 for a finite value.
+std::uint32_t NotFinite(float f) {
+    constexpr std::uint32_t kExponent = 0x7f800000u;
+    return (Bits(f) & kExponent) == kExponent ? 1u : 0u;
+}
 }  // namespace
 
 void TriggerSystem::Add(BoxCollider* c) {
@@ -29,8 +45,11 @@ void TriggerSystem::Add(BoxCollider* c) {
 
 void TriggerSystem::ReserveLists() {
     const std::size_t n = volumes_.capacity();
-    placed_.reserve(n);
     shapes_.reserve(n);
+    for (Lanes* l : {&offset_, &extent_, &shift0_, &shift1_, &anchorAt_, &center_, &lo_, &hi_}) l->Reserve(n);
+    object_.reserve(n);
+    trigger_.reserve(n);
+    aligned_.reserve(n);
     order_.reserve(n);
     remap_.reserve(n);
     found_.reserve(n);
@@ -70,18 +89,10 @@ void TriggerSystem::RunPhase(World& world) {
     }
 }
 
-// One volume's placement in this phase (placed_[w] from the collider and
-// its object's kept pose; shapes_[w] remade when what it is made from changed).
-inline void TriggerSystem::PlaceOne(const BoxCollider* c, std::size_t w) {
-    Placed& p = placed_[w];
-    p.valid = false;
-    p.lo.x = std::numeric_limits<float>::infinity();
-    // A volume without size (HasVolume) is left out as one whose box is
-    // not solid: its box has a zero half size.
-    if (!c->enabled_ || !c->objectLive_ || c->destroyPending_) return;
+Vec3 TriggerSystem::Reshape(std::size_t w, const BoxCollider* c) {
+    Shape& shape = shapes_[w];
     const SceneObject& o = c->Object();
     const SceneObject::WorldPose& pose = o.KeptPose();
-    Shape& shape = shapes_[w];
     if (!shape.made || shape.turn != o.TurnStamp() || !SameBits(shape.center, c->center) ||
         !SameBits(shape.size, c->size)) {
         const OrientedBox box = c->BoxAt(pose.rotation, pose.scale, pose.position);
@@ -90,39 +101,142 @@ inline void TriggerSystem::PlaceOne(const BoxCollider* c, std::size_t w) {
         const bool unturned = Unturned(pose.rotation);
         // BoxAt's center before its last addition, the position.
         const Vec3 scaled = Scale(pose.scale, c->center);
+        const Vec3 extent = unturned ? box.half : box.Extent();
         shape.turn = o.TurnStamp();
         shape.center = c->center;
         shape.size = c->size;
-        shape.offset = unturned ? scaled : pose.rotation * scaled;
-        shape.extent = unturned ? box.half : box.Extent();
+        offset_.Set(w, unturned ? scaled : pose.rotation * scaled);
+        extent_.Set(w, extent);
         // A box flattened by a zero scale touches nothing.
-        shape.solid = box.half.x > 0 && box.half.y > 0 && box.half.z > 0 && Finite(shape.extent);
-        shape.aligned = unturned || box.AxisAligned();
+        shape.solid = box.half.x > 0 && box.half.y > 0 && box.half.z > 0 && Finite(extent);
         shape.made = true;
+        aligned_[w] = unturned || box.AxisAligned() ? 1 : 0;
+        object_[w] = &o;
     }
-    // As BoxAt: the turned, scaled center plus the position. A pose
-    // that is not finite (a broken animation) is left out rather
-    // than letting it poison the sort.
-    const Vec3 center = shape.offset + pose.position;
-    if (shape.solid && Finite(center)) {
-        p.lo = center - shape.extent;
-        p.hi = center + shape.extent;
-        p.object = &o;
-        p.valid = true;
-        p.aligned = shape.aligned;
-        p.trigger = c->isTrigger;
+    // The path: the object and its parent below the anchor, or the object
+    // alone, or (a root) none; the kept poses were all refreshed just now,
+    // and each is its shift plus its parent's position, so the anchor's
+    // position with the shifts added gives the object's position bit for bit.
+    constexpr float kNoShift = -0.0f;
+    const SceneObject* parent = o.Parent();
+    shape.link[0] = shape.link[1] = &o;
+    shape.linkStamp[0] = shape.linkStamp[1] = o.LocalStamp();
+    shift0_.Set(w, {kNoShift, kNoShift, kNoShift});
+    shift1_.Set(w, {kNoShift, kNoShift, kNoShift});
+    shape.anchor = &o;
+    if (parent != nullptr) {
+        shift0_.Set(w, o.keptShift_);
+        shape.anchor = parent;
+        if (parent->Parent() != nullptr) {
+            shape.link[1] = parent;
+            shape.linkStamp[1] = parent->LocalStamp();
+            shift1_.Set(w, parent->keptShift_);
+            shape.anchor = parent->Parent();
+        }
     }
+    shape.anchorTurn = shape.anchor->TurnStamp();
+    return shape.anchor->KeptPose().position;
+}
+
+inline void TriggerSystem::Gather(const BoxCollider* c, std::size_t w, const GatherOut& out) {
+    constexpr float kOut = std::numeric_limits<float>::quiet_NaN();
+    // A volume without size (HasVolume) is left out as one whose box is
+    // not solid: its box has a zero half size.
+    if (!c->enabled_ || !c->objectLive_ || c->destroyPending_) {
+        out.x[w] = out.y[w] = out.z[w] = kOut;
+        return;
+    }
+    Shape& shape = shapes_[w];
+    Vec3 at;
+    // The path holds while no link's local transform changed (a link whose
+    // stamp is unchanged still has the same parent, so the links are checked
+    // from the object up and the next one is alive) and the anchor did not
+    // turn.
+    if (shape.made && SameBits(shape.center, c->center) && SameBits(shape.size, c->size) &&
+        shape.link[0]->localStamp_ == shape.linkStamp[0] && shape.link[1]->localStamp_ == shape.linkStamp[1]) {
+        const SceneObject::WorldPose& up = shape.anchor->KeptPose();
+        at = shape.anchor->keptTurn_ == shape.anchorTurn ? up.position : Reshape(w, c);
+    } else {
+        at = Reshape(w, c);
+    }
+    if (!shape.solid) at = {kOut, kOut, kOut};
+    out.x[w] = at.x;
+    out.y[w] = at.y;
+    out.z[w] = at.z;
+    out.trigger[w] = c->isTrigger ? 1 : 0;
+}
+
+namespace {
+
+// One axis of the boxes of n volumes: the center as BoxAt makes it (the
+// turned, scaled center plus the position, the shifts added to the anchor's
+// position as the kept poses add them) and the bounds, the center less and
+// plus the extent. Plain arrays that do not overlap and no branch, so the
+// compiler runs several volumes at once; the float operations per volume
+// are the same as one at a time, so the boxes are too.
+void BoxAxis(std::size_t n, const float* __restrict offset, const float* __restrict shift0,
+             const float* __restrict shift1, const float* __restrict anchor, const float* __restrict extent,
+             float* __restrict center, float* __restrict lo, float* __restrict hi) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const float c = offset[i] + (shift0[i] + (shift1[i] + anchor[i]));
+        center[i] = c;
+        lo[i] = c - extent[i];
+        hi[i] = c + extent[i];
+    }
+}
+
+// A box whose center is not finite (a broken animation, or a volume left
+// out) gets lo.x = +infinity rather than letting it poison the sort. Chosen
+// by bit masks (all exponent bits set: not finite), as a float comparison or
+// a branch would keep the loop from running several volumes at once.
+void LeaveOutNotFinite(std::size_t n, const float* __restrict cx, const float* __restrict cy,
+                       const float* __restrict cz, float* __restrict lo) {
+    const std::uint32_t inf = Bits(std::numeric_limits<float>::infinity());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t out = NotFinite(cx[i]) | NotFinite(cy[i]) | NotFinite(cz[i]);
+        const std::uint32_t keep = out - 1;  // all ones when finite, else 0
+        lo[i] = FromBits((Bits(lo[i]) & keep) | (inf & ~keep));
+    }
+}
+
+}  // namespace
+
+void TriggerSystem::Bounds(std::size_t n) {
+    BoxAxis(n, offset_.x.data(), shift0_.x.data(), shift1_.x.data(), anchorAt_.x.data(), extent_.x.data(),
+            center_.x.data(), lo_.x.data(), hi_.x.data());
+    BoxAxis(n, offset_.y.data(), shift0_.y.data(), shift1_.y.data(), anchorAt_.y.data(), extent_.y.data(),
+            center_.y.data(), lo_.y.data(), hi_.y.data());
+    BoxAxis(n, offset_.z.data(), shift0_.z.data(), shift1_.z.data(), anchorAt_.z.data(), extent_.z.data(),
+            center_.z.data(), lo_.z.data(), hi_.z.data());
+    LeaveOutNotFinite(n, center_.x.data(), center_.y.data(), center_.z.data(), lo_.x.data());
+}
+
+void TriggerSystem::MoveVolume(std::size_t from, std::size_t to) {
+    shapes_[to] = shapes_[from];
+    object_[to] = object_[from];
+    aligned_[to] = aligned_[from];
+    for (Lanes* l : {&offset_, &extent_, &shift0_, &shift1_}) l->Move(from, to);
+}
+
+void TriggerSystem::ResizeVolumes(std::size_t n) {
+    shapes_.resize(n);  // volumes added since the last phase: nothing made yet
+    for (Lanes* l : {&offset_, &extent_, &shift0_, &shift1_, &anchorAt_, &center_, &lo_, &hi_}) l->Resize(n);
+    object_.resize(n);
+    trigger_.resize(n);
+    aligned_.resize(n);
 }
 
 // Drops removed volumes (a volume freed without its hooks, as in teardown,
 // removes itself), keeping the sequence order, and places the others.
 void TriggerSystem::Place() {
     const std::size_t n = volumes_.size();
-    placed_.resize(n);
-    shapes_.resize(n);  // volumes added since the last phase: nothing made yet
+    ResizeVolumes(n);
+    // Held here, so Gather's stores (bytes among them) cannot make the
+    // compiler fetch the arrays again for every volume.
+    const GatherOut out{anchorAt_.x.data(), anchorAt_.y.data(), anchorAt_.z.data(), trigger_.data()};
     if (removed_ == 0) {
         // Nothing to drop (most frames): every volume stays where it is.
-        for (std::size_t i = 0; i < n; ++i) PlaceOne(volumes_[i].c, i);
+        for (std::size_t i = 0; i < n; ++i) Gather(volumes_[i].c, i, out);
     } else {
         remap_.resize(n);
         std::size_t w = 0, stillOrdered = 0;
@@ -137,15 +251,14 @@ void TriggerSystem::Place() {
             if (w != i) {  // compacting; otherwise both are as they were
                 v.c->triggerSlot_ = static_cast<std::uint32_t>(w);
                 volumes_[w] = v;
-                shapes_[w] = shapes_[i];
+                MoveVolume(i, w);
             }
-            PlaceOne(v.c, w);
+            Gather(v.c, w, out);
             ++w;
         }
         if (w != n) {
             volumes_.resize(w);
-            placed_.resize(w);
-            shapes_.resize(w);
+            ResizeVolumes(w);
             std::size_t k = 0;
             for (const SortKey& key : order_) {
                 if (key.volume < n && remap_[key.volume] != UINT32_MAX) order_[k++].volume = remap_[key.volume];
@@ -155,10 +268,10 @@ void TriggerSystem::Place() {
         removed_ = 0;
         ordered_ = stillOrdered;
     }
+    Bounds(volumes_.size());
     // Volumes added since the last phase go to the end; the sort moves them.
     for (std::size_t i = ordered_; i < volumes_.size(); ++i) order_.push_back({0, static_cast<std::uint32_t>(i)});
     ordered_ = volumes_.size();
-    for (SortKey& key : order_) key.lo = placed_[key.volume].lo.x;
 }
 
 OrientedBox TriggerSystem::BoxOf(std::uint32_t volume) const {
@@ -167,23 +280,33 @@ OrientedBox TriggerSystem::BoxOf(std::uint32_t volume) const {
     return c->BoxAt(pose.rotation, pose.scale, pose.position);
 }
 
-// Insertion sort from the last frame's order: on a belt almost nothing
-// changes place. When too much has moved, a full sort bounds the cost.
+// Insertion sort from the last frame's order, each key taking its volume's
+// new lo.x as the pass reaches it: on a belt almost nothing changes place.
+// When too much has moved, a full sort bounds the cost.
 void TriggerSystem::SortAlongX() {
     const std::size_t n = order_.size();
+    if (n == 0) return;
+    const float* lx = lo_.x.data();
+    SortKey* keys = order_.data();
     const std::size_t budget = 4 * n + 64;
     std::size_t moves = 0;
+    keys[0].lo = lx[keys[0].volume];
     for (std::size_t i = 1; i < n; ++i) {
-        const SortKey v = order_[i];
-        if (!(order_[i - 1].lo > v.lo)) continue;  // in place already (nearly every volume)
+        SortKey v = keys[i];
+        v.lo = lx[v.volume];
+        if (!(keys[i - 1].lo > v.lo)) {  // in place already (nearly every volume)
+            keys[i].lo = v.lo;
+            continue;
+        }
         std::size_t j = i;
-        while (j > 0 && order_[j - 1].lo > v.lo) {
-            order_[j] = order_[j - 1];
+        while (j > 0 && keys[j - 1].lo > v.lo) {
+            keys[j] = keys[j - 1];
             --j;
         }
-        order_[j] = v;
+        keys[j] = v;
         moves += i - j;
         if (moves > budget) {
+            for (std::size_t k = i + 1; k < n; ++k) keys[k].lo = lx[keys[k].volume];
             std::sort(order_.begin(), order_.end(), [](const SortKey& a, const SortKey& b) { return a.lo < b.lo; });
             return;
         }
@@ -192,19 +315,23 @@ void TriggerSystem::SortAlongX() {
 
 void TriggerSystem::Sweep() {
     found_.clear();
+    const SortKey* keys = order_.data();
     const std::size_t n = order_.size();
+    const std::uint8_t* trigger = trigger_.data();
+    const SceneObject* const* object = object_.data();
+    const float *ly = lo_.y.data(), *lz = lo_.z.data();
+    const float *hx = hi_.x.data(), *hy = hi_.y.data(), *hz = hi_.z.data();
     for (std::size_t k = 0; k < n; ++k) {
-        const std::uint32_t ix = order_[k].volume;
-        const Placed& x = placed_[ix];
-        if (!x.valid) break;  // the rest are left out too (+infinity sorts last)
-        for (std::size_t m = k + 1; m < n; ++m) {
-            if (!(order_[m].lo < x.hi.x)) break;  // sorted: no later box reaches back into x
-            const std::uint32_t iy = order_[m].volume;
-            const Placed& y = placed_[iy];
-            if (!x.trigger && !y.trigger) continue;
-            if (x.object == y.object) continue;  // two boxes of one object
-            if (x.hi.y <= y.lo.y || y.hi.y <= x.lo.y || x.hi.z <= y.lo.z || y.hi.z <= x.lo.z) continue;
-            if (!(x.aligned && y.aligned) && !Overlap(BoxOf(ix), BoxOf(iy))) continue;
+        // The rest are left out too (+infinity sorts last).
+        if (!(keys[k].lo < std::numeric_limits<float>::infinity())) break;
+        const std::uint32_t ix = keys[k].volume;
+        const float reach = hx[ix];
+        for (std::size_t m = k + 1; m < n && keys[m].lo < reach; ++m) {  // sorted: no later box reaches back into x
+            const std::uint32_t iy = keys[m].volume;
+            if ((trigger[ix] | trigger[iy]) == 0) continue;
+            if (object[ix] == object[iy]) continue;  // two boxes of one object
+            if (hy[ix] <= ly[iy] || hy[iy] <= ly[ix] || hz[ix] <= lz[iy] || hz[iy] <= lz[ix]) continue;
+            if (!(aligned_[ix] != 0 && aligned_[iy] != 0) && !Overlap(BoxOf(ix), BoxOf(iy))) continue;
             const std::uint64_t sx = volumes_[ix].seq, sy = volumes_[iy].seq;
             found_.push_back(sx < sy ? Found{{sx, sy}, ix, iy} : Found{{sy, sx}, iy, ix});
         }

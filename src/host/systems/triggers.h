@@ -40,11 +40,16 @@
 // working lists grow when the volume list does (a volume joining), to as many
 // entries, so a frame allocates only when it finds more pairs than there are
 // volumes; once the volume list has reached its size (pieces pooled) nothing
-// allocates. World poses are the objects' kept ones (SceneObject::KeptPose):
-// an object that did not move is not recomputed, and the pieces on a carrier
-// share its pose; a volume whose rotation, scale and settings are as before
-// only adds its new position. On a belt (bench/host) a frame with 960
-// volumes takes about 30 us, a twentieth of testing every pair.
+// allocates. A volume's box comes from its path: its object and that
+// object's parent, each with the shift its kept pose (SceneObject::KeptPose)
+// adds, and the ancestor above them (a piece's carrier); while neither link's
+// local transform changed and the ancestor did not turn, the volume costs a
+// few stamp checks and its boxes are the shifts added to the ancestor's kept
+// position (the kept poses' own additions, so the boxes are bit for bit those
+// of the poses), made for all volumes at once in arrays per axis; the poses
+// between are not refreshed. Anything else on the path remakes it from the
+// object's kept pose. On a belt (bench/host) a frame with 960 volumes takes
+// about 15 us, a fortieth of testing every pair.
 // Main thread only.
 #pragma once
 
@@ -83,29 +88,55 @@ private:
         BoxCollider* c;  // null once removed
         std::uint64_t seq;
     };
-    // One volume's world placement in this phase: its bounds; the oriented
-    // box itself is made again from its object's kept pose for the few pairs
-    // that need the separating-axis test (a small record keeps the sweep in
-    // cache).
-    struct Placed {
-        Vec3 lo, hi;
-        const SceneObject* object;
-        bool valid;  // takes part in this phase; otherwise lo.x is +infinity
-        bool aligned;
-        bool trigger;
-    };
     // What a volume's box was last made from (its object's turn stamp: the
     // world rotation and scale; its own center and size, bit for bit) and
-    // what came of it: a volume that only moved (the pieces on a carrier)
-    // gets its bounds by adding the new position, BoxAt's last operation.
+    // the path its position comes from: the volume's object and up to one
+    // parent (the links), each with its local stamp, and the ancestor above
+    // them (the anchor, the carrier of a piece) with its turn stamp. What
+    // came of it is kept in lanes (below): the turned, scaled center, the
+    // extent, and each link's kept shift (its position before its parent's
+    // is added). While no link's local transform changed and the anchor did
+    // not turn, the object's world position is the shifts added to the
+    // anchor's position in the order its kept pose adds them, so the volume
+    // is placed without refreshing the poses between (one pose per carrier
+    // instead of a parent walk per volume).
     struct Shape {
         std::uint64_t turn = 0;
         Vec3 center, size;
-        Vec3 offset;  // the turned, scaled center: box center = offset + position
-        Vec3 extent;  // half size of the enclosing axis-aligned box
         bool made = false;
         bool solid;  // every half size above zero and the extent finite
-        bool aligned;
+        // Only when made. Always two links: a shorter path repeats the
+        // object as its second link and pads its shifts with -0, which adds
+        // nothing (x + -0 is x, bit for bit, zeros and NaN included).
+        const SceneObject* link[2];
+        std::uint64_t linkStamp[2];
+        const SceneObject* anchor;
+        std::uint64_t anchorTurn;
+    };
+    // Three floats per volume as three arrays parallel to volumes_, so the
+    // box arithmetic of all volumes runs as one loop over plain arrays.
+    struct Lanes {
+        std::vector<float> x, y, z;
+        void Resize(std::size_t n) {
+            x.resize(n);
+            y.resize(n);
+            z.resize(n);
+        }
+        void Reserve(std::size_t n) {
+            x.reserve(n);
+            y.reserve(n);
+            z.reserve(n);
+        }
+        void Set(std::size_t i, Vec3 v) {
+            x[i] = v.x;
+            y[i] = v.y;
+            z[i] = v.z;
+        }
+        void Move(std::size_t from, std::size_t to) {
+            x[to] = x[from];
+            y[to] = y[from];
+            z[to] = z[from];
+        }
     };
     // A place in the order along x, with its volume's lo.x beside it.
     struct SortKey {
@@ -126,7 +157,24 @@ private:
     // Grows the working lists with the volume list's capacity.
     void ReserveLists();
     void Place();
-    void PlaceOne(const BoxCollider* c, std::size_t w);
+    // Where Gather writes: anchorAt_ and trigger_.
+    struct GatherOut {
+        float *x, *y, *z;
+        std::uint8_t* trigger;
+    };
+    // A volume's part of the placement that reads its collider and path:
+    // the anchor's position (NaN when the volume does not take part, so its
+    // box comes out not finite) and whether it is a trigger.
+    void Gather(const BoxCollider* c, std::size_t w, const GatherOut& out);
+    // Gather's part when the path or the volume changed: the object's kept
+    // pose, the shape when what it is made from changed, and the path again.
+    // Returns the anchor's position.
+    [[gnu::noinline]] Vec3 Reshape(std::size_t w, const BoxCollider* c);
+    // The boxes of volumes [0, n) from the lanes, in one loop.
+    void Bounds(std::size_t n);
+    // Volume `from`'s kept state to place `to` (compaction).
+    void MoveVolume(std::size_t from, std::size_t to);
+    void ResizeVolumes(std::size_t n);
     // A placed volume's world box, from its object's kept pose.
     OrientedBox BoxOf(std::uint32_t volume) const;
     void SortAlongX();
@@ -137,11 +185,20 @@ private:
     std::vector<Volume> volumes_;  // in sequence order
     std::size_t removed_ = 0;      // removed entries still in volumes_
     std::uint64_t nextSeq_ = 1;
-    std::vector<Placed> placed_;        // parallel to volumes_
-    std::vector<Shape> shapes_;         // parallel to volumes_
-    std::vector<SortKey> order_;        // volumes_ by lo.x
-    std::vector<std::uint32_t> remap_;  // old index -> new index while compacting
-    std::size_t ordered_ = 0;           // volumes_[0, ordered_) are in order_
+    std::vector<Shape> shapes_;  // parallel to volumes_
+    // Kept while the path holds: the turned, scaled center (box center =
+    // offset + position), the half size of the enclosing axis-aligned box,
+    // the links' shifts.
+    Lanes offset_, extent_, shift0_, shift1_;
+    // This phase: the anchors' positions, the box centers and bounds; lo_.x
+    // is +infinity for a volume that does not take part.
+    Lanes anchorAt_, center_, lo_, hi_;
+    std::vector<const SceneObject*> object_;  // each volume's object (from Reshape)
+    std::vector<std::uint8_t> trigger_;       // this phase's isTrigger
+    std::vector<std::uint8_t> aligned_;       // the box lies along the world axes (from Reshape)
+    std::vector<SortKey> order_;              // volumes_ by lo.x
+    std::vector<std::uint32_t> remap_;        // old index -> new index while compacting
+    std::size_t ordered_ = 0;                 // volumes_[0, ordered_) are in order_
     std::vector<Found> found_;
     std::vector<PairKey> touching_, touchingScratch_;  // overlapping pairs, sorted
     std::vector<RefPair> entered_, queued_, queuedScratch_;

@@ -1,6 +1,7 @@
 // UI drawing: canvases walked in stacking order into the draw list.
 #include "host/ui/ui_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
@@ -154,7 +155,17 @@ void UiDraw::AddTree(const SceneObject& o, const SceneObject& canvasObject, Draw
                         LayoutBoxes(text.GetText(), text.FontSize() * k, options, scratch_);
                         top = {r.min.x, BlockTop(r, text.VerticalAlignment(), scratch_.height / k)};
                     }
-                    list.AddText(font, text.FontSize() * k, colour, map_.ToLogical(f.At(top)), *lay);
+                    const float size = text.FontSize() * k;
+                    const Vec2 origin = map_.ToLogical(f.At(top));
+                    // Beneath the text, as see-through as the text is drawn.
+                    Color shadow = text.Shadow();
+                    shadow.a *= colour.a;
+                    if (shadow.a > 0) {
+                        const float off = std::max(1.f, size * Text::kShadowOffset);
+                        list.AddText(font, size, shadow, {origin.x + off, origin.y + off}, *lay);
+                        ++stats_.texts;
+                    }
+                    list.AddText(font, size, colour, origin, *lay);
                     ++stats_.texts;
                 }
             }

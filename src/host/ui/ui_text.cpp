@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "host/draw/material.h"  // ColorFromValue
 #include "host/io/template.h"
 
 namespace host {
@@ -122,6 +123,9 @@ void Text::Configure(Settings& s) {
         }
     }
     wrap_ = s.Bool("wrap", wrap_);
+    if (const Value* v = s.Raw("shadow")) {
+        if (!ColorFromValue(*v, shadow_)) s.Fail("shadow", "must be [r, g, b] or [r, g, b, a]");
+    }
     if (s.Has("font")) {
         const std::string path = s.Resource("font");
         if (path.empty()) {

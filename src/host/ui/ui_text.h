@@ -15,10 +15,16 @@
 // The layout is cached and redone only when the text, size, font, options or
 // rect width changed.
 //
+// Shadow: a text over a picture that changes under it (a HUD line over the
+// sky, light in the morning and dark at night) can have a copy of itself in
+// the shadow's colour drawn beneath it, kShadowOffset of its font size down
+// and right (at least one logical pixel), faded with the text; none by default.
+//
 // Template settings ("Text"): "text": "UTF-8", "fontSize": 36,
 // "alignment": "left" | "center" | "right", "verticalAlignment": "top" |
 // "middle" | "bottom", "wrap": false, "font": {"$resource": "Fonts/X"},
-// plus the graphic's "color" and "raycastTarget" (default false).
+// "shadow": [r, g, b] or [r, g, b, a] (default none), plus the graphic's
+// "color" and "raycastTarget" (default false).
 #pragma once
 
 #include <memory>
@@ -50,6 +56,11 @@ public:
     const std::shared_ptr<const Font>& GetFont() const;
     void SetFont(std::shared_ptr<const Font> font);
 
+    // The shadow's colour; alpha 0 (the default): no shadow.
+    static constexpr float kShadowOffset = 0.06f;
+    Color Shadow() const { return shadow_; }
+    void SetShadow(Color shadow) { shadow_ = shadow; }
+
     // Width of the widest line and height of all lines, without wrapping.
     Vec2 PreferredSize() const;
     // The height the text takes when wrapped in `width`.
@@ -69,6 +80,7 @@ private:
     TextAlign align_ = TextAlign::Left;
     VerticalAlign valign_ = VerticalAlign::Top;
     bool wrap_ = false;
+    Color shadow_{0, 0, 0, 0};
     mutable std::shared_ptr<const Font> font_;
     mutable bool fontLooked_ = false;
     // The cached layout and what it was made for.

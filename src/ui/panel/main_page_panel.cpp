@@ -15,7 +15,9 @@
 #include "host/core/error.h"
 #include "host/core/log.h"
 #include "host/core/world.h"
+#include "host/draw/font.h"
 #include "host/fx/fx_settings.h"
+#include "host/fx/particles.h"
 #include "host/io/app.h"
 #include "host/io/prefs.h"
 #include "host/io/template.h"
@@ -25,6 +27,8 @@
 #include "platform/game_entry.h"
 #include "platform/platform_component.h"
 #include "ui/panel/obj_group_grid_panel.h"
+#include "ui/panel/panel_widgets.h"
+#include "ui/panel/screen_place.h"
 #include "ui/ui_mgr.h"
 
 namespace My::UI::Panel {
@@ -162,6 +166,63 @@ void MainPagePanel::CountGoldFrom(std::int64_t from) {
             counting_ = false;
             SetGoldShowTex();
         });
+}
+
+// The "+N" rises just right of the counter's digits (as wide as the gold it
+// ends on), inside the top bar's strip above the title picture and left of
+// the settings button; the flecks burst from the coin. Feedback only:
+// particles are no scene objects and read nothing back.
+void MainPagePanel::ShowGoldEarned(std::int64_t amount) {
+    host::Text* t = GoldTex.get();
+    if (t == nullptr || amount <= 0 || !t->Object().ActiveInHierarchy()) return;
+    host::World& world = GetWorld();
+    const std::optional<host::DrawRect> counter = LogicalRectOf(world, t->Object());
+    if (!counter) return;  // the world draws nothing
+    const std::string word = "+" + fw::SysConvert::NumToStr(amount);
+    const std::string digits = fw::SysConvert::NumToStr(data::DataCenter::Instance().Gold);
+    // Canvas units to logical pixels: the counter's rect says how they scale.
+    const host::RectTransform* rt = host::RectTransform::Of(t->Object());
+    const float k = rt != nullptr && rt->Size().x > 0 ? counter->width / rt->Size().x : 1.f;
+    float digitsWidth = 0, wordWidth = 0, wordHeight = kEarnedSize, size = kEarnedSize;
+    const std::shared_ptr<const host::Font>& font = t->GetFont();
+    if (font) {
+        digitsWidth = font->LayoutText(digits, t->FontSize() * k).width;
+        wordWidth = font->LayoutText(word, size).width;
+    }
+    const float left = counter->x + digitsWidth + kEarnedGap;
+    float right = left + wordWidth;
+    if (host::Button* set = SetBtn.get()) {
+        if (const auto r = LogicalRectOf(world, set->Object())) right = r->x - kEarnedGap;
+    }
+    // A wide counter and a big win: the word shrinks to the room left.
+    if (font && wordWidth > right - left && wordWidth > 0) {
+        size = std::max(kEarnedMinSize, kEarnedSize * (right - left) / wordWidth);
+        wordWidth = font->LayoutText(word, size).width;
+    }
+    if (font) wordHeight = font->LayoutText(word, size).height;
+    const float x = std::min(left + wordWidth * 0.5f, right - wordWidth * 0.5f);
+    // Starts with its bottom on the counter's bottom edge and rises from
+    // there, so it stays in the counter's strip, above the title.
+    const float y = counter->Bottom() - wordHeight * 0.5f;
+    auto& fx = host::ParticleSystem::Of(world);
+    fx.EmitText(word, {x, y, 0}, host::Color::FromBytes(255, 240, 150), host::ParticleSpace::Screen, size, kEarnedLife,
+                kEarnedRise);
+    host::Vec3 coin{counter->x, y, 0};
+    if (host::SceneObject* icon = FindDescendant(Object(), "GoldIcon")) {
+        if (const auto r = LogicalRectOf(world, *icon)) coin = {r->x + r->width * 0.5f, r->y + r->height * 0.5f, 0};
+    }
+    host::ParticleBurst b;
+    b.space = host::ParticleSpace::Screen;
+    b.shape = host::ParticleShape::Square;
+    b.at = coin;
+    b.count = 24;
+    b.color = host::Color::FromBytes(255, 206, 40);
+    b.speedMin = 250;
+    b.speedMax = 700;
+    b.gravity = 1400;
+    b.life = 0.8f;
+    b.size = 22;
+    fx.Emit(b);
 }
 
 void MainPagePanel::ShowCount(float progress) {

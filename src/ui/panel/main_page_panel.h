@@ -75,6 +75,15 @@ public:
     void CountGoldFrom(std::int64_t from);
     // A count-up is under way.
     bool CountingGold() const { return counting_; }
+    // Where a payment lands: a rising "+amount" beside the counter, in the
+    // top bar clear of its title picture and buttons, and gold flecks from
+    // the coin (screen-space particles; nothing when the world draws nothing or
+    // `amount` is not positive). Call after CountGoldFrom, with the page open.
+    void ShowGoldEarned(std::int64_t amount);
+    // The "+N": its size (logical pixels; down to the smaller one when a wide
+    // counter leaves less room before the settings button), gap beside the
+    // digits and the button, life (seconds) and rise (logical pixels).
+    static constexpr float kEarnedSize = 72, kEarnedMinSize = 40, kEarnedGap = 24, kEarnedLife = 1.3f, kEarnedRise = 50;
 
 protected:
     void Configure(host::Settings& settings) override;

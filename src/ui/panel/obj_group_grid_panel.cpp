@@ -1,6 +1,7 @@
 // The object-group card; see obj_group_grid_panel.h.
 #include "ui/panel/obj_group_grid_panel.h"
 
+#include <optional>
 #include <vector>
 
 #include "data/data_center.h"
@@ -12,12 +13,10 @@
 #include "host/core/error.h"
 #include "host/core/log.h"
 #include "host/core/scene.h"
-#include "host/draw/draw_system.h"
 #include "host/fx/particles.h"
 #include "host/io/template.h"
-#include "host/ui/canvas.h"
-#include "host/ui/rect_transform.h"
 #include "host/ui/ui_graphic.h"
+#include "ui/panel/screen_place.h"
 
 namespace My::UI::Panel {
 
@@ -117,15 +116,9 @@ void ObjGroupGridPanel::ShowAffordable() {
 
 void ObjGroupGridPanel::SayNotEnoughGold() {
     host::World& world = GetWorld();
-    const auto* rt = host::RectTransform::Of(Required(UpgExpeBtn, "UpgExpeBtn").Object());
-    const host::Canvas* canvas = Object().GetComponentInParent<host::Canvas>();
-    const host::DrawSystem* draw = world.FindService<host::DrawSystem>();
-    const host::Vec2 screen = host::UiSystem::Of(world).ScreenSize();
-    if (rt == nullptr || canvas == nullptr || draw == nullptr || !(screen.x > 0) || !(screen.y > 0)) return;
-    // The UI's screen (pixels, y up) onto the draw list's logical screen (y down).
-    const host::Vec2 logical = draw->Mapping().logicalSize;
-    const host::Vec2 at = canvas->CanvasToScreen(rt->CanvasRect().Center());
-    const host::Vec3 point{at.x * logical.x / screen.x, (screen.y - at.y) * logical.y / screen.y, 0};
+    const std::optional<host::DrawRect> r = LogicalRectOf(world, Required(UpgExpeBtn, "UpgExpeBtn").Object());
+    if (!r) return;
+    const host::Vec3 point{r->x + r->width * 0.5f, r->y + r->height * 0.5f, 0};
     host::ParticleSystem::Of(world).EmitText("Not enough gold", point, host::Color::FromBytes(255, 120, 100),
                                              host::ParticleSpace::Screen, 46, 1.1f, 90);
 }

@@ -10,7 +10,6 @@
 #include "framework/value_forms.h"
 #include "host/core/log.h"
 #include "host/core/world.h"
-#include "host/fx/particles.h"
 #include "host/io/prefs.h"
 #include "host/io/template.h"
 #include "platform/game_entry.h"
@@ -91,29 +90,6 @@ void PopFullPanel::CollectProgress(std::optional<std::int32_t> winnings) {
     dc.ApplyProgress(batch);
 }
 
-// Where the gold lands: a rising "+N" and a shower of gold flecks at the
-// main page's gold counter (top left), which opens as this popup closes.
-// Feedback only: particles are no scene objects and read nothing back.
-void PopFullPanel::ShowGoldEarned(std::int32_t amount) {
-    host::World& world = GetWorld();
-    auto& fx = host::ParticleSystem::Of(world);
-    const host::Vec3 at{430, 250, 0};
-    host::ParticleBurst b;
-    b.space = host::ParticleSpace::Screen;
-    b.shape = host::ParticleShape::Square;
-    b.at = at;
-    b.count = 24;
-    b.color = host::Color::FromBytes(255, 206, 40);
-    b.speedMin = 250;
-    b.speedMax = 700;
-    b.gravity = 1400;
-    b.life = 0.8f;
-    b.size = 22;
-    fx.Emit(b);
-    fx.EmitText("+" + fw::SysConvert::NumToStr(amount), at, host::Color::FromBytes(255, 226, 90),
-                host::ParticleSpace::Screen, 96, 1.3f, 150);
-}
-
 void PopFullPanel::Leave(bool collect) {
     if (left_) return;  // a second click before the popup is gone (same frame)
     platform::GameEntry::Platform().CloseAd(platform::AdsType::AT_Banner_Bottom);
@@ -131,15 +107,15 @@ void PopFullPanel::Leave(bool collect) {
             if (!data::DataCenter::Instance().LastChangeUnsaved()) throw;
             host::log::Error(e.what());
         }
-        if (collect) ShowGoldEarned(Winnings());
         paid = collect;
     }
     data::DataCenter::Instance().RefreshAllData();
     UIMgr::Instance().CloseUI("PopFullPanel", true);
     UIMgr::Instance().OpenUI("MainPagePanel", PanelArg{UILayer::Layer3}, UILayer::Layer3);
-    // The counter runs up to what the win paid, beside the rising "+N".
+    // The counter runs up to what the win paid, with a rising "+N" beside it.
     if (auto* page = dynamic_cast<MainPagePanel*>(UIMgr::Instance().GetPanel("MainPagePanel")); page && paid) {
         page->CountGoldFrom(goldBefore);
+        page->ShowGoldEarned(Winnings());
     }
     left_ = true;
     fw::EventCenter::Broadcast(fw::EventCode::GameExit);

@@ -49,7 +49,6 @@ private:
     void SetEarningShow();
     void SetGoldShowTex();
     void Leave(bool collect);
-    void ShowGoldEarned(std::int32_t amount);
     // The progress of a won level as one batched update: the winnings (when
     // given), the level, and the shown level + 1. The save is replaced once,
     // so a crash never pays without advancing, and the shown level follows

@@ -591,3 +591,148 @@ TEST(Triggers, VolumesChangingNowAndThenMatchATestOfEveryPair) {
 }
 
 }  // namespace
+
+namespace {
+
+// The straightforward detection the trigger system must agree with: every
+// taking-part volume's box from its own parent walk (WorldBox), every pair
+// tested; `now` gets the touching pairs (indices into boxes), the return
+// value the enter lines of the pairs not in `before`, sorted (the order
+// itself is another test's).
+Lines ReferenceEnters(const std::vector<host::BoxCollider*>& boxes, const PairSet& before, PairSet& now) {
+    struct Box {
+        host::OrientedBox world;
+        Vec3 lo, hi;
+        bool aligned;
+    };
+    std::vector<Box> placed(boxes.size());
+    std::vector<bool> takesPart(boxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const host::BoxCollider* c = boxes[i];
+        const host::OrientedBox b = c->WorldBox();
+        const Vec3 e = b.Extent();
+        const bool finite =
+            std::isfinite(b.center.x + e.x) && std::isfinite(b.center.y + e.y) && std::isfinite(b.center.z + e.z);
+        takesPart[i] =
+            c->Enabled() && c->Object().ActiveInHierarchy() && b.half.x > 0 && b.half.y > 0 && b.half.z > 0 && finite;
+        placed[i] = {b, b.center - e, b.center + e, b.AxisAligned()};
+    }
+    Lines entered;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const host::BoxCollider* x = boxes[i];
+            const host::BoxCollider* y = boxes[j];
+            if (!takesPart[i] || !takesPart[j]) continue;
+            if ((!x->isTrigger && !y->isTrigger) || &x->Object() == &y->Object()) continue;
+            const Box& a = placed[i];
+            const Box& b = placed[j];
+            const bool bounds = a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y &&
+                                a.lo.z < b.hi.z && b.lo.z < a.hi.z;
+            if (!bounds || !((a.aligned && b.aligned) || host::Overlap(a.world, b.world))) continue;
+            now.insert({i, j});
+            if (before.count({i, j}) == 0) {
+                entered.push_back(x->Object().Name() + "<-" + y->Object().Name());
+                entered.push_back(y->Object().Name() + "<-" + x->Object().Name());
+            }
+        }
+    }
+    std::sort(entered.begin(), entered.end());
+    return entered;
+}
+
+// A long belt run: a carrier (under a stand that now and then moves or
+// turns) moves every frame; pieces on it (piece, base with a solid body and
+// a trigger nose, some with a deeper part) are parked when they pass the
+// limit and put back at the start; a hammer goes up and down and turns; now
+// and then a piece moves or turns on the belt, a base changes piece, a box
+// changes its center or size, the carrier turns or scales. The contacts
+// each frame are exactly the reference's, and so is the count of touching
+// pairs.
+TEST(Triggers, ALongRandomBeltRunMatchesTheStraightforwardDetection) {
+    TestWorld tw;
+    host::Random rng(31);
+    Lines journal;
+    std::vector<host::BoxCollider*> boxes;
+    const auto addBox = [&](SceneObject* o, Vec3 center, Vec3 size, bool trigger) {
+        auto* box = o->AddComponent<host::BoxCollider>();
+        box->center = center;
+        box->size = size;
+        box->isTrigger = trigger;
+        boxes.push_back(box);
+    };
+    SceneObject* stand = tw->CreateObject("stand");
+    SceneObject* carrier = tw->CreateObject("carrier", stand);
+    SceneObject* hammer = tw->CreateObject("hammer");
+    hammer->AddComponent<Note>()->journal = &journal;
+    addBox(hammer, {0, -0.3f, 0}, {0.6f, 0.6f, 1}, true);
+    SceneObject* limit = tw->CreateObject("limit");
+    limit->SetPosition({-6, 0, 0});
+    limit->AddComponent<Note>()->journal = &journal;
+    addBox(limit, {}, {0.2f, 4, 4}, true);
+    constexpr int kPieces = 48;
+    std::vector<SceneObject*> pieces, bases;
+    for (int i = 0; i < kPieces; ++i) {
+        const std::string n = std::to_string(i);
+        SceneObject* piece = tw->CreateObject("p" + n, carrier);
+        piece->SetLocalPosition({-6 + 0.25f * static_cast<float>(i), rng.Range(-0.2f, 0.2f), 0});
+        SceneObject* base = tw->CreateObject("b" + n, piece);
+        base->AddComponent<Note>()->journal = &journal;
+        addBox(base, {0, 0.2f, 0}, {rng.Range(0.2f, 0.5f), 0.4f, 1}, false);
+        addBox(base, {0, 0.2f, 0.6f}, {0.1f, 0.1f, 0.08f}, true);
+        if (i % 4 == 0) {  // a part one level deeper
+            SceneObject* part = tw->CreateObject("d" + n, base);
+            part->SetLocalPosition({0.1f, 0.3f, 0});
+            part->AddComponent<Note>()->journal = &journal;
+            addBox(part, {}, {0.2f, 0.2f, 0.5f}, true);
+        }
+        pieces.push_back(piece);
+        bases.push_back(base);
+    }
+    std::vector<int> parkedAt(kPieces, -1);
+    PairSet before;
+    for (int frame = 0; frame < 2400; ++frame) {
+        const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng.Range(0, static_cast<int>(n))); };
+        carrier->SetLocalPosition(carrier->LocalPosition() + Vec3{-0.03f, 0, 0});
+        const float phase = static_cast<float>(frame % 90) / 90.f;
+        hammer->SetPosition({0.1f, 1.2f - 2 * std::fabs(phase - 0.5f) * 2, 0});
+        hammer->SetLocalEulerAngles({0, 0, phase < 0.5f ? 0.f : 30 * phase});
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            SceneObject* piece = pieces[i];
+            if (piece->ActiveSelf() && piece->Position().x < -6.5f) {
+                piece->SetActive(false);
+                parkedAt[i] = frame;
+            } else if (!piece->ActiveSelf() && parkedAt[i] < frame && rng.Range(0, 6) == 0) {
+                piece->SetActive(true);
+                piece->SetPosition({6 + rng.Range(0.f, 1.f), rng.Range(-0.2f, 0.2f), 0});
+            }
+        }
+        SceneObject* piece = pieces[pick(pieces.size())];
+        SceneObject* base = bases[pick(bases.size())];
+        host::BoxCollider* box = boxes[pick(boxes.size())];
+        switch (rng.Range(0, 24)) {
+            case 0: piece->SetLocalPosition(piece->LocalPosition() + Vec3{rng.Range(-0.3f, 0.3f), 0, 0}); break;
+            case 1: piece->SetLocalEulerAngles({0, 0, rng.Range(0.f, 360.f)}); break;
+            case 2: base->SetLocalEulerAngles({0, rng.Range(0.f, 40.f), rng.Range(0.f, 40.f)}); break;
+            case 3: base->SetLocalScale({rng.Range(0.5f, 1.5f), 1, 1}); break;
+            case 4: base->SetParent(pieces[pick(pieces.size())], false); break;
+            case 5: box->center = {rng.Range(-0.3f, 0.3f), rng.Range(0.f, 0.4f), 0}; break;
+            case 6: box->size = {rng.Range(0.1f, 0.6f), rng.Range(0.1f, 0.6f), 1}; break;
+            case 7: carrier->SetLocalEulerAngles({0, 0, rng.Range(-3.f, 3.f)}); break;
+            case 8: carrier->SetLocalScale({rng.Range(0.9f, 1.1f), 1, 1}); break;
+            case 9: stand->SetLocalPosition({rng.Range(-0.2f, 0.2f), rng.Range(-0.1f, 0.1f), 0}); break;
+            case 10: stand->SetLocalEulerAngles({0, 0, rng.Range(-2.f, 2.f)}); break;
+            case 11: carrier->SetLocalEulerAngles({}); break;
+            default: break;  // the belt only moves
+        }
+        PairSet now;
+        const Lines expected = ReferenceEnters(boxes, before, now);
+        journal.clear();
+        tw.Step();
+        std::sort(journal.begin(), journal.end());
+        ASSERT_EQ(journal, expected) << "frame " << frame;
+        ASSERT_EQ(tw->Triggers().OverlapCount(), now.size()) << "frame " << frame;
+        before = std::move(now);
+    }
+}
+
+}  // namespace

@@ -152,6 +152,28 @@ TEST_F(ButtonDraw, ALabelWithoutAFontDrawsBoxesSoTheMissingFontShows) {
     EXPECT_GT(list.Glyphs()[label.first].advance, 0.f);
 }
 
+// A shadowed label: the same glyphs in the shadow's colour first (beneath),
+// shifted down and right by its share of the font size, and as faded as the
+// label when its subtree fades.
+TEST_F(ButtonDraw, AShadowedLabelDrawsItsShadowBeneathShiftedAndFadedWithIt) {
+    const Color shadow{0, 0, 0, 0.8f};
+    text->SetShadow(shadow);
+    button->Object().GetComponent<host::RectTransform>()->SetGroupAlpha(0.5f);
+    const DrawList list = Built(tw);
+    ASSERT_EQ(list.Size(), 3u);
+    const DrawCommand& under = list.Commands()[1];
+    const DrawCommand& label = list.Commands()[2];
+    ASSERT_EQ(under.kind, DrawKind::Text);
+    EXPECT_EQ(label.color, (Color{0, 0, 1, 0.5f}));
+    EXPECT_EQ(under.color, (Color{0, 0, 0, 0.4f}));
+    ASSERT_EQ(under.count, label.count);
+    const float off = 40 * host::Text::kShadowOffset;
+    for (std::uint32_t i = 0; i < label.count; ++i) {
+        EXPECT_FLOAT_EQ(list.Glyphs()[under.first + i].x, list.Glyphs()[label.first + i].x + off);
+        EXPECT_FLOAT_EQ(list.Glyphs()[under.first + i].y, list.Glyphs()[label.first + i].y + off);
+    }
+}
+
 TEST(UiDraw, AClippedListBracketsItsRowsWithTheViewportsRect) {
     TestWorld tw;
     host::SceneObject* canvas = MakeCanvas(tw.world(), "Canvas", 0);

@@ -2,6 +2,7 @@
 // alignment, the cached layout, settings.
 #include <gtest/gtest.h>
 
+#include "host/core/error.h"
 #include "host/draw/font.h"
 #include "host/ui/ui_text.h"
 #include "host/ui_fixture.h"
@@ -90,6 +91,17 @@ TEST(TextSettings, ATemplateSetsTextSizeAlignmentAndWrap) {
     EXPECT_TRUE(t->Wrap());
     EXPECT_TRUE(t->raycastTarget);
     EXPECT_EQ(t->color, (host::Color{1, 0.8f, 0, 1}));
+    EXPECT_EQ(t->Shadow().a, 0.f) << "no shadow unless asked for";
+}
+
+TEST(TextSettings, AShadowIsAColourAndAnythingElseIsRefused) {
+    TestWorld tw;
+    SceneObject* o = tw.Instantiate(R"({"name": "Note", "components": [{"type": "RectTransform"},
+        {"type": "Text", "settings": {"text": "x", "shadow": [0.1, 0.2, 0.3, 0.5]}}]})");
+    EXPECT_EQ(o->GetComponent<Text>()->Shadow(), (host::Color{0.1f, 0.2f, 0.3f, 0.5f}));
+    EXPECT_THROW(tw.Instantiate(R"({"name": "Bad", "components": [{"type": "RectTransform"},
+        {"type": "Text", "settings": {"text": "x", "shadow": "black"}}]})"),
+                 host::GameError);
 }
 
 }  // namespace
