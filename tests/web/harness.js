@@ -6,8 +6,9 @@
 //
 // Rule a caller must know: start() before the first page and stop() after
 // the last; every page gets a context of its own (its own browser storage)
-// unless one is passed in. JB_WEB_PAINTER=2d in the environment opens every
-// page with painter=2d (the tests then check the 2D painter's pictures).
+// unless one is passed in. JB_WEB_PAINTER=webgl (or 2d) in the environment
+// opens every page with that painter (headless Chromium has no GPU, so the
+// page's own choice there is the 2D painter).
 'use strict';
 
 const fs = require('fs');
@@ -74,7 +75,7 @@ class Harness {
             errors.push('request failed: ' + r.url());
         });
         if (options.route) await options.route(page);
-        // JB_WEB_PAINTER=2d runs every test on the page's 2D painter (its fallback).
+        // JB_WEB_PAINTER=webgl runs every test on the WebGL painter, =2d on the 2D one.
         if (PAINTER && !options.file && !options.ownPainter && !/(^|&)painter=/.test(query)) {
             query += (query ? '&' : '') + 'painter=' + PAINTER;
         }

@@ -6,7 +6,8 @@
 // when a run's frames lag, so the backing store steps down; and the WebGL
 // painter's glyph atlas packing (no two glyphs may share a texel), the
 // rectangles of it uploaded, where a glyph's pen lands, the sizes glyphs are
-// rasterised at and the scissor of a clip.
+// rasterised at and the scissor of a clip; and the reading of a wire list's
+// header that both painters share (a list cut short is never read past its end).
 'use strict';
 
 const assert = require('assert');
@@ -198,4 +199,37 @@ test('a clip\'s scissor keeps the pixels inside both it and the screen, counted 
         ['empty', { x0: 10, y0: 20, x1: 10, y1: 30 }, null],
     ];
     for (const [name, clip, want] of cases) assert.deepStrictEqual(plain(scissorOf(200, screen, clip)), want, name);
+});
+
+test('a wire list is read only when its version, logical size and counts fit its length', () => {
+    const Painter = loadPainter();
+    // A header, then C commands of 32 floats, G glyphs of 4, V vertices of 2, K clips of 4.
+    const list = (version, C, G, V, K, lw, lh, extra = 0) => {
+        const f = new Float32Array(16 + C * 32 + G * 4 + V * 2 + K * 4 + extra);
+        f.set([version, C, G, V, K, lw, lh]);
+        return f;
+    };
+    // [name, list, bases wanted or null]
+    const cases = [
+        ['empty', new Float32Array(0), null],
+        ['a header cut short', new Float32Array(15).fill(1), null],
+        ['another version', list(2, 1, 0, 0, 0, 1080, 1920), null],
+        ['no logical width', list(1, 1, 0, 0, 0, 0, 1920), null],
+        ['a logical height that is not a number', list(1, 1, 0, 0, 0, 1080, NaN), null],
+        ['counts past its end', list(1, 2, 3, 4, 1, 1080, 1920, -4), null],
+        ['a good list', list(1, 2, 3, 4, 1, 1080, 1920), { glyphBase: 80, vertexBase: 92, clipBase: 100 }],
+        ['a good list with room after it', list(1, 1, 0, 0, 0, 1080, 1920, 64), { glyphBase: 48, vertexBase: 48,
+                                                                                   clipBase: 48 }],
+    ];
+    for (const [name, f, want] of cases) {
+        const p = Object.create(Painter.prototype);
+        const got = p.placeList(f, 540, 960);
+        if (want === null) {
+            assert.strictEqual(got, null, name);
+        } else {
+            const bases = { glyphBase: got.glyphBase, vertexBase: got.vertexBase, clipBase: got.clipBase };
+            assert.deepStrictEqual(bases, want, name);
+            assert.strictEqual(p.scale, 0.5, name);  // 1080 x 1920 into 540 x 960
+        }
+    }
 });

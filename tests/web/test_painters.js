@@ -2,7 +2,8 @@
 // picture the 2D painter draws (the same wire list, both on canvases of the
 // page's size, compared pixel by pixel within a small tolerance for
 // antialiasing and glyph placement); the page takes the 2D painter where it
-// is asked to (painter=2d) or has no WebGL, and moves to it on a fresh
+// is asked to (painter=2d), has no WebGL or only WebGL in software (unless
+// painter=webgl asks for it anyway), and moves to it on a fresh
 // canvas when the WebGL context is lost, and goes on drawing and playing.
 'use strict';
 
@@ -141,7 +142,7 @@ async function fixtureList(pageList) {
 }
 
 test('the WebGL painter draws the picture the 2D painter draws, on the main page and in a run', TIMEOUT, async () => {
-    const { page, context, errors } = await h.open('', { ownPainter: true });
+    const { page, context, errors } = await h.open('painter=webgl', { ownPainter: true });
     await waitStatus(page, (s) => s.screen === 'main');
     await page.waitForFunction(() => window.juicebelt.timings.mainDrawn !== null);
     assert.strictEqual(await page.evaluate(() => window.juicebelt.painter), 'webgl');
@@ -178,7 +179,7 @@ test('the WebGL painter draws every kind of command as the 2D painter does: tint
     await context.close();
 });
 
-test('the 2D painter draws where the address asks for it or the browser has no WebGL', TIMEOUT, async () => {
+test('the 2D painter draws where the address asks for it or WebGL is missing or in software', TIMEOUT, async () => {
     const noWebGl = async (page) => {
         await page.addInitScript(() => {
             const getContext = HTMLCanvasElement.prototype.getContext;
@@ -187,15 +188,21 @@ test('the 2D painter draws where the address asks for it or the browser has no W
             };
         });
     };
-    // [name, query, set-up before the page loads, the painter wanted]
+    // [name, query, set-up before the page loads, the painter wanted; 'gpu':
+    // WebGL where the browser has it on a graphics processor, else 2d]
     const cases = [['painter=2d', 'painter=2d', null, '2d'], ['no WebGL', '', noWebGl, '2d'],
-                   ['default', '', null, 'webgl'], ['another painter= value', 'painter=webgl', null, 'webgl']];
+                   ['no WebGL, painter=webgl asked', 'painter=webgl', noWebGl, '2d'], ['default', '', null, 'gpu'],
+                   ['painter=webgl', 'painter=webgl', null, 'webgl'],
+                   ['another painter= value', 'painter=x', null, 'gpu']];
     for (const [name, query, route, want] of cases) {
         const { page, context, errors } = await h.open(query, { route, ownPainter: true });
         await waitStatus(page, (s) => s.screen === 'main');
         await page.waitForFunction(() => window.juicebelt.timings.mainDrawn !== null);
         await page.waitForTimeout(300);
-        assert.strictEqual(await page.evaluate(() => window.juicebelt.painter), want, name);
+        const onGpu = await page.evaluate(() => document.createElement('canvas').getContext(
+            'webgl', { failIfMajorPerformanceCaveat: true }) !== null);
+        const expected = want === 'gpu' ? (onGpu ? 'webgl' : '2d') : want;
+        assert.strictEqual(await page.evaluate(() => window.juicebelt.painter), expected, name);
         const [topBar, start] = await logicalPixels(page, [[540, TOP_BAR.y], [START.x - 300, START.y]]);
         assert.ok(near(topBar, TOP_BAR.colour), name + ': top bar ' + topBar);
         assert.ok(near(start, START.colour), name + ': start button ' + start);
@@ -205,7 +212,7 @@ test('the 2D painter draws where the address asks for it or the browser has no W
 });
 
 test('a lost WebGL context moves the page to the 2D painter on a fresh canvas, and play goes on', TIMEOUT, async () => {
-    const { page, context, errors } = await h.open('', { ownPainter: true });
+    const { page, context, errors } = await h.open('painter=webgl', { ownPainter: true });
     await waitStatus(page, (s) => s.screen === 'main');
     await page.waitForFunction(() => window.juicebelt.timings.mainDrawn !== null);
     const warnings = [];

@@ -16,7 +16,10 @@
 // the texture or the clip (a scissor of whole backing pixels) changes.
 //
 // Rules a caller must know: GlPainter.create() answers null when WebGL is
-// missing (the caller then uses the 2D painter); onLost is called once when
+// missing, or runs in software unless asked for anyway (the caller then uses
+// the 2D painter: where the browser has no GPU it also composites in
+// software and reads the WebGL picture back every frame, which measured
+// slower than the 2D canvas); onLost is called once when
 // the context is lost, after which draw() draws nothing and the caller
 // moves to the 2D painter on a fresh canvas (a canvas keeps its kind).
 'use strict';
@@ -221,10 +224,11 @@
         this.image = null;
     }
 
-    // A painter on `canvas`, or null when the browser gives no WebGL there.
-    GlPainter.create = function (canvas, files) {
+    // A painter on `canvas`, or null when the browser gives no WebGL there
+    // (or, unless `evenInSoftware`, only a WebGL drawn in software).
+    GlPainter.create = function (canvas, files, evenInSoftware = false) {
         const options = { alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: true,
-                          preserveDrawingBuffer: false };
+                          preserveDrawingBuffer: false, failIfMajorPerformanceCaveat: !evenInSoftware };
         let gl = null;
         try {
             gl = canvas.getContext('webgl2', options) || canvas.getContext('webgl', options);
@@ -398,18 +402,11 @@
         gl.disable(gl.SCISSOR_TEST);
         gl.clearColor(0, 0, 0, 1);
         gl.clear(gl.COLOR_BUFFER_BIT);
-        if (f.length < L.HEADER || f[0] !== 1) return false;
-        const C = f[1], G = f[2], V = f[3], K = f[4], lw = f[5], lh = f[6];
-        const glyphBase = L.HEADER + C * L.COMMAND, vertexBase = glyphBase + G * L.GLYPH;
-        const clipBase = vertexBase + V * L.VERTEX;
-        if (!(lw > 0) || !(lh > 0) || clipBase + K * L.CLIP > f.length) return false;
+        const list = this.placeList(f, w, h);
+        if (list === null) return false;
+        const { C, G, V, K, glyphBase, vertexBase, clipBase } = list;
+        const lw = this.logicalWidth, lh = this.logicalHeight, s = this.scale;
         this.keep(f);
-        const s = Math.min(w / lw, h / lh);
-        this.logicalWidth = lw;
-        this.logicalHeight = lh;
-        this.scale = s;
-        this.offsetX = (w - lw * s) * 0.5;
-        this.offsetY = (h - lh * s) * 0.5;
         // The screen's rectangle: the clear colour, and every command kept inside it (the bars stay black).
         const screen = this.screen;
         screen.x0 = Math.round(this.offsetX);

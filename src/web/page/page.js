@@ -683,11 +683,13 @@
     }
 
     // --- the painter ----------------------------------------------------------------
-    // WebGL where the browser has it (the graphics processor fills the
-    // canvas, the page's thread only lists triangles), the 2D canvas where it
-    // has not, where the address says painter=2d, and for the rest of the
-    // session once the WebGL context is lost: a canvas keeps the kind of its
-    // first context, so the 2D painter gets a fresh canvas in its place.
+    // WebGL where the browser draws it on a graphics processor (which fills
+    // the canvas; the page's thread only lists triangles), the 2D canvas
+    // where it has none (WebGL in software there is read back to the page's
+    // thread every frame), where the address says painter=2d, and for the
+    // rest of the session once the WebGL context is lost: a canvas keeps the
+    // kind of its first context, so the 2D painter gets a fresh canvas in
+    // its place. painter=webgl takes WebGL even in software.
     const painterFiles = {
         texturePath: (id) => rt('UTF8ToString')(Module._jb_texture_path(id)),
         fontPath: (id) => rt('UTF8ToString')(Module._jb_font_path(id)),
@@ -696,10 +698,10 @@
     };
 
     function makePainter(kind, on) {
-        if (kind === 'webgl') {
+        if (kind !== '2d') {
             let gl = null;
             try {
-                gl = window.JuicebeltGlPainter.create(on, painterFiles);
+                gl = window.JuicebeltGlPainter.create(on, painterFiles, kind === 'webgl');
             } catch (err) {
                 console.warn('juicebelt page: WebGL cannot draw here (' + errorText(err) + '); drawing on a 2D canvas');
             }
@@ -742,7 +744,8 @@
         timings.runtimeReady = performance.now();
         if (failure !== null) return;
         budget = new window.JuicebeltPainter.FrameBudget(BUDGET_FRAMES, BUDGET_MS);
-        painter = makePainter(/[?&]painter=2d(&|$)/.test(location.search) ? '2d' : 'webgl', canvas);
+        const asked = /[?&]painter=(2d|webgl)(&|$)/.exec(location.search);
+        painter = makePainter(asked ? asked[1] : 'auto', canvas);
         let rc;
         try {
             let query = location.search.replace(/^\?/, '');
@@ -862,7 +865,7 @@
         wireList: () => { const list = drawList(); return list === null ? null : list.slice(); },
         newPainter: (kind, on, wrap) => {
             const files = wrap ? wrap(painterFiles) : painterFiles;
-            if (kind === 'webgl') return window.JuicebeltGlPainter.create(on, files);
+            if (kind === 'webgl') return window.JuicebeltGlPainter.create(on, files, true);
             return new window.JuicebeltPainter(on, files);
         },
     });

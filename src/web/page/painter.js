@@ -198,22 +198,13 @@
         ctx.setTransform(1, 0, 0, 1, 0, 0);
         ctx.globalAlpha = 1;
         ctx.fillStyle = '#000';
-        if (f.length < HEADER || f[0] !== 1) {
+        const list = this.placeList(f, w, h);
+        if (list === null) {
             ctx.fillRect(0, 0, w, h);
             return false;
         }
-        const C = f[1], G = f[2], V = f[3], K = f[4], lw = f[5], lh = f[6];
-        const glyphBase = HEADER + C * COMMAND, vertexBase = glyphBase + G * GLYPH, clipBase = vertexBase + V * VERTEX;
-        if (!(lw > 0) || !(lh > 0) || clipBase + K * CLIP > f.length) {
-            ctx.fillRect(0, 0, w, h);
-            return false;
-        }
-        const s = Math.min(w / lw, h / lh);
-        this.logicalWidth = lw;
-        this.logicalHeight = lh;
-        this.scale = s;
-        this.offsetX = (w - lw * s) * 0.5;
-        this.offsetY = (h - lh * s) * 0.5;
+        const { C, G, V, K, glyphBase, vertexBase, clipBase } = list;
+        const lw = this.logicalWidth, lh = this.logicalHeight, s = this.scale;
         // Black on the bars only: every pixel filled is paid for each frame.
         this.fillBars(w, h, lw * s, lh * s);
         ctx.fillStyle = cssColour(f[7], f[8], f[9], 1);
@@ -251,6 +242,24 @@
         ctx.setTransform(1, 0, 0, 1, 0, 0);
         ctx.globalAlpha = 1;
         return true;
+    };
+
+    // The wire list's counts and where its parts start, or null when it is
+    // not one this reads (another version, cut short, no logical size); for
+    // a good one, the letterbox that fits its logical screen into the
+    // backing store (w x h) becomes this frame's (scale and offsets).
+    Painter.prototype.placeList = function (f, w, h) {
+        if (f.length < HEADER || f[0] !== 1) return null;
+        const C = f[1], G = f[2], V = f[3], K = f[4], lw = f[5], lh = f[6];
+        const glyphBase = HEADER + C * COMMAND, vertexBase = glyphBase + G * GLYPH, clipBase = vertexBase + V * VERTEX;
+        if (!(lw > 0) || !(lh > 0) || clipBase + K * CLIP > f.length) return null;
+        const s = Math.min(w / lw, h / lh);
+        this.logicalWidth = lw;
+        this.logicalHeight = lh;
+        this.scale = s;
+        this.offsetX = (w - lw * s) * 0.5;
+        this.offsetY = (h - lh * s) * 0.5;
+        return { C, G, V, K, glyphBase, vertexBase, clipBase };
     };
 
     // The canvas outside the screen's rectangle (w x h backing pixels, the
@@ -551,7 +560,8 @@
     // (for the page's tests: what the player sees).
     Painter.prototype.readPixels = function (points) {
         const ctx = this.ctx;
-        return points.map(([x, y]) => Array.from(ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)));
+        const at = (x, y) => ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data;
+        return points.map(([x, y]) => Array.from(at(x, y).slice(0, 3)));
     };
 
     // The whole backing store, RGBA rows from the top (for the page's tests).
