@@ -233,3 +233,21 @@ test('a wire list is read only when its version, logical size and counts fit its
         }
     }
 });
+
+test('WebGL renderers that draw on the CPU are told from graphics processors by their names', () => {
+    const { softwareRenderer } = loadGlPainter();
+    const cases = [
+        ['ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)', true],
+        ['Google SwiftShader', true],
+        ['llvmpipe (LLVM 15.0.6, 256 bits)', true],
+        ['softpipe', true],
+        ['Microsoft Basic Render Driver (Software Rasterizer)', true],
+        ['Adreno (TM) 618', false],
+        ['Mali-G57 MC2', false],
+        ['ANGLE (Intel, Mesa Intel(R) UHD Graphics 620 (KBL GT2), OpenGL 4.6)', false],
+        ['Apple GPU', false],
+        ['WebKit WebGL', false],  // a masked name: taken as a GPU
+        ['', false],
+    ];
+    for (const [name, want] of cases) assert.strictEqual(softwareRenderer(name), want, name);
+});

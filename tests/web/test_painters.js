@@ -199,8 +199,10 @@ test('the 2D painter draws where the address asks for it or WebGL is missing or 
         await waitStatus(page, (s) => s.screen === 'main');
         await page.waitForFunction(() => window.juicebelt.timings.mainDrawn !== null);
         await page.waitForTimeout(300);
-        const onGpu = await page.evaluate(() => document.createElement('canvas').getContext(
-            'webgl', { failIfMajorPerformanceCaveat: true }) !== null);
+        const onGpu = await page.evaluate(() => {
+            const gl = document.createElement('canvas').getContext('webgl');
+            return gl !== null && !window.JuicebeltGlPainter.drawsInSoftware(gl);
+        });
         const expected = want === 'gpu' ? (onGpu ? 'webgl' : '2d') : want;
         assert.strictEqual(await page.evaluate(() => window.juicebelt.painter), expected, name);
         const [topBar, start] = await logicalPixels(page, [[540, TOP_BAR.y], [START.x - 300, START.y]]);

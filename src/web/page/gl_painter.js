@@ -236,8 +236,23 @@
             gl = null;
         }
         if (gl === null || gl.isContextLost()) return null;
+        if (!evenInSoftware && drawsInSoftware(gl)) return null;
         return new GlPainter(canvas, files, gl);
     };
+
+    // True when a renderer's name is one of the CPU rasterisers browsers
+    // fall back to (Chromium's SwiftShader, Mesa's llvmpipe and softpipe);
+    // the option that should refuse them (failIfMajorPerformanceCaveat)
+    // does not in headless Chromium.
+    function softwareRenderer(name) {
+        return /swiftshader|llvmpipe|softpipe|software rasterizer/i.test(name);
+    }
+
+    function drawsInSoftware(gl) {
+        const info = gl.getExtension('WEBGL_debug_renderer_info');
+        const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || '');
+        return softwareRenderer(name);
+    }
 
     GlPainter.prototype = Object.create(Base.prototype);
     GlPainter.prototype.constructor = GlPainter;
@@ -698,5 +713,7 @@
     GlPainter.atlasSize = atlasSize;
     GlPainter.scissorOf = scissorOf;
     GlPainter.addDirty = addDirty;
+    GlPainter.softwareRenderer = softwareRenderer;
+    GlPainter.drawsInSoftware = drawsInSoftware;
     window.JuicebeltGlPainter = GlPainter;
 })();
