@@ -10,7 +10,7 @@ secs="${1:-60}"
 shift || true
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/fuzz"
-all=(tables saves templates platform_reports amounts format platform_config settings value_forms utf16 wav font)
+all=(tables saves templates platform_reports amounts format platform_config settings json value_forms utf16 wav font)
 if [ "$#" -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 jobs="${FUZZ_JOBS:-1}"
 
@@ -28,6 +28,7 @@ done
 cp -n "$root"/assets/*.json "$build/corpus/tables/" 2>/dev/null || true
 cp -n "$root"/assets/*.xml "$build/corpus/saves/" 2>/dev/null || true
 find "$root/assets" -name '*.tpl.json' -exec cp -n {} "$build/corpus/templates/" \; 2>/dev/null || true
+find "$root/assets" -name '*.json' -exec cp -n {} "$build/corpus/json/" \; 2>/dev/null || true
 cp -n "$root/assets/PlatformConfig.json" "$build/corpus/platform_config/" 2>/dev/null || true
 
 run() {

@@ -2,9 +2,9 @@
 #include "platform/jni_component.h"
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 
 #include "host/core/error.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 #include "platform/orb_debug.h"
 
@@ -163,25 +163,25 @@ JavaObject JniComponent::ToJavaList(JavaBridge& bridge, const std::vector<std::s
     return out;
 }
 
-JavaObject JniComponent::AndroidJavaJsonObject(const nlohmann::json& json) {
+JavaObject JniComponent::AndroidJavaJsonObject(const host::Value& json) {
     return AndroidJavaJsonObject(InstalledBridge(), json);
 }
 
-JavaObject JniComponent::AndroidJavaJsonObject(JavaBridge& bridge, const nlohmann::json& json) {
-    if (!json.is_object()) throw GameError("AndroidJavaJsonObject: the JSON value is not an object");
-    // Invalid UTF-8 in a text becomes U+FFFD rather than an exception of the JSON library.
-    return bridge.NewObject("org.json.JSONObject",
-                            {json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+JavaObject JniComponent::AndroidJavaJsonObject(JavaBridge& bridge, const host::Value& json) {
+    if (!json.IsObject()) throw GameError("AndroidJavaJsonObject: the JSON value is not an object");
+    // Invalid UTF-8 in a text becomes U+FFFD (the writer's rule).
+    return bridge.NewObject("org.json.JSONObject", {host::json::Write(json)});
 }
 
-nlohmann::json JniComponent::jsonObjectFromJava(const JavaObject& object) {
+host::Value JniComponent::jsonObjectFromJava(const JavaObject& object) {
     return jsonObjectFromJava(InstalledBridge(), object);
 }
 
-nlohmann::json JniComponent::jsonObjectFromJava(JavaBridge& bridge, const JavaObject& object) {
+host::Value JniComponent::jsonObjectFromJava(JavaBridge& bridge, const JavaObject& object) {
     const std::string text = bridge.Call(object, "toString", JavaType::String).AsString();
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    host::Value parsed;
+    std::string why;
+    if (!host::TryParseJsonValue(text, parsed, why) || !parsed.IsObject()) {
         throw GameError("jsonObjectFromJava: the Java text is not a JSON object: " + text);
     }
     return parsed;

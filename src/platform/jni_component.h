@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "host/core/value.h"
 #include "host/jni/java_bridge.h"
 #include "platform/platform_interface.h"
 
@@ -81,11 +80,11 @@ public:
     static host::jni::JavaObject ToJavaList(host::jni::JavaBridge& bridge, const std::vector<std::string>& items);
     // A new org.json.JSONObject from the object's JSON text; GameError when
     // `json` is not an object.
-    static host::jni::JavaObject AndroidJavaJsonObject(const nlohmann::json& json);
-    static host::jni::JavaObject AndroidJavaJsonObject(host::jni::JavaBridge& bridge, const nlohmann::json& json);
+    static host::jni::JavaObject AndroidJavaJsonObject(const host::Value& json);
+    static host::jni::JavaObject AndroidJavaJsonObject(host::jni::JavaBridge& bridge, const host::Value& json);
     // The object's toString() parsed as JSON; GameError unless it is a JSON object.
-    static nlohmann::json jsonObjectFromJava(const host::jni::JavaObject& object);
-    static nlohmann::json jsonObjectFromJava(host::jni::JavaBridge& bridge, const host::jni::JavaObject& object);
+    static host::Value jsonObjectFromJava(const host::jni::JavaObject& object);
+    static host::Value jsonObjectFromJava(host::jni::JavaBridge& bridge, const host::jni::JavaObject& object);
 
 private:
     host::jni::JavaValue Static(const char* method, host::jni::JavaType result, const host::jni::JavaArgs& args = {});

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 #include "host/core/error.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 #include "host/io/app.h"
 #include "host/jni/java_bridge.h"
@@ -126,9 +128,9 @@ void PlatformComponentBase::SendEvent(const std::string& eventName,
                                       const std::optional<std::map<std::string, std::string>>& param) {
     std::string j;
     if (param && !param->empty()) {
-        nlohmann::json o = nlohmann::json::object();
-        for (const auto& [k, v] : *param) o[k] = v;
-        j = o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::vector<std::pair<std::string, host::Value>> members;
+        for (const auto& [k, v] : *param) members.emplace_back(k, host::Value::MakeString(v));
+        j = host::json::Write(host::Value::MakeObject(std::move(members)));
     }
     Platform().OnEventCount(eventName, j);
 }
@@ -177,20 +179,21 @@ void PlatformComponentBase::AddCustomCallBack(const std::string& registerName, T
 }
 
 void PlatformComponentBase::DoCustomCallBack(const std::string& data) {
-    const nlohmann::json parsed = nlohmann::json::parse(data, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    host::Value parsed;
+    std::string why;
+    if (!host::TryParseJsonValue(data, parsed, why) || !parsed.IsObject()) {
         throw host::GameError("custom report is not a JSON object: " + data);
     }
-    const auto member = parsed.find("callBackName");
-    if (member == parsed.end() || member->is_null()) {
+    const host::Value* member = parsed.Find("callBackName");
+    if (member == nullptr || member->IsNull()) {
         throw host::GameError("custom report has no \"callBackName\": " + data);
     }
-    // A number or boolean names a callback by its text; an array or object
-    // names none (and writing a deeply nested one out would exhaust the stack).
-    if (member->is_structured()) {
+    // A number or boolean names a callback by its text as the writer puts it
+    // ("1.5", "true"); an array or object names none.
+    if (member->IsArray() || member->IsObject()) {
         throw host::GameError("custom report's \"callBackName\" is not a name: " + data);
     }
-    const std::string name = member->is_string() ? member->get<std::string>() : member->dump();
+    const std::string name = member->IsString() ? member->AsString() : host::json::Write(*member);
     OrbDebug::Log("DoCustomCallBack callBackName " + name + " data  " + data, "FFCC00");
     auto it = mCustomCallBacks.find(name);
     if (it == mCustomCallBacks.end()) return;

@@ -1,13 +1,19 @@
 // Export and import of the saves as one JSON file (see save_transfer.h).
 #include "web_front/save_transfer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
-#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "data/file_operate.h"
 #include "data/xml_check.h"
 #include "host/core/error.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
+#include "host/core/utf8.h"
 #include "host/io/app.h"
 #include "host/io/prefs.h"
 #include "host/io/storage.h"
@@ -39,51 +45,73 @@ void RereadSaves(const std::filesystem::path& dataDir) {
     }
 }
 
+// A file's text for the export; the export carries text only, so a file
+// that is not UTF-8 is refused rather than altered.
+host::Value ExportedText(const char* name, std::string text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const host::utf8::Decoded d = host::utf8::Next(text, i);
+        if (!d.valid) throw host::GameError(std::string(name) + " is not UTF-8 text and cannot be exported");
+        i += d.length;
+    }
+    return host::Value::MakeString(std::move(text));
+}
+
 }  // namespace
 
 std::string ExportSaves(const std::filesystem::path& dataDir) {
-    nlohmann::json files = nlohmann::json::object();
+    std::vector<std::pair<std::string, host::Value>> files;
     for (const SaveFile& save : kSaves) {
         std::string why;
-        const auto text = host::ReadFile(dataDir / save.name, host::read_limit::kSave, &why);
+        auto text = host::ReadFile(dataDir / save.name, host::read_limit::kSave, &why);
         if (!text) throw host::GameError(std::string(save.name) + " cannot be read for the export: " + why);
-        files[save.name] = *text;
+        files.emplace_back(save.name, ExportedText(save.name, std::move(*text)));
     }
-    if (const auto settings = host::ReadFile(dataDir / kSettingsFile, host::read_limit::kSettings)) {
-        files[kSettingsFile] = *settings;
+    if (auto settings = host::ReadFile(dataDir / kSettingsFile, host::read_limit::kSettings)) {
+        files.emplace_back(kSettingsFile, ExportedText(kSettingsFile, std::move(*settings)));
     }
-    nlohmann::json out = {
-        {"format", kSaveFormat}, {"version", kSaveFormatVersion}, {"game", host::app::Version()}, {"files", files}};
-    return out.dump(1);
+    std::vector<std::pair<std::string, host::Value>> out;
+    out.emplace_back("format", host::Value::MakeString(kSaveFormat));
+    out.emplace_back("version", host::Value::MakeNumber(kSaveFormatVersion, std::to_string(kSaveFormatVersion)));
+    out.emplace_back("game", host::Value::MakeString(host::app::Version()));
+    out.emplace_back("files", host::Value::MakeObject(std::move(files)));
+    return host::json::Write(host::Value::MakeObject(std::move(out)), 1);
 }
 
 std::optional<std::string> ImportSaves(std::string_view file, const std::filesystem::path& dataDir) {
     if (file.size() > kMaxSaveFileBytes) return std::string("the file is larger than a save file can be");
-    const nlohmann::json doc = nlohmann::json::parse(file.begin(), file.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::string("the file is not a JSON object");
-    const auto format = doc.find("format");
-    if (format == doc.end() || !format->is_string() || format->get<std::string>() != kSaveFormat) {
+    host::Value doc;
+    std::string why;
+    if (!host::TryParseJsonValue(file, doc, why) || !doc.IsObject())
+        return std::string("the file is not a JSON object");
+    const host::Value* format = doc.Find("format");
+    if (format == nullptr || !format->IsString() || format->AsString() != kSaveFormat) {
         return std::string("the file is not a Juicebelt save export (no \"format\": \"") + kSaveFormat + "\")";
     }
-    const auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() || version->get<long long>() != kSaveFormatVersion) {
+    const host::Value* version = doc.Find("version");
+    if (version == nullptr || host::json::AsInteger(*version) != std::optional<std::int64_t>(kSaveFormatVersion)) {
         return std::string("the file's export version is not ") + std::to_string(kSaveFormatVersion);
     }
-    const auto files = doc.find("files");
-    if (files == doc.end() || !files->is_object()) return std::string("the file has no \"files\" object");
-    for (const auto& [name, value] : files->items()) {
+    const host::Value* files = doc.Find("files");
+    if (files == nullptr || !files->IsObject()) return std::string("the file has no \"files\" object");
+    // Checked in key order, so the first name refused is the same whatever
+    // order the file lists them in.
+    std::vector<const std::pair<std::string, host::Value>*> members;
+    for (const auto& member : files->Members()) members.push_back(&member);
+    std::sort(members.begin(), members.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* member : members) {
+        const std::string& name = member->first;
         const bool known = name == kSettingsFile || name == kSaves[0].name || name == kSaves[1].name;
         if (!known) return "the file holds \"" + name + "\", which is no save of the game";
-        if (!value.is_string()) return name + " is not text";
+        if (!member->second.IsString()) return name + " is not text";
     }
 
     // Every save through the strict readers before anything is written.
     std::string texts[2];
     for (int i = 0; i < 2; ++i) {
         const SaveFile& save = kSaves[i];
-        const auto it = files->find(save.name);
-        if (it == files->end()) return std::string("the file lacks ") + save.name;
-        texts[i] = it->get<std::string>();
+        const host::Value* text = files->Find(save.name);
+        if (text == nullptr) return std::string("the file lacks ") + save.name;
+        texts[i] = text->AsString();
         if (const auto fault = data::FindXmlFault(texts[i])) {
             return std::string(save.name) + ": " + *fault;
         }
@@ -95,8 +123,8 @@ std::optional<std::string> ImportSaves(std::string_view file, const std::filesys
         }
     }
     std::optional<std::string> settings;
-    if (const auto it = files->find(kSettingsFile); it != files->end()) {
-        settings = it->get<std::string>();
+    if (const host::Value* text = files->Find(kSettingsFile)) {
+        settings = text->AsString();
         if (!host::prefs::ParseSettings(*settings)) {
             RereadSaves(dataDir);
             return std::string(kSettingsFile) + " is not a JSON object";

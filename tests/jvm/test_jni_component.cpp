@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "host/core/error.h"
+#include "host/core/json.h"
+#include "host/core/value.h"
 #include "host/jni/java_bridge.h"
 #include "host/testing/test_world.h"
 #include "jvm/jvm_env.h"
@@ -243,16 +245,18 @@ TEST_F(JniComponentTest, HashMapsListsAndJsonObjectsConvert) {
     EXPECT_EQ(describe("describeList", JniComponent::ToJavaList({"a", kOrange, ""})),
               "java.util.ArrayList:a|" + kOrange + "|");
 
-    // JSON out to org.json and back.
+    // JSON out to org.json and back (compared as nlohmann values: members in any order).
+    const auto toValue = [](const nlohmann::json& j) { return host::ParseJsonValue(j.dump()); };
+    const auto toJson = [](const host::Value& v) { return nlohmann::json::parse(host::json::Write(v)); };
     const nlohmann::json original = {{"fruit", kWatermelon}, {"count", 3}, {"nested", {{"ok", true}}}};
-    JavaObject json = JniComponent::AndroidJavaJsonObject(original);
+    JavaObject json = JniComponent::AndroidJavaJsonObject(toValue(original));
     EXPECT_EQ(bridge->CallStatic(kService, "classOf", JavaType::String, {json}).AsString(), "org.json.JSONObject");
-    EXPECT_EQ(JniComponent::jsonObjectFromJava(json), original);
+    EXPECT_EQ(toJson(JniComponent::jsonObjectFromJava(json)), original);
     JavaObject made = bridge->CallStatic(kService, "makeJson", JavaType::Object).AsObject();
-    EXPECT_EQ(JniComponent::jsonObjectFromJava(made), (nlohmann::json{{"fruit", kWatermelon}, {"count", 3}}));
+    EXPECT_EQ(toJson(JniComponent::jsonObjectFromJava(made)), (nlohmann::json{{"fruit", kWatermelon}, {"count", 3}}));
 
     EXPECT_THROW(JniComponent::jsonObjectFromJava(JniComponent::ToJavaList({"a"})), GameError);
-    EXPECT_THROW(JniComponent::AndroidJavaJsonObject(nlohmann::json::array({1})), GameError);
+    EXPECT_THROW(JniComponent::AndroidJavaJsonObject(toValue(nlohmann::json::array({1}))), GameError);
     EXPECT_THROW(JniComponent::ToJavaObject(std::any()), GameError);
 }
 

@@ -6,13 +6,13 @@
 
 #include <any>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "host/core/catalogue.h"
 #include "host/core/error.h"
+#include "host/core/json.h"
 #include "host/draw/camera.h"
 #include "host/io/app.h"
 #include "platform/platform_fixture.h"
@@ -284,7 +284,9 @@ TEST_F(FakeJavaTest, JsonFromJavaMustBeAnObject) {
         fake->SetAnswer("org.json.JSONObject", "toString",
                         [text](const FakeJavaBridge::Record&) { return host::jni::JavaValue(text); });
         if (text[0] == '{') {
-            EXPECT_EQ(platform::JniComponent::jsonObjectFromJava(obj).at("a"), 1);
+            const host::Value parsed = platform::JniComponent::jsonObjectFromJava(obj);
+            ASSERT_NE(parsed.Find("a"), nullptr);
+            EXPECT_EQ(host::json::AsInteger(*parsed.Find("a")), 1);
         } else {
             EXPECT_THROW(platform::JniComponent::jsonObjectFromJava(obj), GameError) << text;
         }

@@ -3,7 +3,9 @@
 // resume rule and the log lines, over the recording fake Java bridge.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -253,6 +255,43 @@ TEST_F(PlatformComponentTest, CustomCallbackIsTakenRemovedThenCalledWithTheRepor
     ASSERT_EQ(pc->CustomCallBacks().count("r"), 1u);
     Report("DoCustomCallBack", "{\"callBackName\":\"r\"}");
     EXPECT_EQ(again, 1);
+}
+
+// The event parameters as the native side has always received them: keys in
+// byte order, only JSON's own escapes, invalid UTF-8 as U+FFFD (nlohmann-json
+// wrote them so before the runtime had its own writer).
+TEST_F(PlatformComponentTest, EventParametersAreWrittenAsBeforeByteForByte) {
+    auto* pc = MakePlatform();
+    const std::map<std::string, std::string> params[] = {
+        {{"level", "12"}},
+        {{"b", "q\"uote"}, {"a", "back\\slash/"}, {"B", "tab\tnew\nline\x01\x1f\x7f"}},
+        {{"fruit", "\xe8\xa5\xbf\xe7\x93\x9c \xf0\x9f\x8d\x89"}, {"\xc3\xa9", "key out of ASCII"}},
+        {{"bad", "cut \xe2\x82 lone \x80 overlong \xc0\xaf end \xf0\x9f"}}};
+    for (const auto& p : params) pc->SendEvent("e", p);
+    const auto counts = fake->CallsTo("onEventCount");
+    ASSERT_EQ(counts.size(), std::size(params));
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        nlohmann::json o = nlohmann::json::object();
+        for (const auto& [k, v] : params[i]) o[k] = v;
+        EXPECT_EQ(counts[i].args,
+                  (host::jni::JavaArgs{"e", o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}));
+    }
+}
+
+// A number or boolean names a callback by the text the writer gives it.
+TEST_F(PlatformComponentTest, ACallbackNamedByANumberTakesItsWrittenText) {
+    auto* pc = MakePlatform();
+    const struct {
+        const char* value;
+        const char* name;
+    } cases[] = {{"7", "7"}, {"-0", "0"}, {"1.50", "1.5"}, {"1e2", "100.0"}, {"true", "true"}, {"2E-5", "2e-05"}};
+    for (const auto& c : cases) {
+        int called = 0;
+        pc->AddCustomCallBack(c.name, platform::TextCallBack::Of([&](const std::string&) { ++called; }));
+        Report("DoCustomCallBack", std::string("{\"callBackName\":") + c.value + "}");
+        EXPECT_EQ(called, 1) << c.value;
+        EXPECT_EQ(nlohmann::json::parse(c.value).dump(), c.name);
+    }
 }
 
 TEST_F(PlatformComponentTest, CustomMethodByStringLogsAroundTheCall) {

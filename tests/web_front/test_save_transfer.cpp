@@ -16,6 +16,7 @@
 #include "data/records.h"
 #include "game/game_state.h"
 #include "host/core/log.h"
+#include "host/io/app.h"
 #include "host/io/prefs.h"
 #include "host/io/resources.h"
 #include "host/io/storage.h"
@@ -74,6 +75,27 @@ TEST_F(SaveTransferTest, TheExportHoldsBothSavesAsTheFilesAre) {
     EXPECT_EQ(e["files"]["PlayerInfo.xml"], File("PlayerInfo.xml"));
     EXPECT_EQ(e["files"]["GoodsInfo.xml"], File("GoodsInfo.xml"));
     EXPECT_TRUE(Errors().empty());
+}
+
+// The export as it was written before the runtime had its own JSON writer
+// (nlohmann-json's dump with one space): the same bytes, settings included.
+TEST_F(SaveTransferTest, TheExportIsWrittenAsBeforeByteForByte) {
+    host::prefs::SetInt("Music", 0);
+    nlohmann::json files = nlohmann::json::object();
+    for (const char* name : {"PlayerInfo.xml", "GoodsInfo.xml", "settings.json"}) files[name] = File(name);
+    const nlohmann::json expected = {
+        {"format", "juicebelt-saves"}, {"version", 1}, {"game", host::app::Version()}, {"files", files}};
+    EXPECT_EQ(front->ExportSaves(), expected.dump(1));
+}
+
+// A save that is not UTF-8 text cannot travel in the export's JSON: the export
+// is refused with one line naming it, never written with the bytes altered.
+TEST_F(SaveTransferTest, AnExportOfASaveThatIsNotUtf8IsRefused) {
+    host::WriteFileAtomic(DataDir() / "GoodsInfo.xml", File("GoodsInfo.xml") + "<!-- \xff -->");
+    EXPECT_EQ(front->ExportSaves(), "");
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("GoodsInfo.xml is not UTF-8 text"), std::string::npos) << errors[0];
 }
 
 TEST_F(SaveTransferTest, AnImportedExportReplacesTheSaves) {

@@ -1,4 +1,5 @@
-// UTF-8 decoding for text handling: one code point at a time, never failing.
+// UTF-8 for text handling: decoding one code point at a time, never failing,
+// and encoding one code point onto a string.
 // Malformed input is decoded, replaced and stepped over: every maximal
 // invalid subpart (a stray continuation byte, a truncated sequence, an
 // overlong form, a surrogate, a value above U+10FFFF) gives one U+FFFD and
@@ -9,10 +10,11 @@
 //       Use(d.codepoint);
 //       i += d.length;  // always >= 1
 //   }
-// No allocation.
+// Decoding allocates nothing.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace host::utf8 {
@@ -59,6 +61,25 @@ constexpr Decoded Next(std::string_view s, std::size_t pos) {
         ++len;
     }
     return {cp, len, true};
+}
+
+// Appends the UTF-8 bytes of code point `cp` (at most U+10FFFF, no surrogate).
+inline void Append(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
 }
 
 }  // namespace host::utf8

@@ -43,6 +43,7 @@ public:
     static const char* TypeName(Type t);
 
 private:
+    friend class JsonReader;  // fills values in place as it reads
     Type type_ = Type::Null;
     bool bool_ = false;
     double number_ = 0;

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "host/core/error.h"
+#include "host/core/json.h"
 #include "host/core/log.h"
 #include "host/io/storage.h"
 
@@ -24,7 +27,7 @@ struct Store {
     std::filesystem::path file;  // the file the values came from; empty: not loaded
     std::map<std::string, int> values;
     // Members that are not 32-bit integers, kept as read for the next write.
-    nlohmann::json others = nlohmann::json::object();
+    std::map<std::string, Value> others;
     // The file is there but is not a JSON object; the next write moves it aside.
     bool unreadable = false;
 };
@@ -36,38 +39,32 @@ Store& State() {
 
 std::filesystem::path SettingsFile() { return data_dir::Path() / "settings.json"; }
 
-std::optional<int> AsInt32(const nlohmann::json& value) {
-    if (value.is_number_unsigned()) {
-        const auto v = value.get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(INT32_MAX)) return std::nullopt;
-        return static_cast<int>(v);
-    }
-    if (value.is_number_integer()) {
-        const auto v = value.get<std::int64_t>();
-        if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-        return static_cast<int>(v);
-    }
-    return std::nullopt;
+// A member written as a whole number within 32 bits; "1.0" and "1e2" are not.
+std::optional<int> AsInt32(const Value& value) {
+    const std::optional<std::int64_t> v = json::AsInteger(value);
+    if (!v || *v < INT32_MIN || *v > INT32_MAX) return std::nullopt;
+    return static_cast<int>(*v);
 }
 
 // Splits the file's members into settings and others; false when the text
 // is not a JSON object.
 bool Parse(const std::string& text, Store& s) {
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object()) return false;
-    for (const auto& [key, value] : doc.items()) {
+    Value doc;
+    std::string why;
+    if (!TryParseJsonValue(text, doc, why) || !doc.IsObject()) return false;
+    for (auto& [key, value] : doc.Members()) {
         if (const std::optional<int> v = AsInt32(value)) {
             s.values[key] = *v;
         } else {
-            s.others[key] = value;
+            s.others[key] = std::move(value);
         }
     }
     return true;
 }
 
-std::string KeyList(const nlohmann::json& others) {
+std::string KeyList(const std::map<std::string, Value>& others) {
     std::string out;
-    for (const auto& [key, value] : others.items()) out += (out.empty() ? "\"" : ", \"") + key + "\"";
+    for (const auto& [key, value] : others) out += (out.empty() ? "\"" : ", \"") + key + "\"";
     return out;
 }
 
@@ -120,9 +117,11 @@ void MoveAside(Store& s) {
 
 void Save(Store& s) {
     if (s.unreadable) MoveAside(s);
-    nlohmann::json doc = s.others;
-    for (const auto& [key, value] : s.values) doc[key] = value;
-    WriteFileAtomic(s.file, doc.dump(2) + "\n");
+    std::map<std::string, Value> merged = s.others;
+    for (const auto& [key, value] : s.values) merged[key] = Value::MakeNumber(value, std::to_string(value));
+    std::vector<std::pair<std::string, Value>> members(std::make_move_iterator(merged.begin()),
+                                                       std::make_move_iterator(merged.end()));
+    WriteFileAtomic(s.file, json::Write(Value::MakeObject(std::move(members)), 2) + "\n");
 }
 
 // Applies a change and writes it; on a failed write the cache goes back to the
@@ -131,7 +130,7 @@ template <typename Change>
 void Commit(Change change) {
     Store& s = Loaded();
     const std::map<std::string, int> before = s.values;
-    const nlohmann::json othersBefore = s.others;
+    const std::map<std::string, Value> othersBefore = s.others;
     change(s);
     try {
         Save(s);
@@ -167,7 +166,7 @@ void DeleteKey(const std::string& key) {
 void DeleteAll() {
     Commit([](Store& s) {
         s.values.clear();
-        s.others = nlohmann::json::object();
+        s.others.clear();
     });
 }
 

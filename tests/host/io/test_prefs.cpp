@@ -113,6 +113,30 @@ TEST_F(PrefsTest, MembersThatAreNotIntegersAreKeptThroughAWrite) {
     EXPECT_TRUE(cap.sink.Texts(host::LogLevel::Warning).empty());
 }
 
+// The file as it was written before the runtime had its own JSON writer
+// (nlohmann-json's dump with two spaces): keys in byte order, members kept
+// from the file in that writer's number and string forms.
+TEST_F(PrefsTest, TheFileIsWrittenAsBeforeByteForByte) {
+    const char* files[] = {
+        "{}",
+        R"({"b": 1, "a": 2, "B": 3, "_": 4, "\u00e9": 5})",
+        R"({"Volume": 0.5, "Small": 1.25e-7, "Whole": 100.0, "Huge": 1e300, "Exp": 1E5, "Neg": -0.0, "Big": 4294967296,
+            "Low": -2147483649, "Huger": 18446744073709551615, "Beyond": 123456789012345678901234567890})",
+        R"({"Text": "q\"b\\s\/\b\f\n\r\t\u0001\u007f \u00e9 \ud83c\udf49", "Empty": "", "None": null, "On": true})",
+        R"({"List": [], "Obj": {}, "Deep": [1, [2, {"z": 1, "a": [true, null]}], {"k": "v"}], "ShowId": 9})",
+        R"({"Dup": 1, "Dup": "two", "x": [0.1, 2.5e-3]})"};
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        host::prefs::Reload();
+        host::WriteFileAtomic(File(), text);
+        host::ScopedLogCapture cap;
+        host::prefs::SetInt("Music", 1);
+        nlohmann::json expected = nlohmann::json::parse(text);
+        expected["Music"] = 1;
+        EXPECT_EQ(FileText(), expected.dump(2) + "\n");
+    }
+}
+
 TEST_F(PrefsTest, SettingAKeyWhoseValueWasNotAnIntegerReplacesIt) {
     host::WriteFileAtomic(File(), R"({"ShowId": "7", "Volume": 0.5})");
     host::ScopedLogCapture cap;
