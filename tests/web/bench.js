@@ -19,7 +19,16 @@
 //     with the CPU throttled 4x (a mid-range phone's stand-in) at 390 x 844
 //     and 3 device pixels per CSS pixel (goal: <= 10.5 s, 57 fps or more),
 //     with the backing-store ratio the page ended at (it steps down from 2
-//     when a run's frames lag);
+//     when a run's frames lag), the WebGL and the 2D painter interleaved, in
+//     two browsers: one compositing on the graphics processor as a phone's
+//     does (here SwiftShader, the processor emulated on the CPU in Chromium's
+//     GPU process, which the throttling leaves alone, as a phone's GPU works
+//     beside its CPU), and headless Chromium's default, which composites in
+//     software and so reads the WebGL picture back to the page's thread
+//     every frame (a desktop without a usable GPU). A trace of each run
+//     gives the busy milliseconds a frame of the page's thread and, apart,
+//     of the GPU process (its work on a phone is the GPU's);
+//   - the painting time per frame of each painter over the won level above;
 //   - gzipped size of juicebelt.wasm + juicebelt.js (and the asset package).
 'use strict';
 
@@ -34,6 +43,10 @@ const RUNS = Number(process.env.JB_BENCH_RUNS || 7);
 const FRAMES = 600;
 const WON_FRAMES = 2400;  // level 1 takes about 28 s at speed 1: its win, the popup and the main page after it
 const THROTTLED_RUNS = Number(process.env.JB_BENCH_THROTTLED_RUNS || 3);
+// Chromium switches for compositing on the graphics processor: SwiftShader
+// as the GPU, which headless Chromium otherwise refuses to composite with.
+const GPU_COMPOSITING = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
+const PAINTERS = ['webgl', '2d'];
 const HOT_CALLS = 2000, HOT_ROUNDS = 3;
 const NATIVE_LEVELS = 5;  // enough frames for the printed wall time's two decimals
 const ROOT = path.resolve(__dirname, '..', '..');
@@ -61,9 +74,9 @@ async function loadTime(h, file, ready) {
     return times;
 }
 
-async function frameTimes(h, speed, levels, frames = FRAMES) {
+async function frameTimes(h, speed, levels, frames = FRAMES, painter = 'webgl') {
     const context = await h.newContext();
-    const { page } = await h.open('autoplay=1&levels=' + levels + '&speed=' + speed, { context });
+    const { page } = await h.open('autoplay=1&levels=' + levels + '&speed=' + speed + '&painter=' + painter, { context });
     await waitStatus(page, (s) => s.screen === 'run', 30000);
     const from = await page.evaluate(() => window.juicebelt.frameTimes.length);
     const start = await page.evaluate(() => window.juicebelt.status());
@@ -73,6 +86,8 @@ async function frameTimes(h, speed, levels, frames = FRAMES) {
         frame: window.juicebelt.frameTimes.slice(a, a + n),
         draw: window.juicebelt.drawTimes.slice(a, a + n),
         status: window.juicebelt.status(),
+        painter: window.juicebelt.painter,
+        ratio: window.juicebelt.backingRatio,
     }), [from, frames]);
     await context.close();
     got.steps = got.status.frames - start.frames;
@@ -103,12 +118,51 @@ async function hotLoop(h, calls, rounds) {
     return means;
 }
 
-// Wall milliseconds of FRAMES animation frames of a level run, CPU throttled `rate` times.
-async function throttledRun(h, rate) {
+// Busy milliseconds a frame of the page's thread and of the GPU process's
+// threads (its main thread and the display compositor) in a trace of
+// `frames` frames: the union of each thread's top-level tasks.
+function busyPerFrame(events, frames) {
+    const names = new Map();
+    for (const e of events) {
+        if (e.ph === 'M' && e.name === 'thread_name') names.set(e.pid + ':' + e.tid, e.args.name);
+    }
+    const tasks = new Map();  // thread -> [[start, end], ...]
+    for (const e of events) {
+        if (e.ph !== 'X' || !/(^|,)toplevel(,|$)/.test(e.cat) || !(e.dur > 0)) continue;
+        const key = e.pid + ':' + e.tid;
+        if (!tasks.has(key)) tasks.set(key, []);
+        tasks.get(key).push([e.ts, e.ts + e.dur]);
+    }
+    const busy = (key) => {
+        const spans = (tasks.get(key) || []).sort((a, b) => a[0] - b[0]);
+        let total = 0, end = -Infinity;
+        for (const [a, b] of spans) {
+            if (b <= end) continue;
+            total += b - Math.max(a, end);
+            end = b;
+        }
+        return total;
+    };
+    let page = 0, gpu = 0;
+    for (const [key, name] of names) {
+        if (name === 'CrRendererMain') page += busy(key);
+        else if (name === 'CrGpuMain' || name === 'VizCompositorThread') gpu += busy(key);
+    }
+    return { page: page / 1000 / frames, gpu: gpu / 1000 / frames };
+}
+
+// Wall milliseconds of FRAMES animation frames of a level run, CPU throttled
+// `rate` times, with the painter asked for; traced for busyPerFrame().
+async function throttledRun(h, rate, painter) {
     const context = await h.newContext();
-    const { page } = await h.open('autoplay=1&levels=1&speed=1', { context });
+    const { page } = await h.open('autoplay=1&levels=1&speed=1&painter=' + painter, { context });
     await waitStatus(page, (s) => s.screen === 'run', 30000);
     const cdp = await context.newCDPSession(page);
+    const events = [];
+    cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
+    const traced = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+    await cdp.send('Tracing.start', { transferMode: 'ReportEvents',
+                                      traceConfig: { includedCategories: ['toplevel', '__metadata'] } });
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
     const wall = await page.evaluate((n) => new Promise((resolve) => {
         let count = 0;
@@ -117,9 +171,41 @@ async function throttledRun(h, rate) {
         requestAnimationFrame(step);
     }), FRAMES);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    await cdp.send('Tracing.end');
+    await traced;
     const ratio = await page.evaluate(() => window.juicebelt.backingRatio);
+    const kind = await page.evaluate(() => window.juicebelt.painter);
     await context.close();
-    return { wall, ratio };
+    return Object.assign({ wall, ratio, kind }, busyPerFrame(events, FRAMES));
+}
+
+// THROTTLED_RUNS runs of each painter, interleaved, in a browser started with `args`; printed.
+async function throttledFigures(title, args) {
+    const h = new Harness(args);
+    await h.start();
+    try {
+        const runs = new Map(PAINTERS.map((p) => [p, []]));
+        for (let i = 0; i < THROTTLED_RUNS; ++i) {
+            for (const painter of PAINTERS) runs.get(painter).push(await throttledRun(h, 4, painter));
+        }
+        const fps = (wall) => ((FRAMES * 1000) / wall).toFixed(1);
+        const range = (xs, f) => f(median(xs)) + ' (' + f(Math.min(...xs)) + ' .. ' + f(Math.max(...xs)) + ')';
+        console.log(FRAMES + ' animation frames of a level run, CPU throttled 4x, 390 x 844 @3x, ' + title +
+                    ', median (range) of ' + THROTTLED_RUNS + ' interleaved runs (goal: <= 10.50 s, 57 fps):');
+        for (const [painter, list] of runs) {
+            const walls = list.map((r) => r.wall / 1000);
+            const drew = [...new Set(list.map((r) => r.kind))].join('/');
+            console.log('  ' + painter.padEnd(5) + ' painter (drew with ' + drew +
+                        '): ' + range(walls, (x) => x.toFixed(2)) + ' s, ' +
+                        range(list.map((r) => (FRAMES * 1000) / r.wall), (x) => x.toFixed(1)) + ' fps; busy a frame: ' +
+                        'page thread ' + range(list.map((r) => r.page), (x) => x.toFixed(2)) + ' ms, GPU process ' +
+                        range(list.map((r) => r.gpu), (x) => x.toFixed(2)) + ' ms; pixels per CSS pixel at the end: ' +
+                        list.map((r) => r.ratio).join(', ') + '   [' + walls.map((w) => w.toFixed(2)).join(', ') +
+                        ' s = ' + list.map((r) => fps(r.wall)).join(', ') + ' fps]');
+        }
+    } finally {
+        await h.stop();
+    }
 }
 
 // The native headless autoplay over the first levels: frames and wall seconds.
@@ -176,15 +262,22 @@ async function main() {
         console.log('  canvas painting:              p50 ' + ms(percentile(f.draw, 50)) + ', p99 ' +
                     ms(percentile(f.draw, 99)));
         // A whole won level and what follows it: the win popup, the collect,
-        // the fades between the screens and the gold counting up.
-        const won = await frameTimes(h, 1, 1, WON_FRAMES);
-        const both = won.frame.map((t, i) => t + (won.draw[i] || 0));
-        console.log('a won level and the screens after it, autoplay at speed 1, ' + won.frame.length +
-                    ' animation frames (' + won.steps + ' fixed steps; last screen "' + won.status.screen + '"):');
-        console.log('  jb_frame: p50 ' + ms(percentile(won.frame, 50)) + ', p99 ' + ms(percentile(won.frame, 99)) +
-                    ', max ' + ms(Math.max(...won.frame)) + '; canvas painting: p50 ' + ms(percentile(won.draw, 50)) +
-                    ', p99 ' + ms(percentile(won.draw, 99)) + '; the two together: p99 ' + ms(percentile(both, 99)) +
-                    '   (goal: p99 < 4 ms)');
+        // the fades between the screens and the gold counting up; each
+        // painter, interleaved.
+        for (let round = 0; round < 2; ++round) {
+            for (const painter of PAINTERS) {
+                const won = await frameTimes(h, 1, 1, WON_FRAMES, painter);
+                const both = won.frame.map((t, i) => t + (won.draw[i] || 0));
+                console.log('a won level and the screens after it, ' + won.painter + ' painter, autoplay at speed 1, ' +
+                            won.frame.length + ' animation frames (' + won.steps + ' fixed steps; last screen "' +
+                            won.status.screen + '"; pixels per CSS pixel at the end ' + won.ratio + '):');
+                console.log('  jb_frame: p50 ' + ms(percentile(won.frame, 50)) + ', p99 ' +
+                            ms(percentile(won.frame, 99)) + ', max ' + ms(Math.max(...won.frame)) +
+                            '; canvas painting: p50 ' + ms(percentile(won.draw, 50)) + ', p99 ' +
+                            ms(percentile(won.draw, 99)) + '; the two together: p99 ' + ms(percentile(both, 99)) +
+                            '   (goal: p99 < 4 ms)');
+            }
+        }
         // At speed 64 a frame runs about 64 steps and one draw list: the steps' cost.
         const fast = await frameTimes(h, 64, 'all');
         const fastTotal = fast.frame.reduce((a, b) => a + b, 0);
@@ -216,18 +309,8 @@ async function main() {
         } else {
             console.log('  native page frame: build/release/bench/bench_web_front not built');
         }
-        const throttled = [], ratios = [];
-        for (let i = 0; i < THROTTLED_RUNS; ++i) {
-            const run = await throttledRun(h, 4);
-            throttled.push(run.wall);
-            ratios.push(run.ratio);
-        }
-        const fps = (wall) => ((FRAMES * 1000) / wall).toFixed(1) + ' fps';
-        console.log(FRAMES + ' animation frames of a level run, CPU throttled 4x, 390 x 844 @3x, median of ' +
-                    THROTTLED_RUNS + ': ' + (median(throttled) / 1000).toFixed(2) + ' s (' + fps(median(throttled)) +
-                    ')   [' + throttled.map((w) => (w / 1000).toFixed(2) + ' s').join(', ') +
-                    ']   (' + throttled.map(fps).join(', ') + '; goal: <= 10.50 s, 57 fps); the canvas\'s ' +
-                    'pixels per CSS pixel at the end of each run: ' + ratios.join(', '));
+        await throttledFigures('compositing on the GPU (SwiftShader) as a phone', GPU_COMPOSITING);
+        await throttledFigures('headless Chromium\'s software compositing', []);
         const wasm = gzipped('juicebelt.wasm'), js = gzipped('juicebelt.js'), data = gzipped('juicebelt.data');
         console.log('gzipped (level 9): juicebelt.wasm ' + kb(wasm) + ' + juicebelt.js ' + kb(js) + ' = ' +
                     kb(wasm + js) + '; asset package juicebelt.data ' + kb(data) + '; in all ' +

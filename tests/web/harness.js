@@ -6,7 +6,9 @@
 //
 // Rule a caller must know: start() before the first page and stop() after
 // the last; every page gets a context of its own (its own browser storage)
-// unless one is passed in.
+// unless one is passed in. JB_WEB_PAINTER=webgl (or 2d) in the environment
+// opens every page with that painter (headless Chromium has no GPU, so the
+// page's own choice there is the 2D painter).
 'use strict';
 
 const fs = require('fs');
@@ -18,6 +20,7 @@ const ROOT = path.resolve(__dirname, '..', '..');
 const PAGE_DIR = process.env.JB_WEB_PAGE_DIR || path.join(ROOT, 'build', 'web', 'page');
 const NODE_MODULES = process.env.JB_WEB_NODE_MODULES || path.join(ROOT, 'build', 'web-test', 'node_modules');
 const CHROMIUM = process.env.JB_CHROMIUM || '/usr/bin/chromium';
+const PAINTER = process.env.JB_WEB_PAINTER || '';
 
 // A phone in portrait: 390 x 844 CSS pixels at 3 device pixels each, touch.
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
@@ -26,6 +29,11 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, has
 const LOGICAL = { width: 1080, height: Math.round(1080 * PHONE.viewport.height / PHONE.viewport.width) };
 
 class Harness {
+    // `args`: more command-line switches for Chromium.
+    constructor(args = []) {
+        this.args = args;
+    }
+
     async start() {
         if (!fs.existsSync(path.join(PAGE_DIR, 'index.html'))) {
             throw new Error('no built page in ' + PAGE_DIR + ' (run scripts/build_web.sh)');
@@ -33,7 +41,7 @@ class Harness {
         const { chromium } = require(path.join(NODE_MODULES, 'playwright-core'));
         this.server = await serve(PAGE_DIR, 0);
         this.base = address(this.server);
-        this.browser = await chromium.launch({ executablePath: CHROMIUM, headless: true });
+        this.browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: this.args });
     }
 
     async stop() {
@@ -50,6 +58,8 @@ class Harness {
 
     // Opens `file` (default the game's page) with `query`; `errors` collects
     // console errors, uncaught page errors and failed requests as text.
+    // `ownPainter` keeps JB_WEB_PAINTER out of the query (tests of the
+    // painter's choice).
     async open(query = '', options = {}) {
         const context = options.context || (await this.newContext());
         const page = await context.newPage();
@@ -65,6 +75,10 @@ class Harness {
             errors.push('request failed: ' + r.url());
         });
         if (options.route) await options.route(page);
+        // JB_WEB_PAINTER=webgl runs every test on the WebGL painter, =2d on the 2D one.
+        if (PAINTER && !options.file && !options.ownPainter && !/(^|&)painter=/.test(query)) {
+            query += (query ? '&' : '') + 'painter=' + PAINTER;
+        }
         await page.goto(this.base + (options.file || '') + (query ? '?' + query : ''));
         return { page, context, errors };
     }
@@ -109,12 +123,10 @@ function toCss(box, x, y) {
     return { x: (box.offsetX + x * box.scale) / box.dpr, y: (box.offsetY + y * box.scale) / box.dpr };
 }
 
-// The canvas's pixels [r, g, b] at backing-store points [[x, y], ...].
+// The canvas's pixels [r, g, b] at backing-store points [[x, y], ...], read
+// through the page's painter (a WebGL canvas has no 2D context to read).
 async function backingPixels(page, points) {
-    return page.evaluate((pts) => {
-        const ctx = document.getElementById('screen').getContext('2d');
-        return pts.map(([x, y]) => Array.from(ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data.slice(0, 3)));
-    }, points);
+    return page.evaluate((pts) => window.juicebelt.pixels(pts), points);
 }
 
 // The canvas's pixels at logical points, read in one go with the letterbox
@@ -126,9 +138,7 @@ async function logicalPixels(page, points) {
         const logical = (window.juicebelt && window.juicebelt.logical) || fallback;
         const scale = Math.min(el.width / logical.width, el.height / logical.height);
         const offsetX = (el.width - logical.width * scale) / 2, offsetY = (el.height - logical.height * scale) / 2;
-        const ctx = el.getContext('2d');
-        return pts.map(([x, y]) => Array.from(ctx.getImageData(Math.floor(offsetX + x * scale),
-                                                               Math.floor(offsetY + y * scale), 1, 1).data.slice(0, 3)));
+        return window.juicebelt.pixels(pts.map(([x, y]) => [offsetX + x * scale, offsetY + y * scale]));
     }, [points, LOGICAL]);
 }
 

@@ -12,7 +12,7 @@
 'use strict';
 
 (function () {
-    const canvas = document.getElementById('screen');
+    let canvas = document.getElementById('screen');  // replaced when the WebGL context is lost
     const message = document.getElementById('message');
     const FRAME_TIMES_KEPT = 4096;
 
@@ -682,17 +682,70 @@
         });
     }
 
+    // --- the painter ----------------------------------------------------------------
+    // WebGL where the browser draws it on a graphics processor (which fills
+    // the canvas; the page's thread only lists triangles), the 2D canvas
+    // where it has none (WebGL in software there is read back to the page's
+    // thread every frame), where the address says painter=2d, and for the
+    // rest of the session once the WebGL context is lost: a canvas keeps the
+    // kind of its first context, so the 2D painter gets a fresh canvas in
+    // its place. painter=webgl takes WebGL even in software.
+    const painterFiles = {
+        texturePath: (id) => rt('UTF8ToString')(Module._jb_texture_path(id)),
+        fontPath: (id) => rt('UTF8ToString')(Module._jb_font_path(id)),
+        readFile: (path) => rt('FS').readFile(path),
+        error: (text) => console.error(text),
+    };
+
+    function makePainter(kind, on) {
+        if (kind !== '2d') {
+            let gl = null;
+            try {
+                gl = window.JuicebeltGlPainter.create(on, painterFiles, kind === 'webgl');
+            } catch (err) {
+                console.warn('juicebelt page: WebGL cannot draw here (' + errorText(err) + '); drawing on a 2D canvas');
+            }
+            if (gl !== null) {
+                if (on === canvas) gl.onLost = webglLost;
+                return gl;
+            }
+            if (on === canvas) on = freshCanvas();
+        }
+        return new window.JuicebeltPainter(on, painterFiles);
+    }
+
+    function webglLost() {
+        console.warn('juicebelt page: the WebGL context was lost; drawing on a 2D canvas from now on');
+        const cap = painter.backingCap;
+        painter = new window.JuicebeltPainter(freshCanvas(), painterFiles);
+        painter.backingCap = cap;
+    }
+
+    // A new canvas in the place of the page's (its id, look and input).
+    function freshCanvas() {
+        const fresh = canvas.cloneNode(false);
+        canvas.replaceWith(fresh);
+        canvas = fresh;
+        if (started) listenTo(fresh);
+        return fresh;
+    }
+
+    function listenTo(c) {
+        c.addEventListener('pointerdown', onPointerDown);
+        c.addEventListener('pointermove', onPointerMove);
+        c.addEventListener('pointerup', onPointerUp);
+        c.addEventListener('pointercancel', onPointerUp);
+        c.addEventListener('lostpointercapture', onPointerUp);
+        c.addEventListener('contextmenu', (e) => e.preventDefault());
+    }
+
     // --- start ------------------------------------------------------------------
     function start() {
         timings.runtimeReady = performance.now();
         if (failure !== null) return;
         budget = new window.JuicebeltPainter.FrameBudget(BUDGET_FRAMES, BUDGET_MS);
-        painter = new window.JuicebeltPainter(canvas, {
-            texturePath: (id) => rt('UTF8ToString')(Module._jb_texture_path(id)),
-            fontPath: (id) => rt('UTF8ToString')(Module._jb_font_path(id)),
-            readFile: (path) => rt('FS').readFile(path),
-            error: (text) => console.error(text),
-        });
+        const asked = /[?&]painter=(2d|webgl)(&|$)/.exec(location.search);
+        painter = makePainter(asked ? asked[1] : 'auto', canvas);
         let rc;
         try {
             let query = location.search.replace(/^\?/, '');
@@ -716,12 +769,7 @@
         document.getElementById('import-saves').addEventListener('click', () => importFile.click());
         importFile.addEventListener('change', importChosen);
         document.addEventListener('fullscreenchange', () => updateFullscreenButton(status().screen));
-        canvas.addEventListener('pointerdown', onPointerDown);
-        canvas.addEventListener('pointermove', onPointerMove);
-        canvas.addEventListener('pointerup', onPointerUp);
-        canvas.addEventListener('pointercancel', onPointerUp);
-        canvas.addEventListener('lostpointercapture', onPointerUp);
-        canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+        listenTo(canvas);
         window.addEventListener('keydown', onKeyDown);
         document.addEventListener('visibilitychange', onVisibility);
         if (document.visibilityState === 'hidden') Module._jb_pause(1);
@@ -807,5 +855,18 @@
         get logical() { return painter === null ? null : { width: painter.logicalWidth, height: painter.logicalHeight }; },
         // Logical draw-list point -> CSS pixel of the page (for tests that touch or read objects).
         logicalToCss: (x, y) => painter.logicalToCss(x, y),
+        // 'webgl' or '2d': the painter drawing the canvas now.
+        get painter() { return painter === null ? null : painter.kind; },
+        // The canvas's [r, g, b] at backing-store points [[x, y], ...], as the player sees them.
+        pixels: (points) => painter.readPixels(points),
+        // For tests that compare the painters: a copy of the program's last
+        // wire draw list, and a painter of either kind on a canvas of their
+        // own, reading the program's files through wrap(files) when given.
+        wireList: () => { const list = drawList(); return list === null ? null : list.slice(); },
+        newPainter: (kind, on, wrap) => {
+            const files = wrap ? wrap(painterFiles) : painterFiles;
+            if (kind === 'webgl') return window.JuicebeltGlPainter.create(on, files, true);
+            return new window.JuicebeltPainter(on, files);
+        },
     });
 })();

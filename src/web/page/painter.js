@@ -81,22 +81,33 @@
     // `files` reaches the program: texturePath(id), fontPath(id) (strings, ''
     // when unknown), readFile(path) (a Uint8Array; throws when it cannot),
     // error(text) (one error line).
+    // Throws when the canvas gives no 2D context (it already holds another kind).
     function Painter(canvas, files) {
-        this.canvas = canvas;
-        this.ctx = canvas.getContext('2d', { alpha: false });
-        this.files = files;
-        this.textures = new Map();  // id -> {bitmap, failed, opaque}
-        this.fonts = new Map();     // id -> {family, ready}
-        this.tinted = new Map();    // "id:r,g,b" -> canvas
-        this.scaled = new Map();    // "id:r,g,b:source rect" -> {canvas, width, height, made}
-        this.backingCap = MAX_BACKING_RATIO;  // lowered by lowerBackingRatio()
-        this.frameCount = 0;
-        this.logicalWidth = 1080;  // the last drawn list's logical screen
-        this.logicalHeight = 1920;
-        this.scale = 1;
-        this.offsetX = 0;
-        this.offsetY = 0;
-        this.placeholder = null;
+        const ctx = canvas.getContext('2d', { alpha: false });
+        if (ctx === null) throw new Error('the canvas has no 2D context');
+        this.kind = '2d';
+        this.ctx = ctx;
+        initState(this, canvas, files);
+    }
+
+    // What both painters keep: the canvas, the program's files, the textures
+    // and fonts read from them, the backing-store cap and the last frame's
+    // letterbox (Painter here, GlPainter in gl_painter.js).
+    function initState(p, canvas, files) {
+        p.canvas = canvas;
+        p.files = files;
+        p.textures = new Map();  // id -> {bitmap, failed, opaque}
+        p.fonts = new Map();     // id -> {family, loading}
+        p.tinted = new Map();    // "id:r,g,b" -> canvas
+        p.scaled = new Map();    // "id:r,g,b:source rect" -> {canvas, width, height, made}
+        p.backingCap = MAX_BACKING_RATIO;  // lowered by lowerBackingRatio()
+        p.frameCount = 0;
+        p.logicalWidth = 1080;  // the last drawn list's logical screen
+        p.logicalHeight = 1920;
+        p.scale = 1;
+        p.offsetX = 0;
+        p.offsetY = 0;
+        p.placeholder = null;
     }
 
     // Textures and fonts asked for but not yet usable: 0 once every one the
@@ -187,22 +198,13 @@
         ctx.setTransform(1, 0, 0, 1, 0, 0);
         ctx.globalAlpha = 1;
         ctx.fillStyle = '#000';
-        if (f.length < HEADER || f[0] !== 1) {
+        const list = this.placeList(f, w, h);
+        if (list === null) {
             ctx.fillRect(0, 0, w, h);
             return false;
         }
-        const C = f[1], G = f[2], V = f[3], K = f[4], lw = f[5], lh = f[6];
-        const glyphBase = HEADER + C * COMMAND, vertexBase = glyphBase + G * GLYPH, clipBase = vertexBase + V * VERTEX;
-        if (!(lw > 0) || !(lh > 0) || clipBase + K * CLIP > f.length) {
-            ctx.fillRect(0, 0, w, h);
-            return false;
-        }
-        const s = Math.min(w / lw, h / lh);
-        this.logicalWidth = lw;
-        this.logicalHeight = lh;
-        this.scale = s;
-        this.offsetX = (w - lw * s) * 0.5;
-        this.offsetY = (h - lh * s) * 0.5;
+        const { C, G, V, K, glyphBase, vertexBase, clipBase } = list;
+        const lw = this.logicalWidth, lh = this.logicalHeight, s = this.scale;
         // Black on the bars only: every pixel filled is paid for each frame.
         this.fillBars(w, h, lw * s, lh * s);
         ctx.fillStyle = cssColour(f[7], f[8], f[9], 1);
@@ -240,6 +242,24 @@
         ctx.setTransform(1, 0, 0, 1, 0, 0);
         ctx.globalAlpha = 1;
         return true;
+    };
+
+    // The wire list's counts and where its parts start, or null when it is
+    // not one this reads (another version, cut short, no logical size); for
+    // a good one, the letterbox that fits its logical screen into the
+    // backing store (w x h) becomes this frame's (scale and offsets).
+    Painter.prototype.placeList = function (f, w, h) {
+        if (f.length < HEADER || f[0] !== 1) return null;
+        const C = f[1], G = f[2], V = f[3], K = f[4], lw = f[5], lh = f[6];
+        const glyphBase = HEADER + C * COMMAND, vertexBase = glyphBase + G * GLYPH, clipBase = vertexBase + V * VERTEX;
+        if (!(lw > 0) || !(lh > 0) || clipBase + K * CLIP > f.length) return null;
+        const s = Math.min(w / lw, h / lh);
+        this.logicalWidth = lw;
+        this.logicalHeight = lh;
+        this.scale = s;
+        this.offsetX = (w - lw * s) * 0.5;
+        this.offsetY = (h - lh * s) * 0.5;
+        return { C, G, V, K, glyphBase, vertexBase, clipBase };
     };
 
     // The canvas outside the screen's rectangle (w x h backing pixels, the
@@ -435,7 +455,7 @@
             path = this.files.texturePath(id);
             const bytes = this.files.readFile(path);
             t.opaque = pngOpaque(bytes);
-            createImageBitmap(new Blob([bytes], { type: 'image/png' })).then((bitmap) => {
+            this.decode(bytes).then((bitmap) => {
                 t.bitmap = bitmap;
             }, (err) => {
                 t.failed = true;
@@ -445,6 +465,11 @@
             t.failed = true;
             this.files.error('texture ' + id + ' "' + path + '": cannot be read (' + err + '); drawn as a placeholder');
         }
+    };
+
+    // The decoded picture of a texture file's bytes (a promise).
+    Painter.prototype.decode = function (bytes) {
+        return createImageBitmap(new Blob([bytes], { type: 'image/png' }));
     };
 
     Painter.prototype.placeholderImage = function () {
@@ -531,7 +556,27 @@
         }
     };
 
+    // The canvas's pixels [r, g, b] at backing-store points [[x, y], ...]
+    // (for the page's tests: what the player sees).
+    Painter.prototype.readPixels = function (points) {
+        const ctx = this.ctx;
+        const at = (x, y) => ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data;
+        return points.map(([x, y]) => Array.from(at(x, y).slice(0, 3)));
+    };
+
+    // The whole backing store, RGBA rows from the top (for the page's tests).
+    Painter.prototype.readImage = function () {
+        return this.ctx.getImageData(0, 0, this.canvas.width, this.canvas.height).data;
+    };
+
     Painter.pngOpaque = pngOpaque;  // for the page's tests
     Painter.FrameBudget = FrameBudget;
+    // What the WebGL painter (gl_painter.js) shares with this one.
+    Painter.initState = initState;
+    Painter.channel = channel;
+    Painter.isBlank = isBlank;
+    Painter.newCanvas = newCanvas;
+    Painter.layout = { HEADER, COMMAND, GLYPH, VERTEX, CLIP, KIND_SHAPE, KIND_POLYGON, KIND_SPRITE, KIND_TEXT,
+                       SHAPE_ROUNDED, SHAPE_ELLIPSE };
     window.JuicebeltPainter = Painter;
 })();
