@@ -135,6 +135,13 @@ public:
 
     void PushClip(const DrawRect& rect);
     void PopClip();
+    // The clip a command added now records (the intersection of the open
+    // clips) into `out`; false, `out` untouched, when none is open.
+    bool OpenClip(DrawRect& out) const {
+        if (clipStack_.empty() || clipStack_.back() == 0) return false;
+        out = clips_[clipStack_.back() - 1];
+        return true;
+    }
 
     void AddRect(const DrawRect& r, Color color);
     void AddRoundedRect(const DrawRect& r, float radius, Color color);

@@ -59,7 +59,34 @@ void ScaleLayout(const TextLayout& from, float k, TextLayout& out) {
     }
 }
 
+// Where the glyphs of `lay`, every length times `by`, placed at `origin`
+// (size `size`) can put ink: their pen positions and advances widened by two
+// ems on every side (ascent, descent and overhang are each well under that).
+DrawRect TextReach(const TextLayout& lay, float by, Vec2 origin, float size) {
+    if (lay.glyphs.empty()) return {origin.x, origin.y, 0, 0};
+    float x0 = lay.glyphs[0].x, x1 = x0, y0 = lay.glyphs[0].y, y1 = y0;
+    for (const PlacedGlyph& g : lay.glyphs) {
+        x0 = std::min(x0, std::min(g.x, g.x + g.advance));
+        x1 = std::max(x1, std::max(g.x, g.x + g.advance));
+        y0 = std::min(y0, g.y);
+        y1 = std::max(y1, g.y);
+    }
+    const float pad = 2 * size;
+    return {origin.x + x0 * by - pad, origin.y + y0 * by - pad, (x1 - x0) * by + 2 * pad, (y1 - y0) * by + 2 * pad};
+}
+
 }  // namespace
+
+bool UiDraw::OutsideClip(const DrawList& list, const DrawRect& box) {
+    DrawRect clip;
+    if (!cullOutsideClip_ || !list.OpenClip(clip)) return false;
+    // Written so that a NaN anywhere keeps the item (no comparison holds).
+    const float m = kClipSlack;
+    const bool outside =
+        box.Right() < clip.x - m || box.x > clip.Right() + m || box.Bottom() < clip.y - m || box.y > clip.Bottom() + m;
+    if (outside) ++stats_.outsideClip;
+    return outside;
+}
 
 void UiDraw::ContributeDraw(DrawList& list) {
     stats_ = {};
@@ -118,7 +145,9 @@ void UiDraw::AddTree(const SceneObject& o, const SceneObject& canvasObject, Draw
                     const Vec2 q[4] = {map_.ToLogical(f.At(r.min)), map_.ToLogical(f.At({r.max.x, r.min.y})),
                                        map_.ToLogical(f.At(r.max)), map_.ToLogical(f.At({r.min.x, r.max.y}))};
                     const Sprite* s = img.sprite.get();
-                    if (s != nullptr && s->texture && s->texture->width > 0 && s->texture->height > 0) {
+                    if (OutsideClip(list, BoundsOfQuad(q))) {
+                        // Left out: its texture is not asked for either.
+                    } else if (s != nullptr && s->texture && s->texture->width > 0 && s->texture->height > 0) {
                         const float tw = static_cast<float>(s->texture->width);
                         const float th = static_cast<float>(s->texture->height);
                         // Sprite rects count y up from the texture's bottom; texture coordinates down from its top.
@@ -126,10 +155,11 @@ void UiDraw::AddTree(const SceneObject& o, const SceneObject& canvasObject, Draw
                         const float vTop = 1 - (s->rect.y + s->rect.height) / th, vBottom = 1 - s->rect.y / th;
                         const Vec2 uv[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
                         list.AddSpriteQuad(s->texture, q, uv, colour);
+                        ++stats_.images;
                     } else {
                         list.AddShapeQuad(DrawShape::Rect, q, 0, colour);
+                        ++stats_.images;
                     }
-                    ++stats_.images;
                 }
             } else if (typeid(*g) == typeid(Text)) {
                 const auto& text = static_cast<const Text&>(*g);
@@ -139,14 +169,13 @@ void UiDraw::AddTree(const SceneObject& o, const SceneObject& canvasObject, Draw
                     const std::shared_ptr<const Font>& font = text.GetFont();
                     const Rect r = rt->LocalRect();
                     const TextLayout* lay = &scratch_;
+                    const TextLayout* source = &scratch_;  // `lay` before scaling by `by`
+                    float by = 1;
                     Vec2 top;
                     if (font) {
                         top = text.BlockTopLeft();
-                        if (std::fabs(k - 1) > 1e-4f) {
-                            ScaleLayout(text.Layout(), k, scratch_);
-                        } else {
-                            lay = &text.Layout();
-                        }
+                        source = &text.Layout();
+                        by = k;
                     } else {
                         // Boxes laid out at the size on screen straight away.
                         TextLayoutOptions options;
@@ -160,13 +189,28 @@ void UiDraw::AddTree(const SceneObject& o, const SceneObject& canvasObject, Draw
                     // Beneath the text, as see-through as the text is drawn.
                     Color shadow = text.Shadow();
                     shadow.a *= colour.a;
+                    const float off = std::max(1.f, size * Text::kShadowOffset);
+                    DrawRect reach = TextReach(*source, by, origin, size);
                     if (shadow.a > 0) {
-                        const float off = std::max(1.f, size * Text::kShadowOffset);
-                        list.AddText(font, size, shadow, {origin.x + off, origin.y + off}, *lay);
+                        reach.width += off;
+                        reach.height += off;
+                    }
+                    // Left out (with its shadow) before its layout is scaled.
+                    if (!OutsideClip(list, reach)) {
+                        if (font) {
+                            if (std::fabs(k - 1) > 1e-4f) {
+                                ScaleLayout(text.Layout(), k, scratch_);
+                            } else {
+                                lay = &text.Layout();
+                            }
+                        }
+                        if (shadow.a > 0) {
+                            list.AddText(font, size, shadow, {origin.x + off, origin.y + off}, *lay);
+                            ++stats_.texts;
+                        }
+                        list.AddText(font, size, colour, origin, *lay);
                         ++stats_.texts;
                     }
-                    list.AddText(font, size, colour, origin, *lay);
-                    ++stats_.texts;
                 }
             }
         }

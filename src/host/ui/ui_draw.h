@@ -16,6 +16,12 @@
 //          glyphs are boxes (DrawList::LayoutBoxes), so a missing font shows.
 //   Clip   an element whose rect clips its children (a ScrollRect's viewport,
 //          RectTransform::ClipChildren) brackets them with PushClip / PopClip.
+//          An image or text whose screen box lies wholly outside the open
+//          clip, by more than kClipSlack, is left out: nobody sees it, and a
+//          picture made on first use (a list's card) is made only when it
+//          scrolls into view. The test is conservative (a text's box is its
+//          glyphs' pen positions widened by two ems), so what is painted
+//          stays the same to the pixel.
 // Inactive objects and disabled graphics add nothing; a nested canvas is drawn
 // as its own canvas, not as part of its parent's tree. An element's group
 // alpha (RectTransform::GroupAlpha) multiplies the alpha of its subtree; a
@@ -57,8 +63,18 @@ public:
     // is on no canvas or not active.
     bool AddSubtree(const SceneObject& o, DrawList& list);
 
+    // Logical pixels an item may lie outside its clip and still be drawn:
+    // room for a painter's edge smoothing and the rounding of the clip to
+    // whole pixels (1.5 output pixels down to a fifth of the logical size).
+    static constexpr float kClipSlack = 8;
+
+    // On (the default), items wholly outside their clip are left out; off,
+    // every item is added (the reference the cull is tested against).
+    void SetCullOutsideClip(bool on) { cullOutsideClip_ = on; }
+
     struct Stats {
         std::size_t images = 0, texts = 0, clips = 0;  // commands and clips added by the last pass
+        std::size_t outsideClip = 0;                   // images and texts left out wholly outside their clip
     };
     const Stats& LastStats() const { return stats_; }
 
@@ -72,12 +88,16 @@ private:
     void AddCanvas(Canvas& canvas, DrawList& list);
     bool SetMapping(const Canvas& canvas, Vec2 logical);
     void AddTree(const SceneObject& o, const SceneObject& canvasObject, DrawList& list, float alpha);
+    // True (and counted) when `box`, in logical pixels, lies wholly outside
+    // the list's open clip widened by kClipSlack.
+    bool OutsideClip(const DrawList& list, const DrawRect& box);
 
     UiSystem& ui_;
     Vec2 lastLogical_;  // the logical size of the last list drawn (0 before the first)
     Mapping map_;
     Stats stats_;
     TextLayout scratch_;  // scaled or stand-in text layouts, reused
+    bool cullOutsideClip_ = true;
 };
 
 }  // namespace host

@@ -1,9 +1,15 @@
 // UI drawing: the commands a canvas adds to the draw list - images, a button
 // with its label and pressed tint, a clipped list, canvas order, the mapping
-// from canvas units to logical pixels, and a warm frame that allocates nothing.
+// from canvas units to logical pixels, items left out wholly outside their
+// clip, and a warm frame that allocates nothing.
 #include "host/ui/ui_draw.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 #include "host/draw/camera.h"
 #include "host/draw/draw_system.h"
@@ -197,6 +203,133 @@ TEST(UiDraw, AClippedListBracketsItsRowsWithTheViewportsRect) {
     EXPECT_EQ(list.Commands()[1].clip, 1u);
     EXPECT_EQ(list.Commands()[1].color, kBlue);
     EXPECT_EQ(list.Commands()[2].clip, 0u) << "the clip ends with the viewport's children";
+}
+
+// A list of rows (an image with a texture of its own and a label each) in a
+// viewport at logical y 620..920 (canvas 1000..1300); the content, 1200 high,
+// spans canvas 100..1300 before it scrolls.
+struct ClippedRows {
+    struct Row {
+        float y;          // bottom of the 100 high row in the content
+        bool drawnAtTop;  // drawn while the list is not scrolled
+    };
+    // Inside; partly inside; touching the bottom edge; 5 below it (within the
+    // slack); 20 below it; far below, seen only once scrolled.
+    static constexpr Row kRows[] = {{1050, true}, {850, true}, {800, true}, {795, true}, {780, false}, {0, false}};
+
+    TestWorld tw;
+    host::ScrollRect* scroll = nullptr;
+    std::vector<std::shared_ptr<host::Texture>> textures;
+
+    ClippedRows() {
+        host::SceneObject* canvas = MakeCanvas(tw.world(), "Canvas", 0);
+        host::SceneObject* viewport = Box(canvas, "Viewport", {0, 1000}, {500, 300});
+        Paint(viewport, Color::Clear());
+        host::SceneObject* content = tw->CreateObject("Content", viewport);
+        auto* crt = content->AddComponent<host::RectTransform>();
+        crt->SetAnchors({0, 1}, {1, 1});
+        crt->SetPivot({0.5f, 1});
+        crt->SetSizeDelta({0, 1200});
+        scroll = viewport->AddComponent<host::ScrollRect>();
+        scroll->SetContent(crt);
+        for (const Row& row : kRows) {
+            host::SceneObject* box = Box(content, "Row", {0, row.y}, {500, 100});
+            auto texture = std::make_shared<host::Texture>();
+            texture->width = texture->height = 8;
+            auto sprite = std::make_shared<host::Sprite>(host::Sprite::Whole(texture));
+            box->GetComponent<host::Image>()->SetSprite(sprite);
+            textures.push_back(texture);
+            host::SceneObject* label = tw->CreateObject("Label", box);
+            auto* lrt = label->AddComponent<host::RectTransform>();
+            lrt->SetAnchors({0, 0}, {1, 1});
+            lrt->SetSizeDelta({0, 0});
+            auto* text = label->AddComponent<host::Text>();
+            text->SetText("Row");
+            text->SetFontSize(10);
+            text->SetShadow({0, 0, 0, 0.5f});
+        }
+        Paint(Box(canvas, "Below", {0, 0}, {10, 10}), kRed);  // outside the list: no clip, always drawn
+    }
+    DrawList Build(bool cull) {
+        host::UiSystem::Of(tw.world()).Drawing().SetCullOutsideClip(cull);
+        return Built(tw);
+    }
+    bool Shows(const DrawList& list, std::size_t row) const {
+        for (const DrawCommand& c : list.Commands()) {
+            if (c.texture == textures[row]) return true;
+        }
+        return false;
+    }
+};
+
+// The same command, glyphs compared by content (their indices differ between lists).
+bool SameCommand(const DrawList& a, const DrawCommand& x, const DrawList& b, const DrawCommand& y) {
+    if (x.kind != y.kind || x.color != y.color || x.texture != y.texture || x.count != y.count) return false;
+    if ((x.clip == 0) != (y.clip == 0) || (x.clip != 0 && a.Clips()[x.clip - 1] != b.Clips()[y.clip - 1])) return false;
+    for (int i = 0; i < 4; ++i) {
+        if (x.quad[i] != y.quad[i]) return false;
+    }
+    for (std::uint32_t i = 0; i < x.count; ++i) {
+        const host::DrawGlyph &g = a.Glyphs()[x.first + i], &h = b.Glyphs()[y.first + i];
+        if (g.x != h.x || g.y != h.y || g.glyph != h.glyph) return false;
+    }
+    return true;
+}
+
+// The box a command can paint in, generously (a text's glyph pens widened by two ems).
+DrawRect Reach(const DrawList& list, const DrawCommand& c) {
+    if (c.kind != DrawKind::Text) return c.QuadBounds();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+        const host::DrawGlyph& g = list.Glyphs()[c.first + i];
+        x0 = std::min(x0, g.x);
+        x1 = std::max(x1, g.x + g.advance);
+        y0 = std::min(y0, g.y);
+        y1 = std::max(y1, g.y);
+    }
+    return {x0 - 2 * c.fontSize, y0 - 2 * c.fontSize, x1 - x0 + 4 * c.fontSize, y1 - y0 + 4 * c.fontSize};
+}
+
+TEST(UiDraw, ItemsWhollyOutsideTheirClipAreLeftOutAndNothingElseChanges) {
+    ClippedRows rows;
+    for (const float offset : {0.f, 450.f, 900.f}) {
+        SCOPED_TRACE(offset);
+        rows.scroll->SetOffset(offset);
+        const DrawList all = rows.Build(false), culled = rows.Build(true);
+        // Walk the reference: each command is either the next of the culled
+        // list or one that lies wholly outside its clip.
+        std::size_t next = 0, left = 0;
+        for (const DrawCommand& c : all.Commands()) {
+            if (next < culled.Size() && SameCommand(all, c, culled, culled.Commands()[next])) {
+                ++next;
+                continue;
+            }
+            ASSERT_NE(c.clip, 0u) << "a command outside every clip was left out";
+            EXPECT_FALSE(Reach(all, c).Overlaps(all.Clips()[c.clip - 1])) << "a visible command was left out";
+            ++left;
+        }
+        EXPECT_EQ(next, culled.Size()) << "the culled list has a command the reference lacks";
+        EXPECT_GT(left, 0u) << "rows outside the viewport are left out";
+        EXPECT_EQ(culled.Clips(), all.Clips());
+    }
+}
+
+TEST(UiDraw, ARowsTextureIsAskedForOnlyOnceItComesNearTheViewport) {
+    ClippedRows rows;
+    DrawList list = rows.Build(true);
+    for (std::size_t i = 0; i < std::size(ClippedRows::kRows); ++i) {
+        EXPECT_EQ(rows.Shows(list, i), ClippedRows::kRows[i].drawnAtTop) << "row at " << ClippedRows::kRows[i].y;
+    }
+    // Image, label and its shadow for each row drawn, and the box below the list.
+    const std::size_t drawnRows = 4;
+    EXPECT_EQ(list.Size(), 3 * drawnRows + 1);
+    EXPECT_EQ(host::UiSystem::Of(rows.tw.world()).Drawing().LastStats().outsideClip, 2 * 2u);
+    // Scrolled to the end (the viewport shows content 0..300): the far row
+    // shows and the top rows are left out.
+    rows.scroll->SetOffset(rows.scroll->MaxOffset());
+    list = rows.Build(true);
+    EXPECT_TRUE(rows.Shows(list, std::size(ClippedRows::kRows) - 1));
+    EXPECT_FALSE(rows.Shows(list, 0));
 }
 
 TEST(UiDraw, CanvasesDrawBySortOrderAboveTheScene) {
