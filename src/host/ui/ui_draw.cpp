@@ -21,9 +21,28 @@ struct Frame {
     Vec2 At(Vec2 local) const { return origin + x * local.x + y * local.y; }
 };
 
+// An object's world placement read once and applied as SceneObject's
+// TransformPoint and InverseTransformPoint apply it (the same operations in
+// the same order, so the same floats): one walk up the parents for all of
+// an element's points instead of one walk per point.
+struct Placement {
+    Quat rotation;
+    Vec3 scale, position;
+    explicit Placement(const SceneObject& o) : rotation(o.Rotation()), scale(o.LossyScale()), position(o.Position()) {}
+    Vec3 ToWorld(Vec3 local) const {
+        const Vec3 p = rotation * Scale(scale, local);
+        return p + position;
+    }
+    Vec3 ToLocal(Vec3 world) const {
+        const Vec3 d = rotation.Inverse() * (world - position);
+        return InverseScale(d, scale);
+    }
+};
+
 Frame FrameOf(const SceneObject& o, const SceneObject& canvasObject) {
+    const Placement self(o), canvas(canvasObject);
     auto toCanvas = [&](Vec3 local) {
-        const Vec3 p = canvasObject.InverseTransformPoint(o.TransformPoint(local));
+        const Vec3 p = canvas.ToLocal(self.ToWorld(local));
         return Vec2{p.x, p.y};
     };
     const Vec2 origin = toCanvas({0, 0, 0});
