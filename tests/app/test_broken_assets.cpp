@@ -15,6 +15,7 @@
 #include "host/core/log.h"
 #include "host/draw/draw_system.h"
 #include "host/draw/texture.h"
+#include "host/ui/scroll_rect.h"
 #include "session_fixture.h"
 
 namespace {
@@ -53,6 +54,13 @@ protected:
             if (e.find(what) != std::string::npos) found.push_back(e);
         }
         return found;
+    }
+    // The first scrolling list under the world's roots (the main page's card list).
+    static host::ScrollRect* FindScrollRect(host::World& world) {
+        for (host::SceneObject* root : world.Roots()) {
+            if (auto* s = root->GetComponentInChildren<host::ScrollRect>()) return s;
+        }
+        return nullptr;
     }
     void Draw() {
         host::DrawSystem::Of(session->World()).Build(list);
@@ -106,14 +114,6 @@ TEST_F(BrokenAssetTest, ACardThatCannotBeMadeIsOneErrorLineAndThePlaceholder) {
     Steps(30);
     Draw();
     Draw();
-    const auto errors = ErrorsMentioning("could not be made");
-    EXPECT_EQ(errors.size(), cards) << testing::PrintToString(cap.sink.Texts(host::LogLevel::Error));
-    for (const std::string& e : errors) {
-        EXPECT_NE(e.find("Textures/Pieces/" + piece), std::string::npos) << e;
-        EXPECT_NE(e.find("placeholder"), std::string::npos) << e;
-    }
-    EXPECT_EQ(cap.sink.Texts(host::LogLevel::Error).size(), errors.size()) << "nothing else fails";
-    EXPECT_NE(ErrorsMentioning("\"Textures/group_10\"").size(), 0u);
     int magenta = 0;
     for (int y = 0; y < shot.Height(); ++y) {
         for (int x = 0; x < shot.Width(); ++x) {
@@ -122,6 +122,22 @@ TEST_F(BrokenAssetTest, ACardThatCannotBeMadeIsOneErrorLineAndThePlaceholder) {
         }
     }
     EXPECT_GT(magenta, 20) << "the first card's picture is the checker";
+    EXPECT_GE(ErrorsMentioning("could not be made").size(), 1u) << "the first card is made when it shows";
+    // A card is made when it scrolls into view: scrolled through, every one is.
+    host::ScrollRect* scroll = FindScrollRect(session->World());
+    ASSERT_NE(scroll, nullptr);
+    for (float at = 0; at <= scroll->MaxOffset() + 100; at += 100) {
+        scroll->SetOffset(at);
+        Draw();
+    }
+    const auto errors = ErrorsMentioning("could not be made");
+    EXPECT_EQ(errors.size(), cards) << testing::PrintToString(cap.sink.Texts(host::LogLevel::Error));
+    for (const std::string& e : errors) {
+        EXPECT_NE(e.find("Textures/Pieces/" + piece), std::string::npos) << e;
+        EXPECT_NE(e.find("placeholder"), std::string::npos) << e;
+    }
+    EXPECT_EQ(cap.sink.Texts(host::LogLevel::Error).size(), errors.size()) << "nothing else fails";
+    EXPECT_NE(ErrorsMentioning("\"Textures/group_10\"").size(), 0u);
 }
 
 TEST_F(BrokenAssetTest, AFontThatCannotLoadIsOneErrorLineAndTextsShowAsBoxes) {
