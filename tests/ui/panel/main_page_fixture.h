@@ -138,9 +138,9 @@ protected:
         const std::string card = Shipped("UI/ObjGroupGridPanel.tpl.json");
         // A card picture of the group pictures' size (the game draws the shipped ones).
         picture_ = host::EncodePng(120, 120, std::vector<std::uint8_t>(120 * 120 * 4, 255));
-        // The top bar's pictures: its own (with the title) and the gold coin.
-        const std::string titleBar = Shipped("Textures/TitleBar.png"), coin = Shipped("Textures/Coin.png");
-        tw.Asset("Textures/TitleBar.png", titleBar);
+        // The top bar's pictures: the title the game draws its bar with, and the gold coin.
+        const std::string logo = Shipped("Textures/Logo.png"), coin = Shipped("Textures/Coin.png");
+        tw.Asset("Textures/Logo.png", logo);
         tw.Asset("Textures/Coin.png", coin);
         tw.Asset("UI/Canvas.tpl.json", canvas);
         tw.Asset("UI/MainPagePanel.tpl.json", page);
