@@ -4,6 +4,7 @@
 #include "game/made_pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -229,19 +230,35 @@ Canvas TitleBarPicture(const Canvas* logo) {
 
 namespace {
 
-// The distance to a cog: `teeth` teeth of rounded boxes round a disc of
+// The directions of a cog's eight teeth (cosine, sine), worked out once:
+// the distance below is asked at every pixel of a badge.
+constexpr int kCogTeeth = 8;
+struct ToothDirection {
+    float c, s;
+};
+const std::array<ToothDirection, kCogTeeth>& ToothDirections() {
+    static const std::array<ToothDirection, kCogTeeth> directions = [] {
+        std::array<ToothDirection, kCogTeeth> d{};
+        constexpr float kTau = 6.28318530718f, kQuarter = kTau / 4;
+        for (int i = 0; i < kCogTeeth; ++i) {
+            const float a = kTau * static_cast<float>(i) / static_cast<float>(kCogTeeth);
+            d[static_cast<std::size_t>(i)] = {Sine(a + kQuarter), Sine(a)};
+        }
+        return d;
+    }();
+    return directions;
+}
+
+// The distance to a cog: eight teeth of rounded boxes round a disc of
 // radius rootR, reaching out to tipR.
-float CogDist(float x, float y, float cx, float cy, float rootR, float tipR, int teeth) {
+float CogDist(float x, float y, float cx, float cy, float rootR, float tipR) {
     const float dx = x - cx, dy = y - cy;
     float d = Length(dx, dy) - rootR;
-    constexpr float kTau = 6.28318530718f, kQuarter = kTau / 4;
     const float halfWidth = rootR * 0.3f, halfLength = (tipR - rootR) / 2 + 2;
     const float centre = rootR + (tipR - rootR) / 2 - 1;
-    for (int i = 0; i < teeth; ++i) {
-        const float a = kTau * static_cast<float>(i) / static_cast<float>(teeth);
-        const float ca = Sine(a + kQuarter), sa = Sine(a);
+    for (const ToothDirection& t : ToothDirections()) {
         // The point in the tooth's own frame: u along the tooth, v across it.
-        const float u = dx * ca + dy * sa - centre, v = -dx * sa + dy * ca;
+        const float u = dx * t.c + dy * t.s - centre, v = -dx * t.s + dy * t.c;
         d = std::min(
             d, BoxDist(u, v, 0, 0, halfLength, halfWidth * (1 - 0.25f * (u + halfLength) / (2 * halfLength)), 2.5f));
     }
@@ -259,9 +276,8 @@ Canvas GearBadgePicture(int gear) {
     const Rgba c = Hex(colours[((gear - 1) % 5 + 5) % 5]);
     Canvas cv(kGearBadgeSide, kGearBadgeSide);
     constexpr float kRoot = 34, kTip = 45;
-    cv.FillShape({0, 0, 0, 0.25f}, 0, 0, 96, 96,
-                 [&](float x, float y) { return CogDist(x, y, 48, 50, kRoot, kTip, 8); });
-    cv.Shaded(c, 3, 3, 93, 93, 2.5f, [&](float x, float y) { return CogDist(x, y, 48, 48, kRoot, kTip, 8); });
+    cv.FillShape({0, 0, 0, 0.25f}, 0, 0, 96, 96, [&](float x, float y) { return CogDist(x, y, 48, 50, kRoot, kTip); });
+    cv.Shaded(c, 3, 3, 93, 93, 2.5f, [&](float x, float y) { return CogDist(x, y, 48, 48, kRoot, kTip); });
     const Rgba ink = Mix(c, {0.08f, 0.04f, 0.06f, 1}, 0.78f);
     cv.Circle(48, 48, 26, ink);
     cv.Circle(48, 48, 23.5f, Mix(c, {1, 1, 1, 1}, 0.82f));

@@ -20,6 +20,7 @@
 #include "framework/event_center.h"
 #include "framework/testing_reset.h"
 #include "game/game_panels.h"
+#include "game/made_pictures.h"
 #include "host/core/error.h"
 #include "host/core/scene.h"
 #include "host/draw/texture.h"
@@ -158,6 +159,8 @@ protected:
         tw.Asset("GoodsInfo.xml",
                  "<GoodsInfo><Goods ID=\"1\"><GoodsName>Mallet</GoodsName><GoodsValue>1,2,3</GoodsValue>"
                  "<GoodsPrice>0</GoodsPrice><GoodsClock>False</GoodsClock></Goods></GoodsInfo>");
+        // The top bar is a picture the game draws (with the logo), not a file.
+        game::RegisterMadePictures();
         game::RegisterGamePanels();
         My::UI::PanelRegistry::Register<StandInGamePanel>("GamePanel");
         StandInGamePanel::Journal().clear();
