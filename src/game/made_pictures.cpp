@@ -4,6 +4,7 @@
 #include "game/made_pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -208,6 +209,82 @@ Canvas GroupCardPicture(const std::string& name, const Canvas* fruit) {
     return cv;
 }
 
+// The main page's top bar, 1080 x 280: its orange with a lighter top edge
+// and a shadow line, and the logo in the lower middle, between the gold
+// (left) and the settings button (right). Made rather than shipped: the
+// recipe costs the download far fewer bytes than the picture's file.
+Canvas TitleBarPicture(const Canvas* logo) {
+    Canvas cv(kTitleBarWidth, kTitleBarHeight);
+    const Rgba orange{0.95f, 0.52f, 0.16f, 1};
+    const Rgba top = Mix(orange, {1, 1, 1, 1}, 0.25f), bottom = Mix(orange, {0, 0, 0, 1}, 0.25f);
+    for (int y = 0; y < kTitleBarHeight; ++y) {
+        const Rgba c = y < 8 ? top : y > kTitleBarHeight - 10 ? bottom : orange;
+        for (int x = 0; x < kTitleBarWidth; ++x) cv.Blend(x, y, c, 1);
+    }
+    if (logo != nullptr && logo->W() > 0 && logo->H() > 0) {
+        const float w = 400, h = w * static_cast<float>(logo->H()) / static_cast<float>(logo->W());
+        Stamp(cv, *logo, 580 - w / 2, 262 - h, w, h);
+    }
+    return cv;
+}
+
+namespace {
+
+// The directions of a cog's eight teeth (cosine, sine), worked out once:
+// the distance below is asked at every pixel of a badge.
+constexpr int kCogTeeth = 8;
+struct ToothDirection {
+    float c, s;
+};
+const std::array<ToothDirection, kCogTeeth>& ToothDirections() {
+    static const std::array<ToothDirection, kCogTeeth> directions = [] {
+        std::array<ToothDirection, kCogTeeth> d{};
+        constexpr float kTau = 6.28318530718f, kQuarter = kTau / 4;
+        for (int i = 0; i < kCogTeeth; ++i) {
+            const float a = kTau * static_cast<float>(i) / static_cast<float>(kCogTeeth);
+            d[static_cast<std::size_t>(i)] = {Sine(a + kQuarter), Sine(a)};
+        }
+        return d;
+    }();
+    return directions;
+}
+
+// The distance to a cog: eight teeth of rounded boxes round a disc of
+// radius rootR, reaching out to tipR.
+float CogDist(float x, float y, float cx, float cy, float rootR, float tipR) {
+    const float dx = x - cx, dy = y - cy;
+    float d = Length(dx, dy) - rootR;
+    const float halfWidth = rootR * 0.3f, halfLength = (tipR - rootR) / 2 + 2;
+    const float centre = rootR + (tipR - rootR) / 2 - 1;
+    for (const ToothDirection& t : ToothDirections()) {
+        // The point in the tooth's own frame: u along the tooth, v across it.
+        const float u = dx * t.c + dy * t.s - centre, v = -dx * t.s + dy * t.c;
+        d = std::min(
+            d, BoxDist(u, v, 0, 0, halfLength, halfWidth * (1 - 0.25f * (u + halfLength) / (2 * halfLength)), 2.5f));
+    }
+    return d;
+}
+
+}  // namespace
+
+// A gear badge: a cog (eight teeth round a disc, shaded, outlined) in the
+// gear's colour with a light hub holding the gear's number in dark ink. Its
+// shape says "gear" before the number is read, and nothing above the numeral
+// can read as the dot of an "i".
+Canvas GearBadgePicture(int gear) {
+    static const unsigned colours[5] = {0x4caf50, 0x8bc34a, 0xffc107, 0xff7a1a, 0xe53935};
+    const Rgba c = Hex(colours[((gear - 1) % 5 + 5) % 5]);
+    Canvas cv(kGearBadgeSide, kGearBadgeSide);
+    constexpr float kRoot = 34, kTip = 45;
+    cv.FillShape({0, 0, 0, 0.25f}, 0, 0, 96, 96, [&](float x, float y) { return CogDist(x, y, 48, 50, kRoot, kTip); });
+    cv.Shaded(c, 3, 3, 93, 93, 2.5f, [&](float x, float y) { return CogDist(x, y, 48, 48, kRoot, kTip); });
+    const Rgba ink = Mix(c, {0.08f, 0.04f, 0.06f, 1}, 0.78f);
+    cv.Circle(48, 48, 26, ink);
+    cv.Circle(48, 48, 23.5f, Mix(c, {1, 1, 1, 1}, 0.82f));
+    Number(cv, std::to_string(gear), 48, 48, 5, ink);
+    return cv;
+}
+
 std::size_t GroupCardFruit(const std::string& name, std::size_t count) {
     return count == 0 ? 0 : static_cast<std::size_t>(GroupNumber(name)) % count;
 }
@@ -236,6 +313,19 @@ void DrawGroupCard(std::string_view resourcePath, std::vector<std::uint8_t>& rgb
         fruit.emplace(t->width, t->height, host::DecodePixels(*t));
     }
     rgba = GroupCardPicture(name, fruit ? &*fruit : nullptr).TakePixels();
+}
+
+// A gear badge's gear is its name ("Textures/3": gear 3).
+void DrawGearBadge(std::string_view resourcePath, std::vector<std::uint8_t>& rgba) {
+    rgba = GearBadgePicture(std::atoi(NameOf(resourcePath).c_str())).TakePixels();
+}
+
+// The bar's logo is the game's own "Textures/Logo", as the splash shows it.
+void DrawTitleBar(std::string_view, std::vector<std::uint8_t>& rgba) {
+    const std::shared_ptr<const host::Texture> t = host::Resources::LoadTexture("Textures/Logo");
+    if (!t) throw host::GameError("its logo \"Textures/Logo\" has no picture");
+    const Canvas logo(t->width, t->height, host::DecodePixels(*t));
+    rgba = TitleBarPicture(&logo).TakePixels();
 }
 
 // The plain string values of `field` in a table's text asset, in order,
@@ -314,6 +404,9 @@ std::optional<host::TextureRecipe> FindMadePicture(std::string_view resourcePath
     if (resourcePath.substr(0, kTextures.size()) != kTextures) return std::nullopt;
     const std::string_view name = resourcePath.substr(kTextures.size());
     if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+    if (name.size() == 1 && name[0] >= '1' && name[0] < '1' + kGearBadgeCount)
+        return host::TextureRecipe{kGearBadgeSide, kGearBadgeSide, DrawGearBadge};
+    if (name == kTitleBarName) return host::TextureRecipe{kTitleBarWidth, kTitleBarHeight, DrawTitleBar};
     if (Names("SceneInfo", "BackgroundColor", name))
         return host::TextureRecipe{kSkyPictureWidth, kSkyPictureHeight, DrawSky};
     if (Names("AccountInfo", "ObjectGroupTexture", name))
@@ -326,21 +419,41 @@ std::uint64_t PixelHash(const std::vector<std::uint8_t>& rgba) {
 }
 
 const MadePicturePin kMadePicturePins[kMadePictureCount] = {
-    {"Textures/sky_morning", 0x3bc07055e9632748ull},   {"Textures/sky_noon", 0x34957b037eade448ull},
-    {"Textures/sky_afternoon", 0x38486462662c4726ull}, {"Textures/sky_sunset", 0x1bb3749fdc14171bull},
-    {"Textures/sky_night", 0x9a0ddd0d7bce044full},     {"Textures/group_10", 0xb87d1a8fd3874945ull},
-    {"Textures/group_11", 0x7d3b903519cc4b8eull},      {"Textures/group_12", 0xa586637bd6a76f77ull},
-    {"Textures/group_13", 0x454531b6e85690daull},      {"Textures/group_14", 0x7aede972f0f39e35ull},
-    {"Textures/group_15", 0x8f0c513767262634ull},      {"Textures/group_16", 0xcb6d8cd3e38ab582ull},
-    {"Textures/group_17", 0x4091114dfcb6060aull},      {"Textures/group_18", 0x7d5b043a7dd8b8a8ull},
-    {"Textures/group_19", 0xd6f81b9be63db5c8ull},      {"Textures/group_20", 0x870c0b8eeb8fd3c3ull},
-    {"Textures/group_21", 0xea1c598560168199ull},      {"Textures/group_22", 0x625ee7b8d21e64afull},
-    {"Textures/group_23", 0x839becc2706bb5e2ull},      {"Textures/group_24", 0x8ec1f558e75c45a0ull},
-    {"Textures/group_25", 0x999822c67197a714ull},      {"Textures/group_26", 0x6d0a4ede0fb481e8ull},
-    {"Textures/group_27", 0x37fa744e56e6e9b5ull},      {"Textures/group_28", 0xd09598558ca6f6e5ull},
-    {"Textures/group_29", 0x12c4a8668f67db5dull},      {"Textures/group_30", 0x7c08ad915b6c5caeull},
-    {"Textures/group_31", 0x9b73f135d2a5e27full},      {"Textures/group_32", 0x7691c9690b213c31ull},
+    {"Textures/sky_morning", 0x3bc07055e9632748ull},
+    {"Textures/sky_noon", 0x34957b037eade448ull},
+    {"Textures/sky_afternoon", 0x38486462662c4726ull},
+    {"Textures/sky_sunset", 0x1bb3749fdc14171bull},
+    {"Textures/sky_night", 0x9a0ddd0d7bce044full},
+    {"Textures/group_10", 0xb87d1a8fd3874945ull},
+    {"Textures/group_11", 0x7d3b903519cc4b8eull},
+    {"Textures/group_12", 0xa586637bd6a76f77ull},
+    {"Textures/group_13", 0x454531b6e85690daull},
+    {"Textures/group_14", 0x7aede972f0f39e35ull},
+    {"Textures/group_15", 0x8f0c513767262634ull},
+    {"Textures/group_16", 0xcb6d8cd3e38ab582ull},
+    {"Textures/group_17", 0x4091114dfcb6060aull},
+    {"Textures/group_18", 0x7d5b043a7dd8b8a8ull},
+    {"Textures/group_19", 0xd6f81b9be63db5c8ull},
+    {"Textures/group_20", 0x870c0b8eeb8fd3c3ull},
+    {"Textures/group_21", 0xea1c598560168199ull},
+    {"Textures/group_22", 0x625ee7b8d21e64afull},
+    {"Textures/group_23", 0x839becc2706bb5e2ull},
+    {"Textures/group_24", 0x8ec1f558e75c45a0ull},
+    {"Textures/group_25", 0x999822c67197a714ull},
+    {"Textures/group_26", 0x6d0a4ede0fb481e8ull},
+    {"Textures/group_27", 0x37fa744e56e6e9b5ull},
+    {"Textures/group_28", 0xd09598558ca6f6e5ull},
+    {"Textures/group_29", 0x12c4a8668f67db5dull},
+    {"Textures/group_30", 0x7c08ad915b6c5caeull},
+    {"Textures/group_31", 0x9b73f135d2a5e27full},
+    {"Textures/group_32", 0x7691c9690b213c31ull},
     {"Textures/group_33", 0x695fc8d69cc54363ull},
+    {"Textures/TitleBar", 0x3c563468fac1f539ull},
+    {"Textures/1", 0x95ede25732e00b5eull},
+    {"Textures/2", 0x31286ef9c8a6da27ull},
+    {"Textures/3", 0x80df7cc490c6048aull},
+    {"Textures/4", 0xb824e55e1b7c2a4dull},
+    {"Textures/5", 0x86e2158a0f7d6190ull},
 };
 
 bool MadePictureMatchesItsPin(const MadePicturePin& pin) {

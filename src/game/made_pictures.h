@@ -1,7 +1,8 @@
 // The game's made pictures: textures drawn by code at run time instead of
 // shipped as files - the sky of every level (SceneInfo's BackgroundColor
-// names) and the upgrade grid's group cards (AccountInfo's
-// ObjectGroupTexture names: a crate of the group's fruit). RegisterMadePictures
+// names), the upgrade grid's group cards (AccountInfo's
+// ObjectGroupTexture names: a crate of the group's fruit), the gear badges
+// and the main page's title bar (the logo on an orange band). RegisterMadePictures
 // hands host::Resources the recipe finder, so every front end draws the same
 // pixels; a PNG file at the same path still wins. Each picture is drawn the
 // first time a painter needs it (a level's sky when it shows, a card when
@@ -23,6 +24,11 @@ namespace game {
 
 inline constexpr int kSkyPictureWidth = 270, kSkyPictureHeight = 624;
 inline constexpr int kGroupCardSide = 120;
+inline constexpr int kTitleBarWidth = 1080, kTitleBarHeight = 280;
+// The gear badges "Textures/1" to "Textures/5" (the belt's gears).
+inline constexpr int kGearBadgeSide = 96, kGearBadgeCount = 5;
+// The main page's top bar's name under "Textures/".
+inline constexpr std::string_view kTitleBarName = "TitleBar";
 
 // A level's sky by its name: a gradient by the name's time of day
 // ("morning", "noon", "afternoon", "sunset", "night"; another name gets a hue
@@ -35,6 +41,13 @@ art::Canvas GroupCardPicture(const std::string& name, const art::Canvas* fruit);
 // Which of `count` pouring fruit (ObjectInfo's rows with an ObjectOutPut, in
 // table order) the card of `name` shows.
 std::size_t GroupCardFruit(const std::string& name, std::size_t count);
+
+// The badge of `gear` (1 to 5): a cog in the gear's colour, its number on the hub.
+art::Canvas GearBadgePicture(int gear);
+
+// The main page's top bar: an orange band with a light top edge and a
+// shadow line, `logo` (none: the bare band) in its lower middle.
+art::Canvas TitleBarPicture(const art::Canvas* logo);
 
 // The recipe for a resource path, when the game makes that picture: a sky
 // for "Textures/<BackgroundColor>", a card for "Textures/<ObjectGroupTexture>"
@@ -52,7 +65,7 @@ struct MadePicturePin {
     const char* path;
     std::uint64_t pixelHash;
 };
-inline constexpr std::size_t kMadePictureCount = 29;
+inline constexpr std::size_t kMadePictureCount = 35;
 extern const MadePicturePin kMadePicturePins[kMadePictureCount];
 // True when the picture loaded for the pin's path is made (no file stands in
 // for it) and has the pinned pixels. Needs RegisterMadePictures.

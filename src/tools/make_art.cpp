@@ -6,8 +6,7 @@
 // names: a crate of the group's fruit), the piece pictures
 // "Textures/Pieces/<ObjectName>" (ObjectInfo's names), the mallet
 // "Textures/Mallet" and "Textures/MalletHandle", the coin "Textures/Coin",
-// the title "Textures/Logo" and the main page's top bar with it
-// "Textures/TitleBar", the gear badges "Textures/1" to "Textures/5", the
+// the title "Textures/Logo", the
 // digit pictures "Textures/Digits/0" to "Textures/Digits/9" and the
 // program's icon "Icons/App-<size>" (64, 192, 256 and 512 pixels). The
 // names come from the tables, so a new level or group gets its picture by
@@ -18,7 +17,9 @@
 // highlight. Pictures are small (the page downloads them): sized for the
 // screen they are shown on, no bigger.
 //
-// The skies and the group cards are drawn by the game itself at run time
+// The skies, the group cards, the gear badges ("Textures/1" to
+// "Textures/5") and the main page's top bar with the title
+// ("Textures/TitleBar") are drawn by the game itself at run time
 // (src/game/made_pictures.h, whose recipes this tool calls) and are not
 // shipped; the tool writes them only when asked, to a folder of their own
 // (--made), for the README's pictures and for comparison.
@@ -225,41 +226,6 @@ bool Save(const Canvas& cv, const fs::path& file, std::size_t colours) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     return static_cast<bool>(out);
-}
-
-// A gear badge: a cog (eight teeth round a disc, shaded, outlined) in the
-// gear's colour with a light hub holding the gear's number in dark ink. Its
-// shape says "gear" before the number is read, and nothing above the numeral
-// can read as the dot of an "i".
-float CogDist(float x, float y, float cx, float cy, float rootR, float tipR, int teeth) {
-    const float dx = x - cx, dy = y - cy;
-    float d = std::hypot(dx, dy) - rootR;
-    constexpr float kTau = 6.28318530718f;
-    const float halfWidth = rootR * 0.3f, halfLength = (tipR - rootR) / 2 + 2;
-    const float centre = rootR + (tipR - rootR) / 2 - 1;
-    for (int i = 0; i < teeth; ++i) {
-        const float a = kTau * static_cast<float>(i) / static_cast<float>(teeth);
-        // The point in the tooth's own frame: u along the tooth, v across it.
-        const float u = dx * std::cos(a) + dy * std::sin(a) - centre, v = -dx * std::sin(a) + dy * std::cos(a);
-        d = std::min(
-            d, BoxDist(u, v, 0, 0, halfLength, halfWidth * (1 - 0.25f * (u + halfLength) / (2 * halfLength)), 2.5f));
-    }
-    return d;
-}
-
-Canvas GearBadge(int gear) {
-    static const unsigned colours[5] = {0x4caf50, 0x8bc34a, 0xffc107, 0xff7a1a, 0xe53935};
-    const Rgba c = Hex(colours[(gear - 1) % 5]);
-    Canvas cv(96, 96);
-    constexpr float kRoot = 34, kTip = 45;
-    cv.FillShape({0, 0, 0, 0.25f}, 0, 0, 96, 96,
-                 [&](float x, float y) { return CogDist(x, y, 48, 50, kRoot, kTip, 8); });
-    cv.Shaded(c, 3, 3, 93, 93, 2.5f, [&](float x, float y) { return CogDist(x, y, 48, 48, kRoot, kTip, 8); });
-    const Rgba ink = Mix(c, {0.08f, 0.04f, 0.06f, 1}, 0.78f);
-    cv.Circle(48, 48, 26, ink);
-    cv.Circle(48, 48, 23.5f, Mix(c, {1, 1, 1, 1}, 0.82f));
-    Number(cv, std::to_string(gear), 48, 48, 5, ink);
-    return cv;
 }
 
 // The coach's hand: a pointing finger over a fist, white with a dark edge,
@@ -561,21 +527,6 @@ Canvas LogoPicture() {
     return cv;
 }
 
-// The main page's top bar, 1080 x 280 canvas units: its orange with a
-// lighter top edge and a shadow line, and the title in the lower middle,
-// between the gold (left) and the settings button (right).
-Canvas TitleBar(const Canvas& logo) {
-    Canvas cv(1080, 280);
-    const Rgba orange{0.95f, 0.52f, 0.16f, 1};
-    for (int y = 0; y < 280; ++y) {
-        const Rgba c = y < 8 ? Mix(orange, {1, 1, 1, 1}, 0.25f) : y > 270 ? Mix(orange, {0, 0, 0, 1}, 0.25f) : orange;
-        for (int x = 0; x < 1080; ++x) cv.Blend(x, y, c, 1);
-    }
-    const float w = 400, h = w * static_cast<float>(logo.H()) / static_cast<float>(logo.W());
-    Stamp(cv, logo, 580 - w / 2, 262 - h, w, h);
-    return cv;
-}
-
 bool ReadJson(const fs::path& file, nlohmann::json& out) {
     std::ifstream in(file);
     if (!in) return false;
@@ -788,8 +739,9 @@ int main(int argc, char** argv) {
     save(CoinPicture(), "Textures/Coin");
     const Canvas logo = LogoPicture();
     save(logo, "Textures/Logo");
-    save(TitleBar(logo), "Textures/TitleBar");
-    for (int gear = 1; gear <= 5; ++gear) save(GearBadge(gear), "Textures/" + std::to_string(gear));
+    saveMade(game::TitleBarPicture(&logo), "Textures/TitleBar", kSpriteColours);
+    for (int gear = 1; gear <= game::kGearBadgeCount; ++gear)
+        saveMade(game::GearBadgePicture(gear), "Textures/" + std::to_string(gear), kSpriteColours);
     for (int d = 0; d <= 9; ++d) save(DigitPicture(d), "Textures/Digits/" + std::to_string(d));
     save(HandPicture(), "Textures/hand");
     for (int size : {64, 192, 256, 512}) save(AppIcon(size), "Icons/App-" + std::to_string(size), kGradientColours);

@@ -58,19 +58,19 @@ TEST(MakeArt, WritesTheSameFilesEveryRunAndTheShippedPictures) {
         const app_test::RunResult run = RunBinary(JB_MAKE_ART_BINARY, Quote(root));
         ASSERT_EQ(run.status, 0) << run.output;
     }
-    // The pictures the game makes (skies, group cards) only with --made, into that folder.
+    // The pictures the game makes (skies, group cards, gear badges, the title bar) only with --made, into that folder.
     const app_test::RunResult run = RunBinary(JB_MAKE_ART_BINARY, "--made " + Quote(a / "made") + " " + Quote(a));
     ASSERT_EQ(run.status, 0) << run.output;
-    for (const char* p : {"Textures/group_10.png", "Textures/sky_morning.png"}) {
+    for (const char* p :
+         {"Textures/group_10.png", "Textures/sky_morning.png", "Textures/TitleBar.png", "Textures/1.png"}) {
         EXPECT_FALSE(fs::exists(b / p)) << p << " is made by the game: not written into the assets";
         EXPECT_TRUE(fs::exists(a / "made" / p)) << p;
     }
     const std::vector<fs::path> made = Pictures(a);
     ASSERT_EQ(made, Pictures(b));
     // Every texture the tables and templates name, and the fixed ones.
-    for (const char* p :
-         {"Textures/Pieces/apple.png", "Textures/Pieces/bomb.png", "Textures/Mallet.png", "Textures/Coin.png",
-          "Textures/TitleBar.png", "Textures/1.png", "Textures/Digits/0.png", "Icons/App-64.png"}) {
+    for (const char* p : {"Textures/Pieces/apple.png", "Textures/Pieces/bomb.png", "Textures/Mallet.png",
+                          "Textures/Coin.png", "Textures/Digits/0.png", "Icons/App-64.png"}) {
         EXPECT_NE(std::find(made.begin(), made.end(), fs::path(p)), made.end()) << p;
     }
     const fs::path shipped = JB_SOURCE_ASSETS;

@@ -1,8 +1,9 @@
 // Cross-checks the shipped pictures and materials against the names the game
-// loads: the five gear badges and the ten digits exist under "Textures/" and
-// read as PNGs with a size. (The skies and group pictures the tables name are
-// made by the game, so the shipped materials - the sky's among them - are
-// checked with the game's makers: tests/game/test_made_pictures.cpp.)
+// loads: the ten digits exist under "Textures/" and read as PNGs with a
+// size. (The skies and group pictures the tables name, the gear badges and
+// the title bar are made by the game, so they and the shipped materials - the
+// sky's among them - are checked with the game's makers:
+// tests/game/test_made_pictures.cpp.)
 // The asset root is the runtime's ($JUICEBELT_ASSETS, set by CTest, else the
 // source tree's assets/).
 #include <gtest/gtest.h>
@@ -26,12 +27,6 @@ void ExpectTexture(const std::string& path) {
     auto s = Resources::LoadSprite(path);
     ASSERT_TRUE(s) << path;
     EXPECT_EQ(s->Size(), (host::Vec2{static_cast<float>(t->width), static_cast<float>(t->height)})) << path;
-}
-
-TEST(ContentTextures, EveryGearHasItsBadge) {
-    TestWorld tw;
-    for (int gear = 1; gear <= 5; ++gear) ExpectTexture("Textures/" + std::to_string(gear));
-    EXPECT_TRUE(tw.Errors().empty());
 }
 
 TEST(ContentTextures, EveryDigitHasItsPicture) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/error.h"
 #include "host/io/resources.h"
 #include "host/testing/test_world.h"
 
@@ -95,6 +96,11 @@ TEST_F(MadePictures, EachIsItsPinnedPixels) {
         ExpectPinned("Textures/" + g);
         ++seen;
     }
+    for (const char* fixed :
+         {"Textures/TitleBar", "Textures/1", "Textures/2", "Textures/3", "Textures/4", "Textures/5"}) {
+        ExpectPinned(fixed);
+        ++seen;
+    }
     EXPECT_EQ(seen, game::kMadePictureCount) << "a pin for a picture no table names";
     EXPECT_TRUE(tw.Errors().empty());
 }
@@ -129,7 +135,7 @@ TEST_F(MadePictures, AFileAtThePathStandsInForTheMadePicture) {
 TEST_F(MadePictures, TheNamesAreTheFieldsPlainStringValues) {
     tw.Asset("SceneInfo.json",
              "[{\"BackgroundColor\" :\n \"sky_spaced\", \"CupIDs\": \"sky_cup\"},\n"
-             " {\"BackgroundColor\": \"sky_\\u0065\"}, {\"BackgroundColor\": 5},\n"
+             " {\"BackgroundColor\": \"sky_\\u0065\"}, {\"BackgroundColor\": 7},\n"
              " {\"BackgroundColor\":\"sky_tight\"}]");
     tw.Asset("AccountInfo.json", "[{\"ObjectGroupTexture\": \"group_7\"}]");
     struct Case {
@@ -138,7 +144,7 @@ TEST_F(MadePictures, TheNamesAreTheFieldsPlainStringValues) {
     };
     for (const Case c : {Case{"Textures/sky_spaced", true}, Case{"Textures/sky_tight", true},
                          Case{"Textures/group_7", true}, Case{"Textures/sky_cup", false}, Case{"Textures/sky_e", false},
-                         Case{"Textures/sky_\\u0065", false}, Case{"Textures/5", false}}) {
+                         Case{"Textures/sky_\\u0065", false}, Case{"Textures/7", false}}) {
         EXPECT_EQ(game::FindMadePicture(c.path).has_value(), c.made) << c.path;
     }
     // A new text is read again.
@@ -154,6 +160,36 @@ TEST_F(MadePictures, OnlyTheTablesNamesAreMade) {
     }
     EXPECT_TRUE(game::FindMadePicture("Textures/sky_night"));
     EXPECT_TRUE(game::FindMadePicture("Textures/group_33"));
+    EXPECT_TRUE(game::FindMadePicture("Textures/TitleBar"));
+    EXPECT_FALSE(game::FindMadePicture("Textures/Logo"));
+    // The gear badges are the five gears' numbers, nothing else.
+    for (const char* path : {"Textures/1", "Textures/5"}) EXPECT_TRUE(game::FindMadePicture(path)) << path;
+    for (const char* path : {"Textures/0", "Textures/6", "Textures/12", "Textures/Digits/1"})
+        EXPECT_FALSE(game::FindMadePicture(path)) << path;
+}
+
+// The title bar is drawn with the shipped logo at the bar's size; without a
+// logo it reads (its size is known) but its pixels fail with the reason.
+TEST_F(MadePictures, TheTitleBarIsDrawnWithTheLogo) {
+    ExpectTexture("Textures/TitleBar");
+    auto t = Resources::LoadTexture("Textures/TitleBar");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width, game::kTitleBarWidth);
+    EXPECT_EQ(t->height, game::kTitleBarHeight);
+    // The bare band differs from the bar with its logo.
+    EXPECT_NE(game::PixelHash(game::TitleBarPicture(nullptr).TakePixels()), game::PixelHash(host::DecodePixels(*t)));
+    EXPECT_TRUE(tw.Errors().empty());
+
+    tw.Asset("SceneInfo.json", "[]");
+    Resources::ClearCache();
+    auto bare = Resources::LoadTexture("Textures/TitleBar");
+    ASSERT_TRUE(bare);
+    try {
+        host::DecodePixels(*bare);
+        ADD_FAILURE() << "a title bar without its logo was drawn";
+    } catch (const host::GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("Textures/Logo"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(MadePictures, EveryShippedMaterialLoads) {

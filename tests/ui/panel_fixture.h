@@ -20,6 +20,7 @@
 #include "framework/callback.h"
 #include "framework/event_center.h"
 #include "game/game_panels.h"
+#include "game/made_pictures.h"
 #include "host/core/scene.h"
 #include "host/io/prefs.h"
 #include "host/io/resources.h"
@@ -89,7 +90,6 @@ protected:
         ResetStatics();
         std::vector<std::string> shipped = {"UI/Canvas.tpl.json", "UI/GamePanel.tpl.json", "UI/PopFullPanel.tpl.json",
                                             "UI/PopUnFullPanel.tpl.json"};
-        for (int gear = 1; gear <= 5; ++gear) shipped.push_back("Textures/" + std::to_string(gear) + ".png");
         shipped.push_back("Textures/hand.png");  // the HUD coach's hand
         shipped.push_back("Textures/Coin.png");  // the gold box's icon
         std::vector<std::string> texts;
@@ -100,6 +100,8 @@ protected:
         tw.UseTempAssets();
         for (std::size_t i = 0; i < shipped.size(); ++i) tw.Asset(shipped[i], texts[i]);
         tw.Asset("UI/MainPagePanel.tpl.json", R"({"name": "MainPagePanel"})");
+        // The gear badges are pictures the game draws, not files.
+        game::RegisterMadePictures();
         game::RegisterGamePanels();
         My::UI::PanelRegistry::Register<uitest::MainPagePanel>("MainPagePanel");
         uitest::StandInPanel::OnCreateHook() = nullptr;

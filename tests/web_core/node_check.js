@@ -108,7 +108,9 @@ async function run() {
     const id = wire[16 + c * 32 + 24];
     if (id >= 0) {
       const file = Module.UTF8ToString(Module._jb_texture_path(id));
-      check(file.startsWith('/assets/') && Module.FS.analyzePath(file).exists, 'texture ' + id + ': ' + file);
+      // A picture is a packed asset or one the game made and wrote under /made/.
+      const placed = file.startsWith('/assets/') || file.startsWith('/made/');
+      check(placed && Module.FS.analyzePath(file).exists, 'texture ' + id + ': ' + file);
       ++textures;
     }
   }

@@ -20,6 +20,7 @@
 #include "framework/event_center.h"
 #include "framework/testing_reset.h"
 #include "game/game_panels.h"
+#include "game/made_pictures.h"
 #include "host/core/error.h"
 #include "host/core/scene.h"
 #include "host/draw/texture.h"
@@ -138,9 +139,9 @@ protected:
         const std::string card = Shipped("UI/ObjGroupGridPanel.tpl.json");
         // A card picture of the group pictures' size (the game draws the shipped ones).
         picture_ = host::EncodePng(120, 120, std::vector<std::uint8_t>(120 * 120 * 4, 255));
-        // The top bar's pictures: its own (with the title) and the gold coin.
-        const std::string titleBar = Shipped("Textures/TitleBar.png"), coin = Shipped("Textures/Coin.png");
-        tw.Asset("Textures/TitleBar.png", titleBar);
+        // The top bar's pictures: the title the game draws its bar with, and the gold coin.
+        const std::string logo = Shipped("Textures/Logo.png"), coin = Shipped("Textures/Coin.png");
+        tw.Asset("Textures/Logo.png", logo);
         tw.Asset("Textures/Coin.png", coin);
         tw.Asset("UI/Canvas.tpl.json", canvas);
         tw.Asset("UI/MainPagePanel.tpl.json", page);
@@ -158,6 +159,8 @@ protected:
         tw.Asset("GoodsInfo.xml",
                  "<GoodsInfo><Goods ID=\"1\"><GoodsName>Mallet</GoodsName><GoodsValue>1,2,3</GoodsValue>"
                  "<GoodsPrice>0</GoodsPrice><GoodsClock>False</GoodsClock></Goods></GoodsInfo>");
+        // The top bar is a picture the game draws (with the logo), not a file.
+        game::RegisterMadePictures();
         game::RegisterGamePanels();
         My::UI::PanelRegistry::Register<StandInGamePanel>("GamePanel");
         StandInGamePanel::Journal().clear();
