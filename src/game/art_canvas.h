@@ -154,14 +154,21 @@ public:
         }
     }
 
+    // The pixels a shape in the box (x0, y0) - (x1, y1) can touch, one pixel
+    // of soft edge around it, cut to the canvas: [xa, xb) x [ya, yb).
+    struct PixelBox {
+        int xa, ya, xb, yb;
+    };
+    PixelBox Reach(float x0, float y0, float x1, float y1) const {
+        return {std::max(0, static_cast<int>(std::floor(x0)) - 1), std::max(0, static_cast<int>(std::floor(y0)) - 1),
+                std::min(w_, static_cast<int>(std::ceil(x1)) + 1), std::min(h_, static_cast<int>(std::ceil(y1)) + 1)};
+    }
+
     // Fills by a signed distance (negative inside), one pixel of soft edge,
     // over the pixels of the box (x0, y0) - (x1, y1) that lie on the canvas.
     template <class Dist>
     void FillShape(Rgba c, float x0, float y0, float x1, float y1, Dist dist) {
-        const int ya = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-        const int yb = std::min(h_, static_cast<int>(std::ceil(y1)) + 1);
-        const int xa = std::max(0, static_cast<int>(std::floor(x0)) - 1);
-        const int xb = std::min(w_, static_cast<int>(std::ceil(x1)) + 1);
+        const auto [xa, ya, xb, yb] = Reach(x0, y0, x1, y1);
         for (int y = ya; y < yb; ++y) {
             for (int x = xa; x < xb; ++x) {
                 const float d = dist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
@@ -231,10 +238,7 @@ public:
         const Rgba light = Mix(base, {1, 1, 1, base.a}, 0.35f), dark = Mix(base, {0, 0, 0, base.a}, 0.3f);
         const Rgba rim = Mix(base, {0.08f, 0.04f, 0.06f, base.a}, 0.72f);
         const float w = std::max(1.f, x1 - x0), h = std::max(1.f, y1 - y0);
-        const int ya = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-        const int yb = std::min(h_, static_cast<int>(std::ceil(y1)) + 1);
-        const int xa = std::max(0, static_cast<int>(std::floor(x0)) - 1);
-        const int xb = std::min(w_, static_cast<int>(std::ceil(x1)) + 1);
+        const auto [xa, ya, xb, yb] = Reach(x0, y0, x1, y1);
         for (int y = ya; y < yb; ++y) {
             for (int x = xa; x < xb; ++x) {
                 const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;

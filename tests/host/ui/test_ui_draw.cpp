@@ -180,17 +180,29 @@ TEST_F(ButtonDraw, AShadowedLabelDrawsItsShadowBeneathShiftedAndFadedWithIt) {
     }
 }
 
-TEST(UiDraw, AClippedListBracketsItsRowsWithTheViewportsRect) {
-    TestWorld tw;
-    host::SceneObject* canvas = MakeCanvas(tw.world(), "Canvas", 0);
+// A 500 x 300 scrolling viewport at (0, 1000) on `canvas` whose content,
+// `contentHeight` tall, hangs from its top edge.
+struct Scrolled {
+    host::SceneObject* content;
+    host::ScrollRect* scroll;
+};
+Scrolled ScrolledViewport(TestWorld& tw, host::SceneObject* canvas, float contentHeight) {
     host::SceneObject* viewport = Box(canvas, "Viewport", {0, 1000}, {500, 300});
     Paint(viewport, Color::Clear());
     host::SceneObject* content = tw->CreateObject("Content", viewport);
     auto* crt = content->AddComponent<host::RectTransform>();
     crt->SetAnchors({0, 1}, {1, 1});
     crt->SetPivot({0.5f, 1});
-    crt->SetSizeDelta({0, 600});
-    viewport->AddComponent<host::ScrollRect>()->SetContent(crt);
+    crt->SetSizeDelta({0, contentHeight});
+    auto* scroll = viewport->AddComponent<host::ScrollRect>();
+    scroll->SetContent(crt);
+    return {content, scroll};
+}
+
+TEST(UiDraw, AClippedListBracketsItsRowsWithTheViewportsRect) {
+    TestWorld tw;
+    host::SceneObject* canvas = MakeCanvas(tw.world(), "Canvas", 0);
+    host::SceneObject* content = ScrolledViewport(tw, canvas, 600).content;
     Paint(Box(content, "Row0", {0, 450}, {500, 150}), kRed);
     Paint(Box(content, "Row1", {0, 150}, {500, 150}), kBlue);
     Paint(Box(canvas, "Above", {0, 0}, {10, 10}), kRed);
@@ -223,15 +235,9 @@ struct ClippedRows {
 
     ClippedRows() {
         host::SceneObject* canvas = MakeCanvas(tw.world(), "Canvas", 0);
-        host::SceneObject* viewport = Box(canvas, "Viewport", {0, 1000}, {500, 300});
-        Paint(viewport, Color::Clear());
-        host::SceneObject* content = tw->CreateObject("Content", viewport);
-        auto* crt = content->AddComponent<host::RectTransform>();
-        crt->SetAnchors({0, 1}, {1, 1});
-        crt->SetPivot({0.5f, 1});
-        crt->SetSizeDelta({0, 1200});
-        scroll = viewport->AddComponent<host::ScrollRect>();
-        scroll->SetContent(crt);
+        const Scrolled list = ScrolledViewport(tw, canvas, 1200);
+        host::SceneObject* content = list.content;
+        scroll = list.scroll;
         for (const Row& row : kRows) {
             host::SceneObject* box = Box(content, "Row", {0, row.y}, {500, 100});
             auto texture = std::make_shared<host::Texture>();
